@@ -1,0 +1,78 @@
+#include "benchmarks/support/ratios.h"
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <map>
+
+namespace OvBench {
+namespace {
+
+/// Prints the usual table and remembers the cost of each benchmark in seconds.
+class CostReporter : public benchmark::ConsoleReporter
+{
+public:
+    CostReporter()
+        : ConsoleReporter(OO_None)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            failed = failed || run.error_occurred;
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                record(run);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> costs;
+    bool failed = false;
+
+private:
+    void record(const Run &run)
+    {
+        const auto rate = run.counters.find("items_per_second");
+        const double cost =
+            rate != run.counters.end() ? 1.0 / rate->second : run.real_accumulated_time / double(run.iterations);
+        const std::string name =
+            run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+        double &best = costs.try_emplace(name, cost).first->second;
+        best = std::min(best, cost);
+    }
+};
+
+void printRatio(const Target &target, const std::map<std::string, double> &costs)
+{
+    const bool isRate = target.kind == Target::RateMultiple;
+    if (!costs.count(target.benchmark) || (!isRate && !costs.count(target.baseline))) {
+        std::printf("ratio: %-62s not run\n", target.label.c_str());
+        return;
+    }
+
+    const double cost = costs.at(target.benchmark);
+    const double ratio = isRate ? 1.0 / cost / target.baseRate : cost / costs.at(target.baseline);
+    std::printf("ratio: %-62s %9.2f", target.label.c_str(), ratio);
+    if (target.bound > 0.0) {
+        const bool met = isRate ? ratio >= target.bound : ratio <= target.bound;
+        std::printf("  target %s %-5g %s", isRate ? ">=" : "<=", target.bound, met ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int run(int argc, char **argv, const std::vector<Target> &targets)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("ov.*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    CostReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const Target &target : targets)
+        printRatio(target, reporter.costs);
+    return reporter.failed ? 1 : 0;
+}
+
+} // namespace OvBench

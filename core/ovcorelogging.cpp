@@ -1,0 +1,3 @@
+#include "core/ovcorelogging_p.h"
+
+Q_LOGGING_CATEGORY(lcOvCore, "ov.core")

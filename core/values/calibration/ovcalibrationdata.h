@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/ovcore_export.h"
+#include "core/values/ovfrequency.h"
+
+#include <QList>
+#include <QMap>
+#include <QSharedDataPointer>
+
+class OvCalibrationDataPrivate;
+class OvSweep;
+class QIODevice;
+
+/// A named curve of gain in dB over frequency, for one object in the signal path. Implicitly shared.
+class OVCORE_EXPORT OvCalibrationData
+{
+public:
+    enum CalibrationType : int { Preamplifier = 0, Antenna = 1, Cable = 2, Attenuator = 3, Probe = 4, NoType = 5 };
+
+    /// The failures of exportAsCsv().
+    enum CsvError : int { CsvWriteFailed = -1, CsvEmptyCurve = -2 };
+
+    OvCalibrationData();
+    OvCalibrationData(const OvCalibrationData &other);
+    OvCalibrationData &operator=(const OvCalibrationData &other);
+    virtual ~OvCalibrationData();
+
+    /// Curves are known by their label; nothing else is compared.
+    bool operator==(const OvCalibrationData &other) const;
+
+    QString label() const;
+    void setLabel(const QString &label);
+    CalibrationType type() const;
+    void setType(CalibrationType type);
+
+    QMap<OvFrequency, double> level() const;
+    void setLevel(const QMap<OvFrequency, double> &level);
+    /// Inserts a point, or replaces the gain at that frequency.
+    void addLevel(const OvFrequency &frequency, double gain);
+    /// Removes a point and returns its gain; 0.0 when there is none.
+    double removeLevel(const OvFrequency &frequency);
+    bool isEmpty() const;
+
+    /// The lowest frequency; the largest possible one for an empty curve.
+    OvFrequency begin() const;
+    /// The highest frequency; 0 Hz for an empty curve.
+    OvFrequency end() const;
+
+    /// The gain at \a frequency, interpolated linearly or taken from the nearer point; 0.0 outside the curve.
+    double valueAt(const OvFrequency &frequency, bool interpolate = true) const;
+
+    /// The curve as a sweep for plotting: its points and, when \a count is more, about that many between them.
+    OvSweep createTrace(int count) const;
+
+    /// This curve with the gains of \a other added at its own frequencies.
+    OvCalibrationData add(const OvCalibrationData &other) const;
+
+    /// Writes the curve as one XML "object" element; false when the write fails.
+    bool serialize(QIODevice *device) const;
+    /// Writes an XML calibration file. On failure the old file stays as it was.
+    static bool saveAll(const QString &fileName, const QList<OvCalibrationData> &curves);
+    /// Appends the curves of an XML calibration file to \a curves and gives them \a type. False, with
+    /// \a curves unchanged, when the file cannot be read or is not well-formed.
+    static bool readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type);
+
+    /// Writes the curve as commented CSV text in the locale's number format; NoUnit picks the unit from the
+    /// lowest frequency. Returns the number of points or a CsvError. A closed device is opened and closed again.
+    int exportAsCsv(QIODevice *device, OvFrequency::Unit unit = OvFrequency::NoUnit) const;
+    /// Reads CSV text, skipping what it cannot use. The text's header overrides \a label and \a type, and
+    /// gives the unit when \a unit is NoUnit.
+    static OvCalibrationData fromCsv(QIODevice *device, OvFrequency::Unit unit = OvFrequency::NoUnit,
+                                     const QString &label = QString(), CalibrationType type = NoType,
+                                     char separator = ';');
+
+private:
+    QSharedDataPointer<OvCalibrationDataPrivate> d;
+};
+
+Q_DECLARE_METATYPE(OvCalibrationData)
