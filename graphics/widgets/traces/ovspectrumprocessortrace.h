@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/sweep/processor/ovsweepprocessorinterface.h"
+#include "graphics/widgets/traces/ovspectrumtrace.h"
+
+/// Shows one of the traces that a sweep processor keeps.
+class OVGRAPHICS_EXPORT OvSpectrumProcessorTrace : public OvSpectrumTrace, public OvSweepProcessorInterface
+{
+    Q_OBJECT
+
+public:
+    /// \a traceId is the number for OvSweepProcessor::trace().
+    explicit OvSpectrumProcessorTrace(int traceId, QObject *parent = nullptr);
+    ~OvSpectrumProcessorTrace() override;
+
+    int traceId() const { return m_traceId; }
+
+    /// True for the held and averaged traces.
+    bool canReset() const override;
+    OvSweep sweepData() const override;
+
+public Q_SLOTS:
+    /// Starts the trace anew in the processor.
+    void reset() override;
+    /// Tells the processor whether this trace needs the average.
+    void setAverageEnabled(bool enabled);
+    void processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current) override;
+
+private:
+    const int m_traceId;
+};
