@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/sweep/ovsweep.h"
+
+#include <QDomDocument>
+#include <QLatin1String>
+#include <QVector>
+
+class QIODevice;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+/// The "Sweep" element of the zdr format, which recordings, stored reference sweeps and level
+/// calibration files have in common.
+namespace OvZdr {
+
+inline constexpr QLatin1String SweepTag("Sweep", 5);
+
+/// A real number as the format writes it: six significant digits, C locale.
+QString realText(double value);
+
+/// Writes one "Sweep" element. A reader applies the last lists it met to a sweep that is written
+/// without its \a frequencies or antenna \a gains.
+void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies, bool gains);
+
+/// Parses all that is left of the open \a device. On failure the result is null and \a errorText
+/// is "can't set xml content: ..."; on success \a errorText is left alone.
+QDomDocument parseDocument(QIODevice *device, QString *errorText);
+
+/// Reads the "Sweep" elements of one document in their order, and carries the frequency and gain
+/// lists from each to the next. Damage is logged and never stops the reading.
+class SweepReader
+{
+public:
+    /// Every "Sweep" element below \a node, which may be a whole document.
+    static QList<OvSweep> readAll(const QDomNode &node);
+
+    /// Reads from a tree. Timestamps run on from the previous sweep, and a list that disagrees
+    /// with its count is used as it is.
+    OvSweep read(const QDomElement &element);
+
+    /// Reads from the current "Sweep" start element to its end, or until \a reader has an error.
+    /// Timestamps start at 0, and a list that disagrees with its count is ignored.
+    OvSweep read(QXmlStreamReader &reader);
+
+    /// Reads the current "GeoData" element; an empty record if \a reader stands elsewhere.
+    static OvGeoData readGeoData(QXmlStreamReader &reader);
+
+private:
+    void appendPoints(OvSweep &sweep, const QVector<double> &levels, quint8 unitId);
+
+    QVector<OvFrequency> m_frequencies;
+    QVector<double> m_gains;
+    quint32 m_timestamp = 0;
+};
+
+} // namespace OvZdr
