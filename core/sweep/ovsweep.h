@@ -100,8 +100,7 @@ public:
     /// Writes commented CSV text, with frequencies as whole numbers of \a frequencyUnit. Without a
     /// frequency unit or \a measureUnit, the first point decides. A closed device is opened and
     /// closed again. Returns false if it cannot be opened or written.
-    bool exportCsv(QIODevice *device, OvFrequency::Unit frequencyUnit,
-                   const emu_entry *measureUnit) const;
+    bool exportCsv(QIODevice *device, OvFrequency::Unit frequencyUnit, const emu_entry *measureUnit) const;
 
     /// Finds up to \a peakCount local maxima, highest first, and \a dipCount local minima, lowest
     /// first, that lie between the indexes \a from (at least 1) and \a to, both excluded.
@@ -109,21 +108,20 @@ public:
     /// Levels are compared in \a unitId, but the points come back unconverted. A point closer than
     /// \a minimumDistance to a better one of its kind is left out. Returns (peaks, dips).
     static QPair<QList<OvMeasurementValue>, QList<OvMeasurementValue>>
-    extractPeaks2(const QList<OvMeasurementValue> &values, int from, int to, int peakCount,
-                  int dipCount, int unitId, const OvFrequency &minimumDistance);
+    extractPeaks2(const QList<OvMeasurementValue> &values, int from, int to, int peakCount, int dipCount, int unitId,
+                  const OvFrequency &minimumDistance);
 
     /// extractPeaks2() into the caller's arrays, with the distance reduced where the span is too
     /// narrow for the number asked for. Returns the number of points written to both together;
     /// the remaining entries are left as they are.
-    static int extractPeaks(const QList<OvMeasurementValue> &values, int from, int to,
-                            OvMeasurementValue *peaks, int peakCount, OvMeasurementValue *dips,
-                            int dipCount, int unitId, const OvFrequency &minimumDistance);
+    static int extractPeaks(const QList<OvMeasurementValue> &values, int from, int to, OvMeasurementValue *peaks,
+                            int peakCount, OvMeasurementValue *dips, int dipCount, int unitId,
+                            const OvFrequency &minimumDistance);
 
     /// The same over the points from \a from to \a to.
-    static int extractPeaks(const QList<OvMeasurementValue> &values, const OvFrequency &from,
-                            const OvFrequency &to, OvMeasurementValue *peaks, int peakCount,
-                            OvMeasurementValue *dips, int dipCount, int unitId,
-                            const OvFrequency &minimumDistance);
+    static int extractPeaks(const QList<OvMeasurementValue> &values, const OvFrequency &from, const OvFrequency &to,
+                            OvMeasurementValue *peaks, int peakCount, OvMeasurementValue *dips, int dipCount,
+                            int unitId, const OvFrequency &minimumDistance);
 
 private:
     QSharedDataPointer<OvSweepPrivate> m_data;

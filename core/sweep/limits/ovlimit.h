@@ -40,6 +40,5 @@ public:
 
     /// Appends the limits of an XML limits file to \a limits; the caller owns them. If the file
     /// cannot be opened or parsed, sets \a errorText, appends nothing and returns false.
-    static bool readAll(const QString &fileName, QList<const OvLimit *> &limits,
-                        QString *errorText = nullptr);
+    static bool readAll(const QString &fileName, QList<const OvLimit *> &limits, QString *errorText = nullptr);
 };

@@ -32,8 +32,8 @@ public:
                        const OvFrequency &end, int measureUnit, QString color = QString());
 
     /// Appends a section; sections are neither sorted nor checked.
-    void addSection(const OvFrequency &beginFrequency, const OvFrequency &endFrequency,
-                    double beginValue, double endValue, InterpolationMode interpolation);
+    void addSection(const OvFrequency &beginFrequency, const OvFrequency &endFrequency, double beginValue,
+                    double endValue, InterpolationMode interpolation);
     /// Sets the level point at \a frequency, replacing an existing one.
     void addLevel(const OvFrequency &frequency, double level, InterpolationMode interpolation);
 
@@ -50,9 +50,8 @@ public:
 
     /// The level at \a frequency on the stretch from \a lower to \a upper. A stretch without width
     /// gives the smaller level, and a logarithmic one from 0 Hz is linear.
-    double getInterpolatedValue(InterpolationMode mode, const OvFrequency &frequency,
-                                const OvFrequency &lower, const OvFrequency &upper,
-                                double lowerLevel, double upperLevel) const;
+    double getInterpolatedValue(InterpolationMode mode, const OvFrequency &frequency, const OvFrequency &lower,
+                                const OvFrequency &upper, double lowerLevel, double upperLevel) const;
 
 private:
     struct Level

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/device/base/ovvorantixdevice.h"
+#include "core/device/tables/ovdevicetypes.h"
 #include "core/ovcore_export.h"
 #include "core/values/ovfrequency.h"
 
@@ -26,8 +26,8 @@ public:
     enum Flag : unsigned int {
         NoFlags = 0,
         SystemProfile = 0x1, ///< delivered with the application
-        UserProfile = 0x2, ///< from the user's own folder
-        SuffixedId = 0x4, ///< channel look-ups ignore the id from its first ':' on
+        UserProfile = 0x2,   ///< from the user's own folder
+        SuffixedId = 0x4,    ///< channel look-ups ignore the id from its first ':' on
         Hidden = 0x10,
         Modified = 0x1000,
     };
@@ -123,7 +123,9 @@ private:
     void markModified();
 
     QDomDocument m_document;
-    QDomElement m_element; // null once it no longer matches the fields
+    QDomElement m_element;
+    bool m_changedSinceRead = true; // unlike the Modified flag, this outlasts a save
+    QDomDocument m_channelDocument; // keeps the owner of the channel data alive
     QDomElement m_channelData;
     QString m_id;
     QString m_groupId;
@@ -134,5 +136,5 @@ private:
     QMap<QString, float> m_settings;
     OvFrequency m_begin;
     OvFrequency m_end;
-    VorantixDeviceType m_validDevice = {};
+    VorantixDeviceType m_validDevice = VorantixNone;
 };

@@ -76,8 +76,7 @@ public:
     void setName(const QString &name);
 
     /// Notes how the pairs were measured; these values are only stored.
-    void setParameters(int sampleTime, const OvFrequency &rbw, const OvFrequency &span,
-                       int samplePoints);
+    void setParameters(int sampleTime, const OvFrequency &rbw, const OvFrequency &span, int samplePoints);
     int sampleTime() const;
     OvFrequency rbw() const;
     OvFrequency span() const;
@@ -140,11 +139,10 @@ public:
 Q_SIGNALS:
     void stateChanged(bool isCurrent);
     /// update() is about to build the row of \a frequency.
-    void updatingFrequency(const OvFrequency &frequency, const OvFrequency &start,
-                           const OvFrequency &stop);
+    void updatingFrequency(const OvFrequency &frequency, const OvFrequency &start, const OvFrequency &stop);
     /// For the host's use; this class does not emit it.
-    void dataError(const OvFrequency &frequency, const OvSweep &reference,
-                   const OvSweep &measurement, const QString &message);
+    void dataError(const OvFrequency &frequency, const OvSweep &reference, const OvSweep &measurement,
+                   const QString &message);
 
 private:
     struct RowRange
