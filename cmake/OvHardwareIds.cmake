@@ -29,6 +29,7 @@ function(ov_write_hardware_ids)
         list(JOIN bytes ", " ${name}_CHARS)
     endforeach()
 
-    set(header ${PROJECT_BINARY_DIR}/include/core/device/ovhardwareids.h)
+    set(header ${OV_GENERATED_INCLUDE_DIR}/core/device/ovhardwareids.h)
     configure_file(${PROJECT_SOURCE_DIR}/core/device/ovhardwareids.h.in ${header} @ONLY)
+    install(FILES ${header} DESTINATION ${OV_INSTALL_INCLUDE_DIR}/core/device)
 endfunction()

@@ -78,7 +78,7 @@ public:
 
     /// Opens the link, always unbuffered. Fails on a link that is open.
     bool open(OpenMode mode) override;
-    /// Closes the link and drops bytes not yet sent. It stays open if the driver refuses.
+    /// Sends what is still to be written and closes the link. It stays open if the driver refuses.
     void close() override;
     bool isSequential() const override;
     qint64 bytesAvailable() const override;
