@@ -1,5 +1,7 @@
 #include "core/values/calibration/ovcalibrationdata.h"
 
+#include "core/sweep/ovsweep.h"
+
 class OvCalibrationDataPrivate : public QSharedData
 {
 public:
@@ -92,6 +94,27 @@ double OvCalibrationData::valueAt(const OvFrequency &frequency, bool interpolate
     if (!interpolate)
         return offset <= (upper.key() - frequency).floatValue() ? lower.value() : upper.value();
     return lower.value() + (upper.value() - lower.value()) * offset / (upper.key() - lower.key()).floatValue();
+}
+
+OvSweep OvCalibrationData::createTrace(int count) const
+{
+    OvSweep trace;
+    for (auto point = d->level.begin(); point != d->level.end(); ++point)
+        trace.append(OvMeasurementValue(point.value(), EMU_DBM, point.key()));
+
+    const OvFrequency finestStep(2, OvFrequency::Hz);
+    const OvFrequency span = end() - begin();
+    while (count > trace.size() && span / count < finestStep)
+        count /= 2;
+    if (count <= trace.size())
+        return trace;
+
+    for (int i = 1; i < count; ++i) {
+        const OvFrequency frequency = begin() + span / count * i;
+        trace.append(OvMeasurementValue(valueAt(frequency, true), EMU_DBM, frequency));
+    }
+    trace.sort();
+    return trace;
 }
 
 OvCalibrationData OvCalibrationData::add(const OvCalibrationData &other) const
