@@ -27,8 +27,12 @@ public:
     static constexpr qint64 MAX_FREQ_INDEX = 10000;
     /// The number of columns.
     static constexpr int LevelCount = 300;
+    /// The level of the first column, in dBm.
+    static constexpr int LowestLevel = -200;
     static constexpr qint32 CACHE_SERIAL_MAGIC = 0x110C0D13;
     static constexpr qint16 CACHE_SERIAL_VERSION = 1;
+    /// The sample time and the number of sample points until they are given.
+    static constexpr int NotSet = -1;
 
     /// Which way empty cells take the value of their neighbours. Files store the number.
     enum FillMode : int {
@@ -156,6 +160,7 @@ private:
     void buildRow(qint64 row);
     void replaceSweep(int index, OvSweep CalibrationReference::*member, const OvSweep &sweep);
     void learnedDataChanged();
+    void updateFrequencyRange();
     void nameAfter(const QString &fileName);
     void writeParameters(QXmlStreamWriter &writer) const;
     void readParameters(QIODevice *device);
@@ -170,6 +175,6 @@ private:
     QString m_name;
     OvFrequency m_span;
     OvFrequency m_rbw;
-    int m_sampleTime = -1;
-    int m_samplePoints = -1;
+    int m_sampleTime = NotSet;
+    int m_samplePoints = NotSet;
 };
