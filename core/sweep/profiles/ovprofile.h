@@ -118,7 +118,7 @@ private:
     void adopt(const QDomElement &element);
     void parseIdentity(const QDomElement &element);
     void parseSettings(const QDomElement &element);
-    QDomElement buildFields(QDomDocument &document, Target target) const;
+    QDomElement buildElement(QDomDocument &document, Target target) const;
     void logChange(const char *operation) const;
     void markModified();
 
