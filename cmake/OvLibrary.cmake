@@ -29,6 +29,9 @@ function(ov_add_library name)
         $<BUILD_INTERFACE:${OV_GENERATED_INCLUDE_DIR}>
         $<INSTALL_INTERFACE:${OV_INSTALL_INCLUDE_DIR}>)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
+    # AUTOMOC watches only this folder's list file and would miss a source added in a subfolder.
+    file(GLOB source_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source_lists})
 
     install(TARGETS ${target} EXPORT OvTargets)
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DESTINATION ${OV_INSTALL_INCLUDE_DIR}
