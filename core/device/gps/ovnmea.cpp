@@ -1,0 +1,386 @@
+#include "core/device/gps/ovnmea_p.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <iterator>
+
+namespace OvNmea {
+namespace {
+
+constexpr int LineEndLength = 2;
+/// The bytes that a sentence may have before its line end.
+constexpr int LongestSentence = 80;
+/// An unfinished line of this size is noise, not the start of a sentence.
+constexpr int LongestPendingLine = 4096;
+
+constexpr float TiltCountsPerG = 8192.0f;
+constexpr int SecondsPerDay = 24 * 60 * 60;
+/// A sensor's clock may be this many seconds off the record's without being flagged.
+constexpr int ToleratedTimeOffset = 3;
+
+constexpr const char *Keywords[] = {"DATARATE", "FILTERFREQ", "FILTERDIV", "ACCRANGE"};
+
+const QLatin1String FixTimeFormat("hhmmss.z");
+
+/// A sensor with three axes.
+struct Sensor
+{
+    const char *letter;
+    OvGeoData::DataSource source;
+    float OvGeoData::*axes[3];
+    float countsPerUnit;
+};
+
+constexpr Sensor Sensors[] = {
+    {"T", OvGeoData::SourceTilt, {&OvGeoData::tiltX, &OvGeoData::tiltY, &OvGeoData::tiltZ}, TiltCountsPerG},
+    {"C", OvGeoData::SourceCompass, {&OvGeoData::compassX, &OvGeoData::compassY, &OvGeoData::compassZ}, 1.0f},
+    {"G", OvGeoData::SourceGyro, {&OvGeoData::gyroX, &OvGeoData::gyroY, &OvGeoData::gyroZ}, 1.0f},
+};
+constexpr char BarometerLetter[] = "B";
+
+int checksumOf(const QByteArray &bytes)
+{
+    signed char sum = 0;
+    for (const char byte : bytes)
+        sum ^= byte;
+    return sum;
+}
+
+QByteArray withoutChecksum(const QByteArray &field)
+{
+    const int star = field.indexOf('*');
+    return star < 0 ? field : field.left(star);
+}
+
+/// The fields that follow a sentence's prefix.
+struct Fields
+{
+    Fields(const QByteArray &sentence, const QByteArray &prefix, int least, int most)
+    {
+        const int end = sentence.indexOf(LineEnd);
+        if (!sentence.startsWith(prefix)) {
+            result = OvGpsLoggerDevice::WrongPrefix;
+        } else if (end < 0) {
+            result = OvGpsLoggerDevice::NoLineEnd;
+        } else if (end > LongestSentence) {
+            result = OvGpsLoggerDevice::SentenceTooLong;
+        } else {
+            values = sentence.mid(prefix.size(), end - prefix.size()).split(',');
+            checksumOk = hasValidChecksum(sentence.mid(1, end - 1));
+            result = end + LineEndLength;
+            if (values.size() < least)
+                result = OvGpsLoggerDevice::TooFewFields;
+            else if (values.size() > most)
+                result = OvGpsLoggerDevice::TooManyFields;
+        }
+    }
+
+    bool failed() const { return result < 0; }
+    const QByteArray &operator[](int index) const { return values.at(index); }
+    void dropChecksum() { values.last() = withoutChecksum(values.last()); }
+
+    int result = 0;
+    QByteArrayList values;
+    bool checksumOk = false;
+};
+
+/// Writes the fields of one sentence into a record and keeps the flags of its source.
+class RecordWriter
+{
+public:
+    RecordWriter(OvGeoData &record, OvGeoData::DataSource source)
+        : m_record(record)
+        , m_source(source)
+    {
+        setFlag(OvGeoData::FlagReceived, true);
+    }
+
+    void setFlag(OvGeoData::FlagGroupPos group, bool on) { m_record.setFlag(group, m_source, on, !on); }
+
+    /// One bad field makes the whole sentence invalid, whatever follows it.
+    void judge(bool valid)
+    {
+        m_valid = m_valid && valid;
+        setFlag(OvGeoData::FlagValid, m_valid);
+    }
+
+    float number(const QByteArray &field)
+    {
+        bool ok = false;
+        const float value = field.toFloat(&ok);
+        judge(ok);
+        return value;
+    }
+
+    /// Reads latitude, N/S, longitude and E/W from the field \a first onwards.
+    void readPosition(const Fields &fields, int first)
+    {
+        readCoordinate(m_record.latitude, fields[first], fields[first + 1] == "S");
+        readCoordinate(m_record.longitude, fields[first + 2], fields[first + 3] == "W");
+    }
+
+    void readMode(const QByteArray &field, bool checksumOk)
+    {
+        if (field.startsWith('N'))
+            judge(false);
+        setFlag(OvGeoData::FlagChecksumOk, checksumOk);
+    }
+
+private:
+    void readCoordinate(float &coordinate, const QByteArray &field, bool negative)
+    {
+        if (!field.isEmpty())
+            coordinate = number(field);
+        if (negative)
+            coordinate = -std::abs(coordinate);
+    }
+
+    OvGeoData &m_record;
+    OvGeoData::DataSource m_source;
+    bool m_valid = true;
+};
+
+QTime readTime(const QByteArray &field, const QString &format)
+{
+    return QTime::fromString(QString::fromLatin1(field), format);
+}
+
+/// Reads a date whose \a format ends in "yy", which means 2000 to 2099.
+QDate readDate(const QByteArray &field, const QString &format)
+{
+    const QByteArray withCentury = field.left(field.size() - 2) + "20" + field.right(2);
+    return QDate::fromString(QString::fromLatin1(withCentury), format + QLatin1String("yy"));
+}
+
+const Sensor *findSensor(const QByteArray &letter)
+{
+    for (const Sensor &sensor : Sensors) {
+        if (letter == sensor.letter)
+            return &sensor;
+    }
+    return nullptr;
+}
+
+bool clocksDiffer(const QTime &a, const QTime &b)
+{
+    const int offset = std::abs(a.secsTo(b));
+    return offset > ToleratedTimeOffset && offset < SecondsPerDay - ToleratedTimeOffset;
+}
+
+} // namespace
+
+SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
+{
+    m_pending += bytes;
+
+    Result result;
+    int start = m_pending.indexOf(SentenceStart);
+    const int lastLineEnd = m_pending.lastIndexOf(LineEnd);
+    if (start < 0 && lastLineEnd >= 0)
+        result.unframed = m_pending;
+
+    while (start >= 0 && start < lastLineEnd) {
+        const int end = m_pending.indexOf(LineEnd, start) + LineEndLength;
+        result.sentences += m_pending.mid(start, end - start);
+        start = m_pending.indexOf(SentenceStart, end);
+    }
+
+    if (start >= 0)
+        m_pending.remove(0, start);
+    else if (lastLineEnd >= 0)
+        m_pending.remove(0, lastLineEnd + LineEndLength);
+    if (m_pending.size() > LongestPendingLine)
+        m_pending.clear();
+    return result;
+}
+
+bool hasValidChecksum(const QByteArray &body)
+{
+    constexpr int digitCount = 2;
+    const int star = body.indexOf('*');
+    if (star < 0 || body.size() - star <= digitCount)
+        return false;
+    bool ok = false;
+    const uint stated = body.mid(star + 1, digitCount).toUInt(&ok, 16);
+    return ok && int(stated) == checksumOf(body.left(star));
+}
+
+int parseRmc(const QByteArray &sentence, OvGeoData &record)
+{
+    enum { Time, Status, Position, Speed = 6, Course, Date, Mode = 11, Count };
+    const Fields fields(sentence, "$GPRMC,", Count, Count);
+    if (fields.failed())
+        return fields.result;
+
+    RecordWriter writer(record, OvGeoData::SourceGps);
+    record.time.setTimeSpec(Qt::UTC);
+    if (!fields[Time].isEmpty())
+        record.time.setTime(readTime(fields[Time], FixTimeFormat));
+    if (fields[Status] == "A" || fields[Status] == "V")
+        writer.judge(fields[Status] == "A");
+    writer.readPosition(fields, Position);
+    if (!fields[Speed].isEmpty())
+        record.speed = fields[Speed].toFloat();
+    if (!fields[Course].isEmpty())
+        record.course = fields[Course].toFloat();
+    if (!fields[Date].isEmpty())
+        record.time.setDate(readDate(fields[Date], QStringLiteral("ddMMyy")));
+    if (!fields[Mode].isEmpty())
+        writer.readMode(fields[Mode], fields.checksumOk);
+    return fields.result;
+}
+
+int parseGga(const QByteArray &sentence, OvGeoData &record)
+{
+    enum { Time, Position, Satellites = 6, Altitude = 8, SeparationUnit = 11, Count = 14 };
+    const Fields fields(sentence, "$GPGGA,", Count, Count);
+    if (fields.failed())
+        return fields.result;
+
+    RecordWriter writer(record, OvGeoData::SourceGps);
+    const QTime time = readTime(fields[Time], FixTimeFormat);
+    if (time.isValid() && record.time.time() <= time)
+        record.time.setTime(time);
+    writer.readPosition(fields, Position);
+    if (!fields[Satellites].isEmpty())
+        record.satellites = quint8(fields[Satellites].toInt());
+    if (!fields[Altitude].isEmpty())
+        record.elevation = writer.number(fields[Altitude]);
+    if (!fields[SeparationUnit].isEmpty())
+        writer.readMode(fields[SeparationUnit], fields.checksumOk);
+    return fields.result;
+}
+
+int parseSensorData(const QByteArray &sentence, OvGeoData &record)
+{
+    enum { Letter, Time, FirstValue, Status = 5, Count };
+    const Fields fields(sentence, "$PQVX,DATA,", Count, Count);
+    if (fields.failed())
+        return fields.result;
+
+    const Sensor *sensor = findSensor(fields[Letter]);
+    const bool isBarometer = fields[Letter] == BarometerLetter;
+    const auto otherSource = isBarometer ? OvGeoData::SourceBarometer : OvGeoData::SourceGyro;
+    RecordWriter writer(record, sensor ? sensor->source : otherSource);
+
+    const QTime time = readTime(fields[Time].split('.').constFirst(), QStringLiteral("hhmmss"));
+    if (clocksDiffer(time, record.time.time()))
+        writer.setFlag(OvGeoData::FlagTimeOffset, true);
+    record.time.setTimeSpec(Qt::UTC);
+    record.time.setTime(time);
+
+    if (sensor) {
+        int field = FirstValue;
+        for (const auto axis : sensor->axes)
+            record.*axis = writer.number(fields[field++]) / sensor->countsPerUnit;
+    } else if (isBarometer) {
+        record.barometer = writer.number(fields[FirstValue]);
+    }
+
+    if (fields[Status].startsWith('X'))
+        writer.setFlag(OvGeoData::FlagStatusX, true);
+    writer.readMode(fields[Status], fields.checksumOk);
+    return fields.result;
+}
+
+int parseVersions(const QByteArray &sentence, Versions &versions)
+{
+    enum { Hardware, Firmware, Protocol, Count };
+    const Fields fields(sentence, "$PQVX,ID,", Count, Count);
+    if (!fields.failed() && fields.checksumOk)
+        versions = {fields[Hardware].toInt(), fields[Firmware].toInt(), withoutChecksum(fields[Protocol]).toInt()};
+    return fields.result;
+}
+
+int parseFileStatus(const QByteArray &sentence, FileStatus &status)
+{
+    enum { Id, Size, Date, Time, MostFields };
+    Fields fields(sentence, "$PQVX,FILE,STAT,", 1, MostFields);
+    if (fields.failed())
+        return fields.result;
+
+    // The shorter forms leave out the time, and then the size.
+    fields.dropChecksum();
+    const bool hasTime = fields.values.size() > Time;
+    const bool hasSize = fields.values.size() > Date;
+    status.id = fields[Id].toUInt();
+    status.size = hasSize ? fields[Size].toInt() : -1;
+    status.date = QDateTime(readDate(hasTime ? fields[Date] : fields.values.constLast(), QStringLiteral("dd.MM.yy")),
+                            hasTime ? readTime(fields[Time], QStringLiteral("hh:mm")) : QTime());
+    return fields.result;
+}
+
+int parseFileList(const QByteArray &sentence, FileList &list)
+{
+    enum { NextId, FirstId, MostIds = 8, MostFields = 10 };
+    Fields fields(sentence, "$PQVX,FILELIST,", 1, MostFields);
+    if (fields.failed())
+        return fields.result;
+
+    fields.dropChecksum();
+    list.nextId = fields[NextId].toInt();
+    const QByteArrayList ids = fields.values.mid(FirstId, MostIds);
+    for (const QByteArray &id : ids) {
+        if (!id.isEmpty())
+            list.ids += id.toInt();
+    }
+    return fields.result;
+}
+
+int parseSetting(const QByteArray &sentence, std::optional<Setting> &setting)
+{
+    enum { Name, Value, Count };
+    const Fields fields(sentence, "$PQVX,VAR,", Count, Count);
+    if (fields.failed())
+        return fields.result;
+
+    bool ok = false;
+    const int value = withoutChecksum(fields[Value]).toInt(&ok);
+    const auto known = std::find(std::begin(Keywords), std::end(Keywords), fields[Name]);
+    if (ok && known != std::end(Keywords))
+        setting = Setting{OvGpsLoggerSetting(known - Keywords), value};
+    return fields.result;
+}
+
+const char *keyword(OvGpsLoggerSetting key)
+{
+    return key >= 0 && key < int(std::size(Keywords)) ? Keywords[key] : nullptr;
+}
+
+QByteArray frame(const QStringList &fields)
+{
+    const QByteArray body = fields.join(QLatin1Char(',')).toLatin1();
+    return SentenceStart + body + '*' + QByteArray(1, char(checksumOf(body))).toHex() + LineEnd;
+}
+
+QList<QStringList> sentencesFor(const OvGeoData &record)
+{
+    const auto number = [](float value) { return QString::number(double(value)); };
+    const QLocale c = QLocale::c();
+    const QString fixTime = c.toString(record.time.time(), FixTimeFormat);
+    const QString sensorTime = c.toString(record.time.time(), QStringLiteral("hhmmss.zzz"));
+    const QString date = c.toString(record.time.date(), QStringLiteral("ddMMyy"));
+    const QStringList position = {number(std::abs(record.latitude)), record.latitude < 0.0f ? "S" : "N",
+                                  number(std::abs(record.longitude)), record.longitude < 0.0f ? "W" : "E"};
+    const QString valid = QStringLiteral("A");
+    const QString none;
+
+    QList<QStringList> sentences;
+    sentences += QStringList{"GPRMC", fixTime, valid} + position
+                 + QStringList{number(record.speed), number(record.course), date, none, none, none};
+    for (const Sensor &sensor : Sensors) {
+        QStringList fields = {"PQVX", "DATA", sensor.letter, sensorTime};
+        for (const auto axis : sensor.axes)
+            fields += number(record.*axis * sensor.countsPerUnit);
+        sentences += fields << valid;
+    }
+    sentences += QStringList{"PQVX", "DATA", BarometerLetter, sensorTime, number(record.barometer), none, none, valid};
+    sentences +=
+        QStringList{"GPGGA", fixTime} + position
+        + QStringList{none, QString::number(record.satellites), none, number(record.elevation), none, none, none, none,
+                      none};
+    return sentences;
+}
+
+} // namespace OvNmea
