@@ -1,0 +1,212 @@
+#include "core/device/gps/ovgpsloggerdevice.h"
+#include "core/device/ovhardwareids.h"
+#include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestmain.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+const QByteArray Rmc = "$GPRMC,123519.25,A,4807.038,S,01131.000,E,022.4,084.4,290200,,,A*4E\r\n";
+const QByteArray Gga = "$GPGGA,123518.00,4807.038,N,01131.000,W,1,08,0.9,545.4,M,46.9,M,,*00\r\n";
+
+/// A logger on the fake USB that answers the requests of init().
+struct UsbRig
+{
+    UsbRig()
+    {
+        link.setPeer([](const QByteArray &written) {
+            return (written.contains("$PQVX,ID") ? "$PQVX,ID,1,2,3*32\r\n" : "")
+                   + (written.contains("READONE") ? Rmc : "");
+        });
+    }
+
+    FakeFtdiDriver driver;
+    FakeFtdiChip &chip = driver.attach(OvUsb::GpsLoggerPid, "Logger", "GPS1");
+    FakeFtdiChannel &link = chip.channel();
+    std::unique_ptr<OvGpsLoggerDevice> logger =
+        std::make_unique<OvGpsLoggerDevice>(OvVorantixChipInformation{0, {}, {}, OvUsb::VendorId, OvUsb::GpsLoggerPid});
+};
+
+QFile *fileWith(const QByteArray &content)
+{
+    return new QFile(OvTest::writeFile(QDir::home().filePath("track.nmea"), content));
+}
+
+} // namespace
+
+class GpsLoggerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesAFix()
+    {
+        const OvGpsLoggerDevice logger;
+        OvGeoData record;
+        QCOMPARE(logger.parseSentenceRMC(Rmc, &record), Rmc.size());
+        QCOMPARE(record.time, QDateTime(QDate(2000, 2, 29), QTime(12, 35, 19, 250), Qt::UTC));
+        QCOMPARE(record.latitude, -4807.038f);
+        QCOMPARE(record.course, 84.4f);
+        QVERIFY(record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps));
+        QVERIFY(record.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+
+        QCOMPARE(logger.parseSentenceGGA(Gga, &record), Gga.size());
+        QCOMPARE(record.time.time(), QTime(12, 35, 19, 250));
+        QCOMPARE(record.longitude, -1131.0f);
+        QCOMPARE(record.satellites, 8);
+        QCOMPARE(record.elevation, 545.4f);
+        QVERIFY(!record.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+
+        logger.parseSentenceDATA("$PQVX,DATA,T,123524.5,8192,0,0,X\r\n", &record);
+        QCOMPARE(record.tiltX, 1.0f);
+        QVERIFY(record.testFlag(OvGeoData::FlagTimeOffset, OvGeoData::SourceTilt));
+        QVERIFY(record.testFlag(OvGeoData::FlagStatusX, OvGeoData::SourceTilt));
+    }
+
+    void oneBadFieldInvalidatesTheSentence()
+    {
+        const OvGpsLoggerDevice logger;
+        for (const auto &[good, bad] : {std::pair{",A,", ",V,"}, {"4807.038", "48x"}, {"A*", "N*"}}) {
+            OvGeoData record;
+            logger.parseSentenceRMC(QByteArray(Rmc).replace(good, bad), &record);
+            QVERIFY2(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps), bad);
+        }
+        OvGeoData record;
+        logger.parseSentenceDATA("$PQVX,DATA,C,123524,x,1,1,A\r\n", &record);
+        QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
+    }
+
+    void malformedSentencesWriteNothing()
+    {
+        const OvGpsLoggerDevice logger;
+        const std::pair<QByteArray, int> cases[] = {
+            {Gga, OvGpsLoggerDevice::WrongPrefix},
+            {Rmc.chopped(1), OvGpsLoggerDevice::NoLineEnd},
+            {"$GPRMC," + QByteArray(74, '1') + "\r\n", OvGpsLoggerDevice::SentenceTooLong},
+            {"$GPRMC," + QByteArray(73, '1') + "\r\n", OvGpsLoggerDevice::TooFewFields},
+            {QByteArray(Rmc).insert(7, ','), OvGpsLoggerDevice::TooManyFields},
+        };
+        for (const auto &[sentence, error] : cases) {
+            OvGeoData record;
+            QCOMPARE(logger.parseSentenceRMC(sentence, &record), error);
+            QVERIFY(record.isEmpty() && record.flags == 0);
+        }
+    }
+
+    void reportsAnswers()
+    {
+        OvGpsLoggerDevice logger;
+        QSignalSpy files(&logger, &OvGpsLoggerDevice::recordedFiles);
+        QSignalSpy info(&logger, &OvGpsLoggerDevice::fileInfo);
+        logger.playSentence({"PQVX", "FILELIST", "9", "1", "", "4", ""});
+        logger.playSentence({"PQVX", "FILE", "STAT", "7", "1024", "03.04.15", "12:30"});
+        logger.playSentence({"PQVX", "VAR", "ACCRANGE", " 4"});
+        QTRY_COMPARE(logger.parameterValue(ACCRANGE), 4);
+        QCOMPARE(logger.parameterValue(DATARATE), OvGpsLoggerDevice::QueryParameterValue);
+        QCOMPARE(files.value(0).value(0).value<QList<int>>(), (QList<int>{1, 4}));
+        QCOMPARE(info.value(0), (QVariantList{7u, 1024, QDateTime(QDate(2015, 4, 3), QTime(12, 30))}));
+    }
+
+    void playedRecordComesBack()
+    {
+        OvGeoData record;
+        record.time = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 1, 50), Qt::UTC);
+        record.latitude = -3330.5f;
+        record.longitude = -7020.25f;
+        record.satellites = 9;
+        record.tiltY = -0.25f;
+        record.barometer = 990.5f;
+
+        OvGpsLoggerDevice logger;
+        QVERIFY(logger.init());
+        QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        // A receiver may run the event loop.
+        connect(&logger, &OvGpsLoggerDevice::sensorDataUpdate, [] { QCoreApplication::processEvents(); });
+        logger.playGeoData(record);
+        QTRY_COMPARE(fixes.size(), 2);
+
+        const OvGeoData read = logger.lastRecord();
+        QCOMPARE(read.time, record.time);
+        QCOMPARE(read.satellites, record.satellites);
+        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::tiltY, &OvGeoData::barometer})
+            QCOMPARE(read.*field, record.*field);
+    }
+
+    void replaysAFileEachTimeOnce()
+    {
+        const QByteArray content = "junk" + Rmc + Gga + Rmc.left(20);
+        OvGpsLoggerDevice logger(nullptr, fileWith(content));
+        QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        for (int run = 1; run <= 20; ++run) {
+            QVERIFY(logger.init());
+            logger.loadFile(1);
+            QVERIFY(!logger.setStreaming(true));
+            QCOMPARE(fixes.size(), 2 * run);
+        }
+
+        fixes.clear();
+        connect(&logger, &OvGpsLoggerDevice::gpsRecordRead, &logger, [&] { logger.setStreaming(false); });
+        logger.setStreaming(true);
+        QCOMPARE(fixes.size(), 1);
+
+        QSignalSpy info(&logger, &OvGpsLoggerDevice::fileInfo);
+        logger.getFileStats(5);
+        QVERIFY(info.wait());
+        QCOMPARE(info[0][1].toInt(), content.size());
+        QVERIFY(!OvGpsLoggerDevice(nullptr, new QFile("/no/such/file")).init());
+    }
+
+    void talksToAUsbLogger()
+    {
+        UsbRig rig;
+        rig.logger->init();
+        QTRY_COMPARE(rig.logger->lastRecord().course, 84.4f);
+        QCOMPARE(rig.logger->firmwareVersion(), 2);
+        QCOMPARE(rig.logger->chipinfo().serial, "GPS1");
+        QVERIFY(rig.link.calls().contains("setBaudRate 625000"));
+        QCOMPARE(rig.link.takeWritten(), "$PQVX,FILE,STOP\r\n$PQVX,ID\r\n$PQVX,MODE,READONE\r\n");
+        QVERIFY(rig.logger->init());
+
+        rig.logger->setStreaming(true);
+        rig.logger->setParameter(FILTERDIV, OvGpsLoggerDevice::QueryParameterValue);
+        rig.logger->setParameter(OvGpsLoggerSetting(7), 1);
+        rig.logger->getFileStats(3);
+        rig.logger.reset();
+        QVERIFY(rig.link.written().endsWith(
+            "$PQVX,MODE,START\r\n$PQVX,VAR,FILTERDIV,?\r\n$PQVX,FILE,STAT,3\r\n$PQVX,MODE,STOP\r\n"));
+    }
+
+    void survivesNoiseOnTheLink()
+    {
+        UsbRig rig;
+        rig.logger->init();
+        QTRY_VERIFY(!rig.logger->lastRecord().isEmpty());
+        QSignalSpy errors(rig.logger.get(), &OvGpsLoggerDevice::error);
+
+        rig.link.send("noise\r\n");
+        QVERIFY(errors.wait());
+        QCOMPARE(errors.takeFirst()[0].toString(), "ERROR: noise\r\n");
+
+        rig.link.send(QByteArray("$\0\xff%2\r\n", 7) + "xx" + Gga.left(30));
+        QVERIFY(errors.wait());
+        QCOMPARE(errors.takeFirst()[0].toString(), "error while parsing $: -1; discarding 7 bytes");
+        rig.link.send(Gga.mid(30));
+        QTRY_COMPARE(rig.logger->lastRecord().satellites, 8);
+        rig.chip.unplug();
+    }
+
+    void failedSetUpWritesNothing()
+    {
+        UsbRig rig;
+        rig.link.fail("setBaudRate", FT_INVALID_BAUD_RATE);
+        QSignalSpy errors(rig.logger.get(), &OvGpsLoggerDevice::error);
+        QVERIFY(!rig.logger->init());
+        QCOMPARE(errors.value(0).value(0).toString(), "initialization error");
+        QVERIFY(rig.link.written().isEmpty());
+    }
+};
+
+OV_TEST_MAIN(GpsLoggerTest)
+#include "tst_gpslogger.moc"

@@ -1,0 +1,119 @@
+#include "core/values/calibration/ovcalibrationdata.h"
+#include "tests/support/ovtestmain.h"
+
+#include <QBuffer>
+#include <QDir>
+
+namespace {
+
+OvFrequency megahertz(double value)
+{
+    return OvFrequency(value, OvFrequency::MHz);
+}
+
+OvCalibrationData curveOf(const QString &label, const QMap<OvFrequency, double> &points)
+{
+    OvCalibrationData curve;
+    curve.setLabel(label);
+    curve.setType(OvCalibrationData::Antenna);
+    curve.setLevel(points);
+    return curve;
+}
+
+} // namespace
+
+class CalibrationDataTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void looksUpGains()
+    {
+        const auto curve = curveOf("A", {{megahertz(100), 1.0}, {megahertz(200), 3.0}});
+        QCOMPARE(curve.valueAt(megahertz(125)), 1.5);
+        QCOMPARE(curve.valueAt(megahertz(200)), 3.0);
+        QCOMPARE(curve.valueAt(megahertz(150), false), 1.0);
+        QCOMPARE(curve.valueAt(megahertz(151), false), 3.0);
+        QCOMPARE(curve.valueAt(megahertz(99)), 0.0);
+        QCOMPARE(curve.valueAt(megahertz(201)), 0.0);
+        QCOMPARE(OvCalibrationData().valueAt(megahertz(1)), 0.0);
+
+        const auto sum = curve.add(curveOf("%1", {{megahertz(50), 0.0}, {megahertz(150), 4.0}}));
+        QCOMPARE(sum.label(), "A (with %1)");
+        QCOMPARE(sum.level().values(), (QList<double>{3.0, 3.0}));
+        QCOMPARE(curve.valueAt(megahertz(100)), 1.0);
+    }
+
+    void xmlKeepsEveryPoint()
+    {
+        const OvTest::ScopedLocale german(QLocale::German);
+        const QString path = QDir::home().filePath("curves.xml");
+        QVERIFY(
+            OvCalibrationData::saveAll(path, {curveOf("R&D", {{OvFrequency("16.7"), -1.25}, {megahertz(8.2), 2.0}})}));
+        QCOMPARE(OvTest::readFile(path),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration>\n<object label=\"R&amp;D\">"
+                 "<level frequency=\"17\" gain=\"-1.250\"/><level frequency=\"8200000\" gain=\"2.000\"/>"
+                 "</object>\n</calibration>\n");
+
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Probe));
+        QCOMPARE(curves.value(0).level().values(), (QList<double>{-1.25, 2.0}));
+        QCOMPARE(curves.value(0).type(), OvCalibrationData::Probe);
+    }
+
+    void readsOtherXmlForms()
+    {
+        const QString path = OvTest::writeFile(QDir::home().filePath("other.xml"), R"(<a><b><object label="x">
+            <level frequency="8.2e+06" value="3"/><level frequency="2" gain="-100"/><level frequency="3"/>
+            </object></b><object><level frequency="1" gain="1"/></object></a>)");
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(curves.size(), 1);
+        QCOMPARE(curves[0].level(), (QMap<OvFrequency, double>{{megahertz(8.2), -3.0}}));
+
+        OvTest::writeFile(path, R"(<a><object label="y"/>)");
+        QVERIFY(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(curves.size(), 1);
+    }
+
+    void csvRoundTrip()
+    {
+        const auto curve =
+            curveOf(QString(300, 'x') + ";1", {{OvFrequency(8001, OvFrequency::Hz), -1.5}, {megahertz(2450.5), 12.25}});
+        for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+            const OvTest::ScopedLocale scope(locale);
+            for (const auto unit : {OvFrequency::NoUnit, OvFrequency::Hz, OvFrequency::MHz}) {
+                QBuffer buffer;
+                QCOMPARE(curve.exportAsCsv(&buffer, unit), 2);
+                const auto read = OvCalibrationData::fromCsv(&buffer);
+                QCOMPARE(read.level(), curve.level());
+                QCOMPARE(read.label(), curve.label());
+                QCOMPARE(read.type(), curve.type());
+            }
+        }
+    }
+
+    void readsCsvWithoutHeader()
+    {
+        QByteArray text = "1.5 MHz,2.5 dB\r\n\njunk\n2 GHz,x";
+        QBuffer buffer(&text);
+        const auto curve =
+            OvCalibrationData::fromCsv(&buffer, OvFrequency::NoUnit, "given", OvCalibrationData::Cable, ',');
+        QCOMPARE(curve.level(), (QMap<OvFrequency, double>{{megahertz(1.5), 2.5}, {megahertz(2000), 0.0}}));
+        QCOMPARE(curve.label(), "given");
+    }
+
+    void reportsFailedWrites()
+    {
+        const auto curve = curveOf("A", {{megahertz(1), 1.0}});
+        QFile full("/dev/full");
+        QCOMPARE(OvCalibrationData().exportAsCsv(&full), OvCalibrationData::CsvEmptyCurve);
+        QCOMPARE(curve.exportAsCsv(&full), OvCalibrationData::CsvWriteFailed);
+        QVERIFY(full.open(QIODevice::WriteOnly));
+        QVERIFY(!curve.serialize(&full));
+        QVERIFY(!OvCalibrationData::saveAll(QDir::home().filePath("no/such/folder.xml"), {curve}));
+    }
+};
+
+OV_TEST_MAIN(CalibrationDataTest)
+#include "tst_calibrationdata.moc"
