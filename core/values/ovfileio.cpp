@@ -1,16 +1,36 @@
 #include "core/values/ovfileio.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
-bool Ov::writeFileAtomically(const QString &path, const QByteArray &content, QString *errorString)
+namespace {
+
+bool writeAll(QFileDevice &file, const QByteArray &content)
 {
-    QSaveFile file(path);
-    // commit() does not notice a write that fails only when the buffer is flushed.
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() && file.commit())
-        return true;
+    // Neither commit() nor close() notices a write that fails only when the buffer is flushed.
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
+}
+
+bool fail(const QFileDevice &file, QString *errorString)
+{
     if (errorString)
         *errorString = file.errorString();
     return false;
+}
+
+} // namespace
+
+bool Ov::writeFileAtomically(const QString &path, const QByteArray &content, QString *errorString)
+{
+    // QSaveFile would replace a device node or a pipe by a plain file.
+    if (const QFileInfo target(path); target.exists() && !target.isFile()) {
+        QFile special(path);
+        return writeAll(special, content) || fail(special, errorString);
+    }
+
+    QSaveFile file(path);
+    return (writeAll(file, content) && file.commit()) || fail(file, errorString);
 }
 
 bool Ov::flushDevice(QIODevice *device)
