@@ -15,7 +15,15 @@ class QIODevice;
 class OVCORE_EXPORT OvCalibrationData
 {
 public:
-    enum CalibrationType : int { Preamplifier = 0, Antenna = 1, Cable = 2, Attenuator = 3, Probe = 4, NoType = 5 };
+    enum CalibrationType : int {
+        Preamplifier = 0,
+        Antenna = 1,
+        Cable = 2,
+        Attenuator = 3,
+        Probe = 4,
+        NoType = 5,
+        AllTypes = 6, ///< in lookups only; no curve has it
+    };
 
     /// The failures of exportAsCsv().
     enum CsvError : int { CsvWriteFailed = -1, CsvEmptyCurve = -2 };
