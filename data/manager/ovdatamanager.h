@@ -32,8 +32,8 @@ public:
 
     /// Loads the valid profiles of a directory tree, marks them with \a flag and returns their number.
     /// Each replaces a stored profile of the same id.
-    int addProfilePath(const QString &dir, OvProfile::Flag flag = OvProfile::Flag(0));
-    bool addProfileFile(const QString &file, OvProfile::Flag flag = OvProfile::Flag(0));
+    int addProfilePath(const QString &dir, OvProfile::Flag flag = OvProfile::NoFlags);
+    bool addProfileFile(const QString &file, OvProfile::Flag flag = OvProfile::NoFlags);
     /// Takes \a profile out of the store; the caller owns it from then on.
     void removeProfile(OvProfile *profile);
     /// The profiles are deleted when control returns to the event loop.
@@ -121,7 +121,9 @@ private:
     void updateCalibrationFile(const QString &file, bool gone);
     void updateLimitFile(const QString &file, bool gone);
     void updateProfileFile(const QString &file, bool gone);
+    bool readBeforeWriting(const QString &file, OvCalibrationData::CalibrationType type);
     void writeCalibrationFile(const QString &file);
+    void deleteCalibrationFile(const QString &file);
 
     static OvDataManager *m_instance;
     const std::unique_ptr<OvDataManagerPrivate> d;

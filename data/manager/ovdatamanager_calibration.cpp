@@ -1,0 +1,290 @@
+// The calibration curves of the data manager.
+
+#include "data/manager/ovdatamanager.h"
+
+#include "core/values/ovstoragelocation.h"
+#include "data/manager/ovdatamanager_p.h"
+#include "data/ovdatalogging_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+using CalibrationType = OvCalibrationData::CalibrationType;
+
+namespace {
+
+/// The file name of curves that are kept in memory only.
+const QLatin1String MemoryOnly("-");
+
+bool hasType(const OvCalibrationData &curve, CalibrationType type)
+{
+    return type == OvCalibrationData::AllTypes || curve.type() == type;
+}
+
+/// The path of \a file below a calibration directory, with its leading slash; empty if it lies elsewhere.
+QString pathBelow(OvStorageLocation::StorageType storage, CalibrationType type, const QString &file)
+{
+    const QString directory = OvStorageLocation::calibrationPath(storage, type);
+    const QString path = QDir::cleanPath(file);
+    return path.startsWith(directory + QLatin1Char('/')) ? path.mid(directory.size()) : QString();
+}
+
+/// Where the edited curves of \a file go: shared files are never written.
+QString editDestination(const QString &file, CalibrationType type)
+{
+    const QString sharedPath = pathBelow(OvStorageLocation::SharedStorage, type, file);
+    return sharedPath.isEmpty() ? file
+                                : OvStorageLocation::calibrationPath(OvStorageLocation::UserStorage, type) + sharedPath;
+}
+
+QString readError(const QString &file)
+{
+    return OvDataManager::tr("Could not read calibration data from file '%1'").arg(file);
+}
+
+} // namespace
+
+bool OvDataManagerPrivate::readCalibrationFile(const QString &file, CalibrationType type)
+{
+    QList<OvCalibrationData> curves;
+    if (!OvCalibrationData::readAll(file, curves, type))
+        return false;
+    dropCalibrations(file);
+    calibrationByFile.insert(file, curves);
+    for (const OvCalibrationData &curve : qAsConst(curves))
+        calibrationByLabel.insert(curve.label(), curve);
+    registerCalibrationFile(file, type);
+    brokenCalibrationFiles.remove(file);
+    return true;
+}
+
+void OvDataManagerPrivate::registerCalibrationFile(const QString &file, CalibrationType type)
+{
+    for (const CalibrationType list : {type, OvCalibrationData::AllTypes}) {
+        if (!calibrationFiles[list].contains(file))
+            calibrationFiles[list].append(file);
+    }
+}
+
+void OvDataManagerPrivate::dropCalibrations(const QString &file)
+{
+    const QList<OvCalibrationData> curves = std::exchange(calibrationByFile[file], {});
+    for (const OvCalibrationData &curve : curves)
+        calibrationByLabel.remove(curve.label());
+}
+
+void OvDataManagerPrivate::forgetCalibrationFile(const QString &file)
+{
+    dropCalibrations(file);
+    calibrationByFile.remove(file);
+    brokenCalibrationFiles.remove(file);
+    for (QStringList &files : calibrationFiles)
+        files.removeAll(file);
+    unwatch(file);
+}
+
+std::optional<OvDataManagerPrivate::CalibrationPlace> OvDataManagerPrivate::findCalibration(const QString &label,
+                                                                                            CalibrationType type) const
+{
+    for (auto it = calibrationByFile.cbegin(); it != calibrationByFile.cend(); ++it) {
+        for (int i = 0; i < it->count(); ++i) {
+            if (it->at(i).label() == label && it->at(i).type() == type)
+                return CalibrationPlace{it.key(), i};
+        }
+    }
+    return std::nullopt;
+}
+
+void OvDataManagerPrivate::takeCalibration(const CalibrationPlace &place)
+{
+    calibrationByLabel.remove(calibrationByFile[place.file].takeAt(place.position).label());
+}
+
+QStringList OvDataManager::addCalibrationPath(const QString &path, CalibrationType type)
+{
+    const QStringList files = OvDataManagerPrivate::filesBelow(
+        path, {QStringLiteral("*.offsets"), QStringLiteral("*.caldata"), QStringLiteral("*.xml")});
+    QStringList labels;
+    for (const QString &file : files)
+        labels += addCalibrationFile(file, type);
+    return labels;
+}
+
+QStringList OvDataManager::addCalibrationFile(const QString &file, CalibrationType type)
+{
+    if (!d->readCalibrationFile(file, type)) {
+        Q_EMIT error(readError(file));
+        return {};
+    }
+    QStringList labels;
+    for (const OvCalibrationData &curve : qAsConst(d->calibrationByFile[file]))
+        labels.append(curve.label());
+    Q_EMIT calibrationDataChanged(type);
+    watchFile(file);
+    return labels;
+}
+
+void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QString &file)
+{
+    if (!readBeforeWriting(file, object.type()))
+        return;
+
+    QList<OvCalibrationData> &curves = d->calibrationByFile[file];
+    if (const int position = curves.indexOf(object); position >= 0) // curves are equal by label
+        curves.replace(position, object);
+    else
+        curves.append(object);
+    d->calibrationByLabel.insert(object.label(), object);
+    d->registerCalibrationFile(file, object.type());
+
+    // Written before anyone is told, since a receiver may change the store.
+    if (file != MemoryOnly)
+        writeCalibrationFile(file);
+    Q_EMIT calibrationDataChanged(object.type());
+}
+
+void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const QString &previousLabel)
+{
+    const auto place = d->findCalibration(previousLabel.isEmpty() ? object.label() : previousLabel, object.type());
+    if (!place)
+        return;
+    const QString destination = editDestination(place->file, object.type());
+    if (!readBeforeWriting(destination, object.type()))
+        return;
+
+    if (!previousLabel.isEmpty()) {
+        // In memory only: the file changes in one write, so a failure cannot lose the curve.
+        d->takeCalibration(*place);
+        Q_EMIT calibrationDataChanged(object.type());
+    }
+    addCalibrationData(object, destination);
+}
+
+void OvDataManager::removeCalibrationData(const QString &label, CalibrationType type, bool deleteFile)
+{
+    const auto place = d->findCalibration(label, type);
+    if (!place)
+        return;
+    d->takeCalibration(*place);
+
+    const QString &file = place->file;
+    if (deleteFile && !pathBelow(OvStorageLocation::UserStorage, type, file).isEmpty()) {
+        if (d->calibrationByFile.value(file).isEmpty())
+            deleteCalibrationFile(file);
+        else
+            writeCalibrationFile(file);
+    }
+    Q_EMIT calibrationDataChanged(type);
+}
+
+void OvDataManager::clearCalibrationData(CalibrationType type)
+{
+    bool changed = false;
+    const auto curvesByFile = d->calibrationByFile;
+    for (auto it = curvesByFile.cbegin(); it != curvesByFile.cend(); ++it) {
+        QList<OvCalibrationData> &remaining = d->calibrationByFile[it.key()];
+        for (const OvCalibrationData &curve : it.value()) {
+            if (!hasType(curve, type))
+                continue;
+            d->calibrationByLabel.remove(curve.label());
+            remaining.removeAll(curve);
+            changed = true;
+        }
+        if (remaining.isEmpty())
+            d->forgetCalibrationFile(it.key());
+    }
+    if (changed)
+        Q_EMIT calibrationDataChanged(type);
+}
+
+QList<OvCalibrationData> OvDataManager::getCalibrationsForType(CalibrationType type) const
+{
+    QList<OvCalibrationData> curves;
+    const QStringList files = d->calibrationFiles.value(type);
+    for (const QString &file : files)
+        curves += d->calibrationByFile.value(file);
+    return curves;
+}
+
+QStringList OvDataManager::getCalibrationNames(CalibrationType type) const
+{
+    QSet<QString> labels;
+    const QList<OvCalibrationData> curves = d->calibrationByLabel.values() + getCalibrationsForType(type);
+    for (const OvCalibrationData &curve : curves) {
+        if (hasType(curve, type))
+            labels.insert(curve.label());
+    }
+    QStringList names = labels.values();
+    names.sort();
+    return names;
+}
+
+OvCalibrationData OvDataManager::getCalibrationForName(const QString &label, CalibrationType type) const
+{
+    const OvCalibrationData indexed = d->calibrationByLabel.value(label);
+    if (!indexed.label().isEmpty() && hasType(indexed, type))
+        return indexed;
+
+    // The index holds one curve per label, which may be of another type.
+    const QList<OvCalibrationData> curves = getCalibrationsForType(type);
+    for (auto it = curves.crbegin(); it != curves.crend(); ++it) {
+        if (it->label() == label && hasType(*it, type))
+            return *it;
+    }
+    return indexed.type() == OvCalibrationData::NoType ? indexed : OvCalibrationData();
+}
+
+void OvDataManager::updateCalibrationFile(const QString &file, bool gone)
+{
+    if (!d->calibrationByFile.contains(file))
+        return;
+    std::optional<CalibrationType> type;
+    for (auto it = d->calibrationFiles.cbegin(); it != d->calibrationFiles.cend() && !type; ++it) {
+        if (it.key() != OvCalibrationData::AllTypes && it->contains(file))
+            type = it.key();
+    }
+
+    if (gone) {
+        d->forgetCalibrationFile(file);
+    } else if (type) {
+        d->rewatch(file);
+        if (!d->readCalibrationFile(file, *type)) {
+            d->dropCalibrations(file);
+            d->brokenCalibrationFiles.insert(file);
+        }
+    }
+    if (type)
+        Q_EMIT calibrationDataChanged(*type);
+}
+
+/// Makes sure that writing \a file loses no curve which the store has not read. Emits error() if it cannot.
+bool OvDataManager::readBeforeWriting(const QString &file, CalibrationType type)
+{
+    const bool known = d->calibrationByFile.contains(file) && !d->brokenCalibrationFiles.contains(file);
+    if (known || file == MemoryOnly || QFileInfo(file).size() == 0 || d->readCalibrationFile(file, type))
+        return true;
+    Q_EMIT error(readError(file));
+    return false;
+}
+
+void OvDataManager::writeCalibrationFile(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const bool written = OvCalibrationData::saveAll(file, d->calibrationByFile.value(file));
+    watchFile(file);
+    d->brokenCalibrationFiles.remove(file);
+    if (!written) {
+        qCDebug(lcOvData, "save failed: %s", file.toLatin1().constData());
+        Q_EMIT error(tr("Could not write calibration data to file '%1'").arg(file));
+    }
+}
+
+void OvDataManager::deleteCalibrationFile(const QString &file)
+{
+    d->forgetCalibrationFile(file);
+    if (!QFile::remove(file) && QFileInfo::exists(file))
+        Q_EMIT error(tr("Could not delete calibration file '%1'").arg(file));
+}

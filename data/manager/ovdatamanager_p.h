@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/channels/ovchannelinfo.h"
+#include "data/manager/ovdatamanager.h"
+
+#include <QFileSystemWatcher>
+#include <QMap>
+#include <QSet>
+
+#include <optional>
+
+/// The store behind OvDataManager. It emits no signals and writes no files.
+class OvDataManagerPrivate
+{
+public:
+    using CalibrationType = OvCalibrationData::CalibrationType;
+
+    /// Where a curve is stored.
+    struct CalibrationPlace
+    {
+        QString file;
+        int position = 0;
+    };
+
+    /// The readable files in and below \a directory that match \a nameFilters, depth first and by name.
+    static QStringList filesBelow(const QString &directory, const QStringList &nameFilters = {});
+
+    void unwatch(const QString &file);
+    /// Moves the watch to the file that now has this name: saving by rename replaces the watched one.
+    /// Call it before reading, so that no later change is missed.
+    void rewatch(const QString &file);
+
+    /// Stores \a profile marked with \a flag, and returns the profile of the same id that it replaces.
+    std::unique_ptr<OvProfile> storeProfile(OvProfile *profile, OvProfile::Flag flag);
+
+    /// Reads \a file in place of what the store holds of it; on failure nothing changes.
+    bool readCalibrationFile(const QString &file, CalibrationType type);
+    void registerCalibrationFile(const QString &file, CalibrationType type);
+    /// Empties the list of \a file and takes its labels out of the index.
+    void dropCalibrations(const QString &file);
+    void forgetCalibrationFile(const QString &file);
+    /// The first curve with \a label and \a type, going through the files by path.
+    std::optional<CalibrationPlace> findCalibration(const QString &label, CalibrationType type) const;
+    void takeCalibration(const CalibrationPlace &place);
+
+    QFileSystemWatcher watcher;
+
+    QMap<QString, OvProfile *> profiles;          ///< by id
+    QMap<QString, QList<const OvLimit *>> limits; ///< by file
+
+    OvChannelInfo channelInfoRoot;
+    QMap<QString, const OvChannelInfo *> namedChannelInfos; ///< the children of the root that the store built
+    bool profileChannelsFollowing = false;
+
+    QMap<CalibrationType, QStringList> calibrationFiles; ///< in the order of loading
+    QMap<QString, QList<OvCalibrationData>> calibrationByFile;
+    QMap<QString, OvCalibrationData> calibrationByLabel; ///< the curve of each label that was stored last
+    QSet<QString> brokenCalibrationFiles;                ///< loaded once, but unreadable since their last change
+};
