@@ -6,7 +6,10 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace OvZdr {
 namespace {
@@ -85,16 +88,29 @@ QString listText(const OvSweep &sweep, ItemText itemText)
     return text;
 }
 
+/// Gives what QString::toDouble() does, in a fraction of its time for the plain numbers of a list.
+double parseReal(std::string_view text)
+{
+    double value = 0.0;
+    const char *const end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    if (result.ec == std::errc() && result.ptr == end && std::isfinite(value))
+        return value;
+    return QString::fromLatin1(text.data(), int(text.size())).toDouble();
+}
+
 QVector<double> parseList(const QString &text)
 {
+    const QByteArray bytes = text.toLatin1();
+    const std::string_view list(bytes.constData(), bytes.size());
+    const std::string_view separator(ListSeparator.data(), ListSeparator.size());
+
     QVector<double> numbers;
-    const QChar *const end = text.cend();
-    for (const QChar *item = text.cbegin(); item != end;) {
-        const QChar *itemEnd = std::search(item, end, ListSeparator.begin(), ListSeparator.end(),
-                                           [](QChar a, char b) { return a.unicode() == b; });
-        if (itemEnd != item)
-            numbers.append(text.midRef(int(item - text.cbegin()), int(itemEnd - item)).toDouble());
-        item = itemEnd == end ? end : itemEnd + ListSeparator.size();
+    for (std::size_t begin = 0; begin < list.size();) {
+        const std::size_t end = std::min(list.find(separator, begin), list.size());
+        if (end > begin)
+            numbers.append(parseReal(list.substr(begin, end - begin)));
+        begin = end + separator.size();
     }
     return numbers;
 }
