@@ -214,7 +214,9 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
     const auto frequencyText = [](const OvMeasurementValue &point) { return point.frequency.toString(); };
     const auto levelText = [](const OvMeasurementValue &point) { return realText(point.value); };
     const auto gainText = [](const OvMeasurementValue &point) { return realText(point.extra); };
-    const auto unitId = sweep.isEmpty() ? std::nullopt : std::optional<int>(sweep.first().unitId);
+    std::optional<int> unitId;
+    if (!sweep.isEmpty())
+        unitId = sweep.first().unitId;
 
     writer.writeStartElement(SweepTag);
     writer.writeTextElement(StartDateTag, dateText(sweep.startTime()));
