@@ -1,0 +1,199 @@
+#include "core/device/protocol/ovfiletransfer_p.h"
+
+#include "core/device/base/ovvorantixdevice.h"
+#include "core/device/protocol/ovprotocollink_p.h"
+#include "core/ovcorelogging_p.h"
+
+#include <QPointer>
+
+#include <limits>
+#include <utility>
+
+using OvProtocol::StatusOk;
+using OvProtocol::WordSize;
+
+namespace {
+/// The time that the analyser needs to fetch a chunk.
+constexpr int ChunkReadTimeMs = 120;
+} // namespace
+
+// A receiver of the device's signals may delete the device, and this object with it. Wherever work
+// follows a signal, a QPointer tells whether there is still something to work on.
+
+OvFileTransfer::OvFileTransfer(OvVorantixDevice *device, OvProtocolLink &link, ReadHook hook)
+    : m_device(device)
+    , m_link(link)
+    , m_readHook(std::move(hook))
+{
+}
+
+void OvFileTransfer::read(quint16 fileId)
+{
+    m_reads.enqueue(fileId);
+    if (m_reads.size() == 1)
+        requestChunk();
+}
+
+void OvFileTransfer::write(quint16 fileId, QByteArray data)
+{
+    // The analyser would take a byte beyond the last whole word for a command.
+    if (data.size() % WordSize != 0)
+        data += '\0';
+    m_writes.enqueue({fileId, data});
+    if (m_writes.size() == 1)
+        sendChunk();
+}
+
+void OvFileTransfer::remove(quint16 fileId)
+{
+    m_deletes.enqueue(fileId);
+    if (m_deletes.size() == 1)
+        sendDelete();
+}
+
+void OvFileTransfer::handleChunkSize(int words)
+{
+    if (m_chunkSize != 0)
+        return;
+    m_chunkSize = words * WordSize;
+
+    const bool readWaits = std::exchange(m_readAwaitsChunkSize, false);
+    const bool writeWaits = std::exchange(m_writeAwaitsChunkSize, false);
+    if (m_chunkSize != 0) {
+        if (readWaits)
+            requestChunk();
+        if (writeWaits)
+            sendChunk();
+        return;
+    }
+
+    const QPointer<QObject> alive(m_device);
+    if (readWaits)
+        finishRead(OvDeviceError::IoRead);
+    if (alive && writeWaits)
+        finishWrite(OvDeviceError::IoWrite);
+}
+
+void OvFileTransfer::handleData(const QByteArray &chunk)
+{
+    if (m_reads.isEmpty() || m_readAwaitsChunkSize) {
+        qCDebug(lcOvCore, "%s: unexpected UPK_FTREADDAT received!", Q_FUNC_INFO);
+        return;
+    }
+
+    m_received += chunk;
+    if (chunk.size() != m_chunkSize)
+        finishRead(StatusOk);
+    else if (m_received.size() / WordSize > std::numeric_limits<quint16>::max())
+        finishRead(OvDeviceError::IoRead); // The offset of the next chunk does not fit into the command.
+    else
+        requestChunk();
+}
+
+void OvFileTransfer::handleStatus(int status)
+{
+    if (m_awaitingStatus.isEmpty()) {
+        qCDebug(lcOvCore, "%s: unexpected UPK_FILESTAT received!", Q_FUNC_INFO);
+        return;
+    }
+
+    switch (m_awaitingStatus.dequeue()) {
+    case OvProtocol::ReadChunk:
+        // On success the data follows. A failure after whole chunks is the end of a file that fills its last chunk.
+        if (status != StatusOk && !m_reads.isEmpty())
+            finishRead(m_received.size() >= m_chunkSize ? StatusOk : status);
+        break;
+    case OvProtocol::WriteChunk:
+        if (status == StatusOk && !m_writes.head().unsent.isEmpty())
+            sendChunk();
+        else
+            finishWrite(status);
+        break;
+    case OvProtocol::DeleteFile:
+        finishDelete(status);
+        break;
+    default:
+        break;
+    }
+}
+
+void OvFileTransfer::requestChunk()
+{
+    if (m_chunkSize == 0) {
+        m_readAwaitsChunkSize = true;
+        queryChunkSize();
+        return;
+    }
+    sendAwaitingStatus(OvProtocol::readChunkCommand(m_reads.head(), quint16(m_received.size() / WordSize)));
+    m_link.hold(ChunkReadTimeMs);
+}
+
+void OvFileTransfer::finishRead(int status)
+{
+    const quint16 fileId = m_reads.head();
+    const QByteArray data = std::exchange(m_received, {});
+
+    const QPointer<QObject> alive(m_device);
+    const bool report = m_readHook(fileId, data, status);
+    if (!alive || m_reads.isEmpty())
+        return;
+
+    m_reads.dequeue();
+    if (!m_reads.isEmpty())
+        requestChunk();
+    if (report)
+        Q_EMIT m_device->fileReadFinished(fileId, data, status);
+}
+
+void OvFileTransfer::sendChunk()
+{
+    if (m_chunkSize == 0) {
+        m_writeAwaitsChunkSize = true;
+        queryChunkSize();
+        return;
+    }
+    Write &current = m_writes.head();
+    sendAwaitingStatus(OvProtocol::writeChunkCommand(current.fileId, current.unsent.left(m_chunkSize)));
+    current.unsent.remove(0, m_chunkSize);
+}
+
+void OvFileTransfer::finishWrite(int status)
+{
+    const QPointer<QObject> alive(m_device);
+    Q_EMIT m_device->fileWriteFinished(m_writes.head().fileId, status);
+    if (!alive)
+        return;
+
+    m_writes.dequeue();
+    if (!m_writes.isEmpty())
+        sendChunk();
+}
+
+void OvFileTransfer::sendDelete()
+{
+    sendAwaitingStatus(OvProtocol::deleteFileCommand(m_deletes.head()));
+}
+
+void OvFileTransfer::finishDelete(int status)
+{
+    const QPointer<QObject> alive(m_device);
+    Q_EMIT m_device->fileDeleteFinished(m_deletes.head(), status);
+    if (!alive)
+        return;
+
+    m_deletes.dequeue();
+    if (!m_deletes.isEmpty())
+        sendDelete();
+}
+
+void OvFileTransfer::queryChunkSize()
+{
+    if (!m_link.send(OvProtocol::command(OvProtocol::QueryChunkSize)))
+        qCDebug(lcOvCore, "%s: failed to write to the device (chunk size query)", Q_FUNC_INFO);
+}
+
+void OvFileTransfer::sendAwaitingStatus(const QByteArray &command)
+{
+    m_link.send(command);
+    m_awaitingStatus.enqueue(OvProtocol::Command(command.at(0)));
+}

@@ -1,0 +1,244 @@
+// The life of a protocol device: identification, initialisation, files, and the routing of replies.
+
+#include "core/device/protocol/ovgenericvorantixdevice.h"
+
+#include "core/device/ftdi/ovftdichip.h"
+#include "core/device/ovhardwareids.h"
+#include "core/device/protocol/ovgenericvorantixdevice_p.h"
+#include "core/device/protocol/ovvorantixerrorevent.h"
+#include "core/ovcorelogging_p.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+/// The time that an analyser needs after identification before it takes commands.
+constexpr int SettlingTimeMs = 500;
+constexpr int InitializationTimeoutMs = 10000;
+
+bool isNeededForInitialization(quint16 fileId)
+{
+    return fileId == OvDeviceFile::Calibration || fileId == OvDeviceFile::DeviceInformation;
+}
+
+} // namespace
+
+OvGenericVorantixDevicePrivate::OvGenericVorantixDevicePrivate(OvGenericVorantixDevice *owner, QIODevice *io,
+                                                               bool readFiles)
+    : q(owner)
+    , link(io, owner)
+    , files(owner, link,
+            [this](quint16 fileId, const QByteArray &data, int status) { return takeInFile(fileId, data, status); })
+    , readsFiles(readFiles)
+{
+}
+
+void OvGenericVorantixDevicePrivate::readChipInformation()
+{
+    if (OvFtdiChip *const chip = link.chip()) {
+        chip->getDeviceInfo(&chipInformation);
+        return;
+    }
+
+    chipInformation.vendorId = OvUsb::VendorId;
+    chipInformation.productId = OvUsb::AnalyserPid;
+    chipInformation.chipClass = OvVorantixChipInformation::Analyser;
+    if (const QTcpSocket *const socket = link.socket()) {
+        chipInformation.serial = QStringLiteral("TCPIP_%1").arg(socket->peerName());
+        chipInformation.description = QStringLiteral("VORANTIX Network Device (%1)").arg(socket->peerName());
+    } else {
+        chipInformation.description = QStringLiteral("Emulated Vorantix Device");
+    }
+}
+
+void OvGenericVorantixDevicePrivate::handleIdentification()
+{
+    if (readsFiles) {
+        q->readFile(OvDeviceFile::SignalFactor);
+        q->readFile(OvDeviceFile::DeviceInformation);
+        q->readFile(OvDeviceFile::Calibration);
+    }
+    Q_EMIT q->verificationFinished(true);
+}
+
+/// Returns false for a file that initialisation has used up.
+bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray &data, int status)
+{
+    if (status == OvProtocol::StatusOk)
+        description.evaluate(fileId, data);
+    if (initialized || !isNeededForInitialization(fileId))
+        return true;
+
+    if (status != OvProtocol::StatusOk) {
+        qCDebug(lcOvCore, "DEVICE INITIALIZATION ERROR: file %d could not be read (%d)", fileId, status);
+        initialized = true;
+        Q_EMIT q->initializationError(fileId, status);
+    } else if (description.isComplete()) {
+        qCDebug(lcOvCore, "DEVICE INITIALIZATION FINISHED for device %s (%s)",
+                qPrintable(description.information.value(OvInfoField::Serial)), qPrintable(model()));
+        initialized = true;
+        Q_EMIT q->initializationFinished();
+    }
+    return false;
+}
+
+void OvGenericVorantixDevicePrivate::triggerInitializationError()
+{
+    if (initialized || !readsFiles)
+        return;
+    qCDebug(lcOvCore, "DEVICE INITIALIZATION FAILED");
+    Q_EMIT q->initializationError(OvDeviceFile::None, OvDeviceError::None);
+}
+
+OvGenericVorantixDevice::OvGenericVorantixDevice(QIODevice *io, QObject *parent, VorantixDeviceType type,
+                                                 bool readFiles)
+    : OvVorantixDevice(io, parent)
+    , d(std::make_unique<OvGenericVorantixDevicePrivate>(this, io, readFiles))
+{
+    if (io && !io->isOpen())
+        io->open(QIODevice::ReadWrite);
+    d->link.drain();
+
+    if (const OvFtdiChip *const chip = d->link.chip())
+        connect(chip, &OvFtdiChip::error, this, &OvGenericVorantixDevice::ioBackendError);
+    d->readChipInformation();
+
+    if (io && OvGenericVorantixDevice::verifyId())
+        d->link.pause(SettlingTimeMs);
+    if (type != VorantixNone)
+        setType(type);
+}
+
+OvGenericVorantixDevice::~OvGenericVorantixDevice()
+{
+    OvGenericVorantixDevice::setSweeping(false);
+    OvGenericVorantixDevice::logout();
+    if (!d->link.exists())
+        return;
+
+    // Deliver the replies that have come, but neither start an initialisation nor get deleted a second time.
+    d->readsFiles = false;
+    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool OvGenericVorantixDevice::isInitialized() const
+{
+    return d->initialized;
+}
+
+bool OvGenericVorantixDevice::verifyId()
+{
+    if (!d->link.identify()) {
+        raiseError(OvDeviceError::VerificationFailed);
+        Q_EMIT verificationFinished(false);
+        return false;
+    }
+    d->chipInformation.chipClass = OvVorantixChipInformation::Analyser;
+    return OvVorantixDevice::verifyId();
+}
+
+void OvGenericVorantixDevice::logout()
+{
+    d->link.send(OvProtocol::command(OvProtocol::Logout));
+    OvVorantixDevice::logout();
+}
+
+void OvGenericVorantixDevice::readFile(quint16 fileId)
+{
+    if (!d->link.exists() || fileId == OvDeviceFile::None)
+        return;
+    if (isNeededForInitialization(fileId))
+        QTimer::singleShot(InitializationTimeoutMs, this, [this] { d->triggerInitializationError(); });
+    d->files.read(fileId);
+}
+
+void OvGenericVorantixDevice::writeFile(quint16 fileId, const QByteArray &data)
+{
+    if (d->link.exists() && fileId != OvDeviceFile::None)
+        d->files.write(fileId, data);
+}
+
+void OvGenericVorantixDevice::deleteFile(quint16 fileId)
+{
+    if (d->link.exists() && fileId != OvDeviceFile::None)
+        d->files.remove(fileId);
+}
+
+bool OvGenericVorantixDevice::event(QEvent *event)
+{
+    if (event->type() == OvVorantixReplyEvent::eventType()
+        && vorantixReplyEvent(static_cast<OvVorantixReplyEvent *>(event)))
+        return true;
+    if (event->type() == OvVorantixErrorEvent::eventType()
+        && vorantixErrorEvent(static_cast<OvVorantixErrorEvent *>(event)))
+        return true;
+    return OvVorantixDevice::event(event);
+}
+
+bool OvGenericVorantixDevice::vorantixReplyEvent(OvVorantixReplyEvent *event)
+{
+    using namespace OvProtocol;
+
+    const reply_desc *const reply = findReply(event->reply->code);
+    if (!reply) {
+        raiseError(OvDeviceError::UnknownReply);
+        return true;
+    }
+    if (event->data.size() < int(reply->length)) {
+        qCDebug(lcOvCore, "%s: empty data", Q_FUNC_INFO);
+        return true;
+    }
+
+    OvReplyFields fields(event->data);
+    switch (Reply(reply->code)) {
+    case UPK_NOP:
+        break;
+    case UPK_IDACK:
+        d->handleIdentification();
+        break;
+    case UPK_AMPFREQDAT:
+        d->handleLevelPacket(fields);
+        break;
+    case UPK_PHYFREQDAT:
+        d->handleSensorPacket(fields);
+        break;
+    case UPK_GETSTPRES:
+        d->handleGetReply(fields);
+        break;
+    case UPK_SETSTPRES:
+        d->handleSetReply(fields);
+        break;
+    case EMUL_GETVAR:
+        d->handleGetEcho(fields);
+        break;
+    case EMUL_SETVAR:
+        d->handleSetEcho(fields);
+        break;
+    case UPK_FILESTAT:
+        d->files.handleStatus(fields.take<qint8>());
+        break;
+    case UPK_FTMAXSIZE:
+        d->files.handleChunkSize(fields.take<quint8>());
+        break;
+    case UPK_FTREADDAT:
+        d->files.handleData(event->data.mid(int(reply->length)));
+        break;
+    }
+    return true;
+}
+
+bool OvGenericVorantixDevice::vorantixErrorEvent(OvVorantixErrorEvent *event)
+{
+    raiseError(event->errorCode);
+    return true;
+}
+
+void OvGenericVorantixDevice::ioBackendError(int errorCode)
+{
+    setLastBackendError(errorCode);
+}
+
+#include "moc_ovgenericvorantixdevice.cpp"

@@ -1,0 +1,279 @@
+#include "core/device/protocol/ovprotocollink_p.h"
+
+#include "core/device/ftdi/ovftdichip.h"
+#include "core/device/ftdi/ovthread.h"
+#include "core/device/protocol/ovvorantixerrorevent.h"
+#include "core/device/protocol/ovvorantixreplyevent.h"
+#include "core/device/tables/ovdeviceerrors.h"
+#include "core/ovcorelogging_p.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int MaximumDrainRounds = 100;
+constexpr int IdentificationTimeoutMs = 3000;
+/// The longest single wait for data.
+constexpr int WaitSliceMs = 100;
+/// The shortest round of a loop that finds nothing to read, for an io whose wait does not block.
+constexpr int IdlePauseMs = 10;
+constexpr int FlushTimeoutMs = 500;
+
+constexpr unsigned int IdentificationReadTimeoutMs = 200;
+constexpr unsigned int ReadTimeoutMs = 1000;
+constexpr unsigned int WriteTimeoutMs = 500;
+
+} // namespace
+
+class OvProtocolLink::ReaderThread : public OvThread
+{
+public:
+    explicit ReaderThread(OvProtocolLink &link)
+        : m_link(link)
+    {
+        setObjectName(QStringLiteral("OvDeviceReader"));
+    }
+
+protected:
+    void run() override
+    {
+        if (QTcpSocket *const socket = m_link.socket())
+            serve(socket);
+        else
+            m_link.pollIo();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        const QObject whileServing;
+        const auto read = [this, socket] { m_link.deliver(socket->readAll()); };
+        connect(socket, &QTcpSocket::readyRead, &whileServing, read);
+        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.m_connected = false; });
+        if (socket->bytesAvailable() > 0)
+            read();
+        exec();
+        socket->moveToThread(m_link.m_device->thread());
+    }
+
+    OvProtocolLink &m_link;
+};
+
+OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
+    : m_io(io)
+    , m_device(device)
+    , m_reader(std::make_unique<ReaderThread>(*this))
+{
+    // Only an object without a parent can change threads. OvVorantixDevice deletes the socket.
+    if (socket())
+        socket()->setParent(nullptr);
+}
+
+OvProtocolLink::~OvProtocolLink()
+{
+    if (chip() && chip()->isOpen())
+        chip()->waitForAllBytesWritten(FlushTimeoutMs);
+    stopReader();
+    if (socket() && socket()->state() == QAbstractSocket::ConnectedState && socket()->bytesToWrite() > 0)
+        socket()->waitForBytesWritten(FlushTimeoutMs);
+}
+
+OvFtdiChip *OvProtocolLink::chip() const
+{
+    return qobject_cast<OvFtdiChip *>(m_io);
+}
+
+QTcpSocket *OvProtocolLink::socket() const
+{
+    return qobject_cast<QTcpSocket *>(m_io);
+}
+
+bool OvProtocolLink::isEmulated() const
+{
+    return exists() && m_io->inherits("OvFtdiEmulator");
+}
+
+void OvProtocolLink::drain()
+{
+    for (int round = 0; exists() && round < MaximumDrainRounds && m_io->bytesAvailable() > 0; ++round) {
+        send(OvProtocol::setVariableCommand(OvVar::UsbMeasurementData, 0.0f));
+        const QByteArray stale = readAvailable();
+        qCDebug(lcOvCore, "dumping %i byte of data: %s", stale.size(), stale.toHex().constData());
+        send(OvProtocol::command(OvProtocol::Logout));
+    }
+}
+
+bool OvProtocolLink::identify()
+{
+    if (!exists())
+        return false;
+
+    stopReader();
+    if (chip())
+        chip()->setTimeouts(IdentificationReadTimeoutMs, WriteTimeoutMs);
+    const QByteArray answer = requestIdentification();
+    if (answer.isEmpty())
+        return false;
+
+    if (chip())
+        chip()->setTimeouts(ReadTimeoutMs, WriteTimeoutMs);
+    m_framer.reset();
+    deliver(answer);
+    startReader();
+    return true;
+}
+
+/// Returns the answer with whatever followed it, or nothing.
+QByteArray OvProtocolLink::requestIdentification()
+{
+    const QByteArray answer = OvProtocol::identificationAnswer();
+    const QDeadlineTimer deadline(IdentificationTimeoutMs);
+    QByteArray received;
+    do {
+        if (send(OvProtocol::identificationRequest()))
+            send(OvProtocol::command(OvProtocol::NoOperation));
+        if (waitForBytes())
+            received += readAvailable();
+        const int position = received.lastIndexOf(answer);
+        if (position >= 0)
+            return received.mid(position);
+        received = received.right(answer.size() - 1);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+bool OvProtocolLink::send(const QByteArray &command)
+{
+    if (!exists())
+        return false;
+
+    {
+        const QMutexLocker lock(&m_answerMutex);
+        m_answered = false;
+    }
+    if (QTcpSocket *const target = socket(); target && m_reading) {
+        QMetaObject::invokeMethod(
+            target, [target, command] { target->write(command); }, Qt::QueuedConnection);
+        return m_connected;
+    }
+    const QMutexLocker lock(&m_deviceMutex);
+    return m_io->isWritable() && m_io->write(command) == command.size();
+}
+
+void OvProtocolLink::hold(int msecs)
+{
+    const QMutexLocker lock(&m_deviceMutex);
+    pause(msecs);
+}
+
+void OvProtocolLink::pause(int msecs)
+{
+    m_reader->wait(QDeadlineTimer(msecs));
+}
+
+void OvProtocolLink::waitForAnswer(int msecs)
+{
+    const QMutexLocker lock(&m_answerMutex);
+    if (m_reading && !m_answered)
+        m_answerCondition.wait(&m_answerMutex, QDeadlineTimer(msecs));
+}
+
+void OvProtocolLink::purge(bool receive, bool transmit)
+{
+    if (!chip()) {
+        qCDebug(lcOvCore, "%s: purge() is not supported by the current IO device", Q_FUNC_INFO);
+        return;
+    }
+    // Let a read in progress finish. The lock is not kept, because a failing purge emits a signal.
+    m_deviceMutex.lock();
+    m_deviceMutex.unlock();
+    chip()->purge(transmit, receive);
+}
+
+void OvProtocolLink::startReader()
+{
+    if (socket()) {
+        m_connected = socket()->state() == QAbstractSocket::ConnectedState;
+        socket()->moveToThread(m_reader.get());
+        qCDebug(lcOvCore, "QTcpSocket moved to OvGenericVorantixDevice::ReaderThread");
+    }
+    m_reading = true;
+    m_reader->start(QThread::HighPriority);
+}
+
+void OvProtocolLink::stopReader()
+{
+    if (!m_reading.exchange(false))
+        return;
+
+    // Queued behind the commands, so that none of them is lost.
+    if (socket())
+        QMetaObject::invokeMethod(
+            socket(), [this] { m_reader->quit(); }, Qt::QueuedConnection);
+    m_reader->wait();
+}
+
+void OvProtocolLink::pollIo()
+{
+    while (m_reading) {
+        if (!waitForBytes())
+            continue;
+        const QByteArray bytes = readAvailable();
+        if (bytes.isEmpty())
+            QThread::msleep(IdlePauseMs);
+        else
+            deliver(bytes);
+    }
+}
+
+QByteArray OvProtocolLink::readAvailable()
+{
+    const QMutexLocker lock(&m_deviceMutex);
+    const qint64 available = m_io->bytesAvailable();
+    QByteArray bytes;
+    while (bytes.size() < available && m_io->isReadable()) {
+        const QByteArray part = m_io->read(available - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
+
+/// Waits one slice at most, and never fails without having taken a little time.
+bool OvProtocolLink::waitForBytes()
+{
+    const auto hasBytes = [this] {
+        const QMutexLocker lock(&m_deviceMutex);
+        return m_io->bytesAvailable() > 0;
+    };
+
+    const QDeadlineTimer idlePause(IdlePauseMs);
+    if (hasBytes())
+        return true;
+    if (chip())
+        chip()->waitForBytesAvailable(WaitSliceMs);
+    else
+        m_io->waitForReadyRead(WaitSliceMs);
+    if (hasBytes())
+        return true;
+    QThread::msleep(ulong(idlePause.remainingTime()));
+    return false;
+}
+
+void OvProtocolLink::deliver(const QByteArray &bytes)
+{
+    m_framer.feed(bytes, [this](const reply_desc *reply, QByteArray data) {
+        if (reply)
+            QCoreApplication::postEvent(m_device, new OvVorantixReplyEvent(reply, std::move(data)));
+        else
+            QCoreApplication::postEvent(m_device,
+                                        new OvVorantixErrorEvent(OvDeviceError::UnexpectedData, std::move(data)));
+    });
+
+    const QMutexLocker lock(&m_answerMutex);
+    m_answered = true;
+    m_answerCondition.wakeAll();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/device/protocol/ovreplyframer_p.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class OvFtdiChip;
+class QIODevice;
+class QTcpSocket;
+
+/// The conversation with an analyser at the level of bytes: it sends commands and, once the analyser is identified,
+/// runs a reader thread that posts every reply to the device as an event.
+///
+/// A socket is not thread-safe, so it lives in the reader thread while that runs, and commands are handed over to it.
+/// Any other io is shared between the two threads under the device mutex.
+/// All public operations belong to the device's thread.
+class OvProtocolLink
+{
+public:
+    /// Without an \a io every operation does nothing.
+    OvProtocolLink(QIODevice *io, QObject *device);
+    /// Gives the commands sent so far a short time to leave, and ends the reader thread.
+    ~OvProtocolLink();
+
+    bool exists() const { return !m_io.isNull(); }
+    /// Each is null for another kind of io.
+    OvFtdiChip *chip() const;
+    QTcpSocket *socket() const;
+    bool isEmulated() const;
+
+    /// Silences an analyser that is still sending for an earlier user, and discards what it sent.
+    void drain();
+    /// Asks for the identification answer for up to three seconds. On success the answer is posted like any other
+    /// reply and the reader thread runs; on failure it does not.
+    bool identify();
+
+    /// Returns whether the whole command was taken.
+    bool send(const QByteArray &command);
+    /// Keeps the link idle for \a msecs, so that the analyser has time for the last command.
+    void hold(int msecs);
+    /// Lets \a msecs pass while replies are being read. Returns at once when the reader thread does not run.
+    void pause(int msecs);
+    /// Waits at most \a msecs until something has arrived since the last command.
+    void waitForAnswer(int msecs);
+    void purge(bool receive, bool transmit);
+
+private:
+    class ReaderThread;
+
+    QByteArray requestIdentification();
+    void startReader();
+    void stopReader();
+
+    void pollIo();
+    QByteArray readAvailable();
+    bool waitForBytes();
+    void deliver(const QByteArray &bytes);
+
+    const QPointer<QIODevice> m_io;
+    QObject *const m_device;
+    const std::unique_ptr<ReaderThread> m_reader;
+    std::atomic<bool> m_reading{false};
+    std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
+    QMutex m_deviceMutex;
+    OvReplyFramer m_framer; ///< The reader thread's while that runs.
+
+    QMutex m_answerMutex;
+    QWaitCondition m_answerCondition;
+    bool m_answered = false;
+};
