@@ -1,0 +1,357 @@
+// How the stream of points is cut into sweeps.
+
+#include "core/sweep/processor/ovsweepprocessor_p.h"
+
+#include "core/device/base/ovvorantixdevice.h"
+#include "core/device/base/ovvorantixvariablescache.h"
+#include "core/device/gps/ovgpsloggerdevice.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A flood of points returns to the event loop after this many.
+constexpr int PointsPerBatch = 100;
+constexpr int RatePeriodMs = 1000;
+
+constexpr int LastTimeDomainPosition = OvSweepProcessor::TimeDomainPointCount - 1;
+constexpr int AxisX = 0;
+constexpr int AxisZ = 2;
+
+constexpr int FallbackStopGigahertz = 10;
+// Both in device units. Frequency variables are floats, which lose their decimals as they grow.
+constexpr float CoarseFrequencyThreshold = 3000.0f;
+constexpr double SnapDistance = 0.01;
+
+/// Widens the ends of a range to whole device units where their floats are too coarse to trust.
+void widenCoarseRange(const OvVorantixDevice &device, OvFrequency &start, OvFrequency &stop)
+{
+    if (const float value = device.hzToDevice(start); value > CoarseFrequencyThreshold)
+        start = OvFrequency(Ov::saturatingCast<qint64>(value), device.frequencyUnit());
+    if (const float value = device.hzToDevice(stop); value > CoarseFrequencyThreshold)
+        stop = OvFrequency(Ov::saturatingCast<qint64>(double(value) + 1.0), device.frequencyUnit());
+}
+
+} // namespace
+
+void OvSweepProcessor::measurementData()
+{
+    if (!ensureCached())
+        return;
+    if (!d->rateClock.isValid())
+        d->rateClock.start();
+
+    std::array<OvMeasurementValue, PointsPerBatch> batch;
+    const int count = std::max(device()->readData(batch.data(), PointsPerBatch), 0);
+    for (int i = 0; i < count; ++i)
+        processSweepData(batch[i]);
+
+    d->sampleCounter += count;
+    if (d->rateClock.elapsed() >= RatePeriodMs) {
+        d->samplesPerSecond = (d->sampleCounter + d->samplesPerSecond) / 2;
+        d->sampleCounter = 0;
+        d->rateClock.start();
+    }
+}
+
+void OvSweepProcessor::processSweepData(const OvMeasurementValue &value)
+{
+    if (!device())
+        return;
+
+    const OvMeasurementValue received = value; // may be part of a sweep that is about to go
+    OvSweepProcessorPrivate::Reading reading;
+    reading.point = received;
+    Q_EMIT rawMeasurementData(reading.point);
+
+    if (!device() || !d->readSettings(reading))
+        return;
+    d->normalizeRange(reading);
+    trimToSweepBufferSize(d->history);
+    if (!d->acceptFrequency(reading) || !d->synchronize(reading))
+        return;
+
+    d->splitSecondReading(reading);
+    if (reading.threeAxes && !d->combineAxes(reading))
+        return;
+    d->advanceHead(reading);
+    if (d->isOutdated(reading))
+        return;
+
+    d->correct(reading);
+    if (!reading.threeAxes)
+        d->raw.append(received);
+    if (!d->place(reading))
+        return;
+
+    processTriggers(reading.point);
+    Q_EMIT measurementData(reading.point);
+}
+
+bool OvSweepProcessorPrivate::isOutdated(const Reading &reading) const
+{
+    return reading.group != group || !q->device();
+}
+
+/// Returns false for a point that belongs to no axis of a three-axis probe.
+bool OvSweepProcessorPrivate::readSettings(Reading &reading) const
+{
+    const OvVorantixVariablesCache *cache = q->cache();
+    reading.frequency = reading.point.frequency;
+    reading.start = cache->frequency(OvVar::StartFrequency);
+    reading.stop = cache->frequency(OvVar::StopFrequency);
+    reading.timeDomain = q->isTimeDomainMode();
+    reading.threeAxes = q->isThreeAxisMode();
+    reading.group = group; // last, as a value that arrives just now starts a group
+    if (!reading.threeAxes)
+        return true;
+
+    const bool staticSensor = cache->value(OvVar::Sensor) > float(OvSensor::MagneticZX);
+    reading.axis = reading.point.sensorIndex - (staticSensor ? OvSensor::StaticXY : OvSensor::MagneticXY);
+    return reading.axis >= AxisX && reading.axis <= AxisZ;
+}
+
+void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
+{
+    const OvVorantixDevice &device = *q->device();
+    const OvFrequency span = reading.stop - reading.start;
+
+    // Negative values stand for failed reads.
+    if (reading.start < OvFrequency()) {
+        reading.start = OvFrequency();
+        reading.timeDomain = false;
+    }
+    if (reading.stop < OvFrequency()) {
+        reading.stop = OvFrequency(FallbackStopGigahertz, OvFrequency::GHz);
+        reading.timeDomain = false;
+    }
+
+    if (reading.timeDomain) {
+        const OvFrequency centre = reading.stop - (reading.stop - reading.start) / 2.0;
+        reading.point.frequency = reading.frequency = reading.start = reading.stop = centre;
+        return;
+    }
+
+    widenCoarseRange(device, reading.start, reading.stop);
+    const auto snaps = [&](const OvFrequency &distance) {
+        return device.hzToDevice(distance) < SnapDistance && device.hzToDevice(span) > 1.0f;
+    };
+    // The group's start as well: it is what sweeps begin at, and it has not been widened.
+    for (const OvFrequency &start : {reading.start, groupStartFrequency}) {
+        if (reading.frequency < start && snaps(start - reading.frequency))
+            reading.frequency = start;
+    }
+    if (reading.frequency > reading.stop && snaps(reading.frequency - reading.stop))
+        reading.frequency = reading.stop;
+}
+
+bool OvSweepProcessorPrivate::acceptFrequency(Reading &reading)
+{
+    // A switch device also sees the points of those it shares the analyser with.
+    if (!reading.isInRange() && q->device()->isDeviceType(VorantixSwitch))
+        return false;
+
+    if (!reading.timeDomain)
+        reading.start = groupStartFrequency;
+    if (reading.isInRange())
+        return true;
+
+    // The settings have changed behind our back.
+    q->cache()->clear();
+    q->ensureCached();
+    q->advanceGroup(true);
+    return false;
+}
+
+/// Returns false while points are dropped until the device begins a pass.
+bool OvSweepProcessorPrivate::synchronize(const Reading &reading)
+{
+    if (reading.timeDomain || synchronized)
+        return true;
+
+    synchronized = reading.axis == AxisX && reading.frequency == reading.start;
+    Q_EMIT q->synchronizing(synchronized);
+    if (isOutdated(reading))
+        return false;
+    if (!synchronized) {
+        followUnsynchronized(reading.frequency);
+        return false;
+    }
+    settingsChanged = false;
+    lastUnsynchronizedFrequency = OvFrequency();
+    return true;
+}
+
+void OvSweepProcessorPrivate::followUnsynchronized(const OvFrequency &frequency)
+{
+    const bool wrapped = frequency < std::exchange(lastUnsynchronizedFrequency, OvFrequency());
+    if (std::exchange(settingsChanged, false))
+        return;
+
+    if (wrapped) {
+        // The device's passes begin here, whatever start frequency it reports.
+        groupStartFrequency = frequency;
+        return;
+    }
+    lastUnsynchronizedFrequency = frequency;
+    if (!q->device()->isDeviceType(VorantixNetwork))
+        q->device()->getVariable(OvVar::StartFrequency);
+}
+
+/// A min/max detector delivers the distance down to its minimum as the extra value.
+void OvSweepProcessorPrivate::splitSecondReading(Reading &reading) const
+{
+    const OvMeasurementValue &point = reading.point;
+    if (point.extra == 0.0 || !q->device()->isDeviceType(VorantixZUK4)
+        || q->cache()->value(OvVar::DetectorMode) <= float(OvDetector::Rms))
+        return;
+
+    reading.second = OvMeasurementValue(point.value - point.extra, EMU_DBM, point.frequency, point.timestamp);
+    reading.second.sensorIndex = point.sensorIndex;
+}
+
+/// Collects the readings of a three-axis probe. Returns true with the Z reading, whose level has
+/// then become the magnitude of the three.
+///
+/// The raw sweep is cut here, at an X reading, so that it always holds whole triples.
+bool OvSweepProcessorPrivate::combineAxes(Reading &reading)
+{
+    const bool passBegins = reading.timeDomain ? !sweepRunning || headPosition == LastTimeDomainPosition
+                                               : reading.frequency == reading.start;
+    if (reading.axis == AxisX && passBegins) {
+        finishRawSweepOfAxes();
+        if (isOutdated(reading))
+            return false;
+        q->updateSweepStart(raw);
+        Q_EMIT q->rawSweepStarted(raw);
+        if (isOutdated(reading))
+            return false;
+    } else if (reading.axis != AxisX && raw.isEmpty()) {
+        return false; // the rest of a triple that began before the group did
+    }
+
+    raw.append(reading.point);
+    Q_EMIT q->rawMeasurementData(reading.point);
+    axisReadings[reading.axis] = reading.point;
+    if (reading.axis != AxisZ || isOutdated(reading))
+        return false;
+
+    reading.point.value = std::hypot(axisReadings[0].value, axisReadings[1].value, axisReadings[2].value);
+    magnitude = reading.point;
+    return true;
+}
+
+void OvSweepProcessorPrivate::finishRawSweepOfAxes()
+{
+    if (raw.isEmpty())
+        return;
+    q->updateSweepFinish(raw);
+    Q_EMIT q->rawSweepFinished(raw);
+    raw.clear();
+}
+
+/// Moves on to the point's position, which at a boundary is the first of a new sweep.
+void OvSweepProcessorPrivate::advanceHead(const Reading &reading)
+{
+    const bool withRaw = !reading.threeAxes;
+    const bool atStart = reading.frequency == reading.start;
+
+    if (reading.timeDomain ? sweepRunning && headPosition == LastTimeDomainPosition : atStart && headPosition != 0) {
+        finishSweep(withRaw);
+        if (isOutdated(reading))
+            return;
+    }
+
+    if (reading.timeDomain ? !sweepRunning && headPosition == 0 : atStart)
+        startSweep(withRaw);
+    else
+        ++headPosition;
+}
+
+void OvSweepProcessorPrivate::startSweep(bool withRaw)
+{
+    // A lone point in the head is just the start frequency, read a second time.
+    overwriting = groupCounter > 0 || head.count() > 1;
+    if (overwriting)
+        lastPointRead = false;
+
+    if (withRaw)
+        raw.clear();
+    q->updateSweepStart(head);
+    q->updateSweepStart(secondary);
+    if (withRaw)
+        q->updateSweepStart(raw);
+    sweepRunning = true;
+    sweepClock.start();
+
+    if (withRaw)
+        Q_EMIT q->rawSweepStarted(raw);
+    Q_EMIT q->sweepStarted(head);
+}
+
+void OvSweepProcessorPrivate::finishSweep(bool withRaw)
+{
+    sortTraces();
+    q->updateSweepFinish(head);
+    q->updateSweepFinish(secondary);
+    if (withRaw)
+        q->updateSweepFinish(raw);
+
+    history.append(head);
+    headPosition = 0;
+    ++groupCounter;
+    sweepRunning = false;
+    if (!averageConsumers.isEmpty())
+        updateAverage(averageLength);
+
+    sweepTime = sweepClock.isValid() ? Ov::saturatingCast<int>(double(sweepClock.elapsed())) : 0;
+    firedTriggers.clear();
+    if (std::exchange(stopSweepingRequested, false) && q->device())
+        q->device()->setSweeping(false);
+
+    if (withRaw)
+        Q_EMIT q->rawSweepFinished(raw);
+    if (!history.isEmpty()) // a receiver that spins the event loop lets further points trim it
+        Q_EMIT q->sweepFinished(history.last());
+}
+
+void OvSweepProcessor::finishRunningSweep()
+{
+    const bool threeAxes = isThreeAxisMode();
+    if (threeAxes && d->sweepRunning)
+        d->finishRawSweepOfAxes();
+    if (!d->sweepRunning)
+        return;
+
+    d->synchronized = false;
+    d->finishSweep(!threeAxes);
+}
+
+void OvSweepProcessor::updateSweepStart(OvSweep &sweep)
+{
+    sweep.setStartTime(QDateTime::currentDateTime());
+}
+
+void OvSweepProcessor::updateSweepFinish(OvSweep &sweep)
+{
+    OvGpsLoggerDevice *logger = device() ? device()->gpsDevice() : nullptr;
+    if (logger && logger->isStreaming())
+        sweep.setGeoData(logger->lastRecord());
+    sweep.setStopTime(QDateTime::currentDateTime());
+}
+
+int OvSweepProcessor::currentHeadPos() const
+{
+    return d->headPosition;
+}
+
+int OvSweepProcessor::samplesPerSecond() const
+{
+    return d->samplesPerSecond;
+}
+
+int OvSweepProcessor::sweepTime() const
+{
+    return d->sweepTime;
+}

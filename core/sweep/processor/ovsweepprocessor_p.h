@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/sweep/processor/ovsweepprocessor.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <array>
+
+class OvPeakSuppression;
+class OvPeakSuppressionCustom;
+class OvPeakSuppressionFixed;
+class OvPeakSuppressionFixedZL;
+class QTimer;
+
+/// The state of an OvSweepProcessor and the stages that a point passes through.
+///
+/// A receiver of any signal may detach the device or start a new group. So the stages hold no
+/// reference into a trace across a signal, and ask isOutdated() before they go on.
+class OvSweepProcessorPrivate : public QObject
+{
+public:
+    static constexpr qint64 BytesPerMebibyte = 1024 * 1024;
+
+    /// One point on its way through the stages, with the settings it was measured under.
+    struct Reading
+    {
+        OvMeasurementValue point;
+        OvMeasurementValue second; ///< The lower level of a min/max detector; else empty.
+        OvFrequency frequency;     ///< The point's, snapped to the ends of the range.
+        OvFrequency start;
+        OvFrequency stop;
+        int group = OvSweep::NoGroup;
+        int axis = 0;
+        bool timeDomain = false;
+        bool threeAxes = false;
+
+        bool isInRange() const { return frequency >= start && frequency <= stop; }
+    };
+
+    explicit OvSweepProcessorPrivate(OvSweepProcessor *processor);
+    ~OvSweepProcessorPrivate() override;
+
+    std::array<OvPeakSuppression *, 4> suppressors() const;
+    void resetSuppressors();
+
+    // ovsweepprocessor_assembly.cpp
+    bool isOutdated(const Reading &reading) const;
+    bool readSettings(Reading &reading) const;
+    void normalizeRange(Reading &reading) const;
+    bool acceptFrequency(Reading &reading);
+    bool synchronize(const Reading &reading);
+    void followUnsynchronized(const OvFrequency &frequency);
+    void splitSecondReading(Reading &reading) const;
+    bool combineAxes(Reading &reading);
+    void finishRawSweepOfAxes();
+    void advanceHead(const Reading &reading);
+    void startSweep(bool withRaw);
+    void finishSweep(bool withRaw);
+
+    // ovsweepprocessor_corrections.cpp
+    void correct(Reading &reading);
+    void applyCurves(Reading &reading, bool lowFrequencyLine) const;
+    void suppressPeaks(Reading &reading, bool lowFrequencyLine);
+    void resetHeldTraces();
+
+    // ovsweepprocessor_traces.cpp
+    const OvSweep &trace(int id) const;
+    std::array<OvSweep *, 9> positionalTraces();
+    void sortTraces();
+    bool place(Reading &reading);
+    const OvMeasurementValue *axesOf(const Reading &reading) const;
+    OvMeasurementValue dynamicMaximumAt(int position, const OvMeasurementValue &point) const;
+    void appendPoint(const Reading &reading);
+    void mergeRepeatedPoint(const Reading &reading);
+    bool seekHead(const OvFrequency &frequency);
+    void overwritePoint(const Reading &reading);
+    void placeTimeDomainPoint(const Reading &reading);
+    void flattenHeldTraces();
+    void updateAverage(unsigned int length);
+
+    OvSweepProcessor *const q;
+
+    // Assembly
+    int headPosition = 0;
+    bool synchronized = false;
+    bool sweepRunning = false;
+    bool settingsChanged = false; ///< The next wrap of frequencies may still be of the old settings.
+    bool overwriting = false;     ///< An earlier sweep has laid out the head's frequencies.
+    bool lastPointRead = false;   ///< The running sweep has had a reading of the head's last frequency.
+    OvFrequency lastUnsynchronizedFrequency;
+    std::array<OvMeasurementValue, OvSweepProcessor::AxisCount> axisReadings;
+    OvMeasurementValue magnitude;
+    QList<OvSweep> history;
+    qint64 historyLimit = 32 * BytesPerMebibyte;
+
+    int samplesPerSecond = 0;
+    int sampleCounter = 0;
+    int sweepTime = 0;
+    QElapsedTimer sweepClock;
+    QElapsedTimer rateClock;
+
+    // Groups
+    int group = OvSweep::NoGroup;
+    int groupCounter = 0; ///< Sweeps finished in the group.
+    OvFrequency groupStartFrequency;
+    QTimer *const boundaryTimer;
+    bool sweepingBeforeBoundary = false;
+
+    // Traces
+    OvSweep head;
+    OvSweep secondary;
+    OvSweep raw;
+    OvSweep average;
+    OvSweep maximum;
+    OvSweep minimum;
+    OvSweep dynamicMaximum;
+    std::array<OvSweep, OvSweepProcessor::AxisCount> axisTraces;
+    int averageStart = 0; ///< The group counter at the last reset of the average.
+    unsigned int averageLength = 20;
+    QList<QObject *> averageConsumers;
+
+    // Corrections
+    OvCalibrationData antenna;
+    OvCalibrationData cable;
+    OvCalibrationData attenuator;
+    OvCalibrationData preamplifier;
+    OvCalibrationData probe;
+    double manualCorrection = 0.0;
+    QPointer<OvLevelCalibrationData> levelCalibration;
+    bool levelCalibrationEnabled = false;
+    const emu_entry *displayUnit = nullptr;
+
+    // Suppression
+    OvSweepProcessor::PeakSuppressionMode suppressionMode = OvSweepProcessor::SuppressionDisabled;
+    const std::unique_ptr<OvPeakSuppressionFixed> comb10MHz;
+    const std::unique_ptr<OvPeakSuppressionFixed> comb20MHz;
+    const std::unique_ptr<OvPeakSuppressionFixedZL> lowFrequencySuppressor;
+    const std::unique_ptr<OvPeakSuppressionCustom> customSuppressor;
+    OvSweep imageReference;
+    float imageTolerance = 0.0f;
+
+    // Triggers
+    QList<OvTrigger> triggers;
+    QList<OvTrigger> firedTriggers; ///< In the running sweep.
+    bool triggersEnabled = false;
+    bool stopSweepingRequested = false;
+
+    QPointer<OvProfile> profile;
+    QString profileId;
+};

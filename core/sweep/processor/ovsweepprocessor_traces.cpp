@@ -1,0 +1,406 @@
+// Where a corrected point goes: the head sweep, the held traces and the average.
+
+#include "core/sweep/processor/ovsweepprocessor_p.h"
+
+#include "core/ovcorelogging_p.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+constexpr int AtEnd = -1;
+
+bool hasIndex(const OvSweep &trace, int index)
+{
+    return index >= 0 && index < trace.count();
+}
+
+void replaceOrAppend(OvSweep &trace, int index, const OvMeasurementValue &point)
+{
+    if (hasIndex(trace, index))
+        trace[index] = point;
+    else
+        trace.append(point);
+}
+
+void raiseLevel(OvSweep &trace, int index, double level)
+{
+    if (hasIndex(trace, index) && level > trace.at(index).value)
+        trace[index].value = level;
+}
+
+void lowerLevel(OvSweep &trace, int index, double level)
+{
+    if (hasIndex(trace, index) && level < trace.at(index).value)
+        trace[index].value = level;
+}
+
+/// The mean of several sweeps, position by position, in the units of the trace it is meant for.
+///
+/// Each position counts only the sweeps that reach it, so that a sweep that was cut short does not
+/// pull the rest toward zero.
+class SweepMean
+{
+public:
+    explicit SweepMean(OvSweep &trace)
+        : m_trace(trace)
+    {
+        m_positions.reserve(trace.count());
+        for (const OvMeasurementValue &point : qAsConst(trace))
+            m_positions.append({0.0, 0, point.unitId});
+    }
+
+    void add(const OvSweep &sweep)
+    {
+        for (int i = m_positions.count(); i < sweep.count(); ++i) {
+            m_trace.append(sweep.at(i));
+            m_positions.append({0.0, 0, sweep.at(i).unitId});
+        }
+        Position *position = m_positions.data();
+        for (const OvMeasurementValue &point : sweep) {
+            position->sum += point.convertTo(position->unitId).value;
+            ++position->count;
+            ++position;
+        }
+    }
+
+    /// Writes the mean levels into the trace. Positions that no sweep reached keep theirs.
+    void store() const
+    {
+        for (int i = 0; i < m_positions.count(); ++i) {
+            if (const Position &position = m_positions.at(i); position.count > 0)
+                m_trace[i].value = position.sum / position.count;
+        }
+    }
+
+private:
+    struct Position
+    {
+        double sum;
+        int count;
+        int unitId;
+    };
+
+    OvSweep &m_trace;
+    QVector<Position> m_positions;
+};
+
+void flattenToMean(OvSweep &trace)
+{
+    double sum = 0.0;
+    for (const OvMeasurementValue &point : qAsConst(trace))
+        sum += point.value;
+    for (OvMeasurementValue &point : trace)
+        point.value = sum / trace.count();
+}
+
+} // namespace
+
+const OvSweep &OvSweepProcessor::trace(int id) const
+{
+    if (id == AverageTrace && d->averageConsumers.isEmpty())
+        qCDebug(lcOvCore, "WARNING: average requested but not enabled");
+    return d->trace(id);
+}
+
+const OvSweep &OvSweepProcessorPrivate::trace(int id) const
+{
+    switch (id) {
+    case OvSweepProcessor::MaximumTrace:
+        return maximum;
+    case OvSweepProcessor::AverageTrace:
+        return average;
+    case OvSweepProcessor::MinimumTrace:
+        return minimum;
+    case OvSweepProcessor::LastFinishedTrace:
+        return groupCounter > 1 && !history.isEmpty() ? history.last() : head;
+    case OvSweepProcessor::SecondaryTrace:
+        return secondary.isEmpty() ? head : secondary;
+    case OvSweepProcessor::AxisXTrace:
+    case OvSweepProcessor::AxisYTrace:
+    case OvSweepProcessor::AxisZTrace:
+        return axisTraces[id - OvSweepProcessor::AxisXTrace];
+    case OvSweepProcessor::DynamicMaximumTrace:
+        return dynamicMaximum;
+    default:
+        return head;
+    }
+}
+
+/// The traces whose positions correspond to those of the head sweep, that one included.
+std::array<OvSweep *, 9> OvSweepProcessorPrivate::positionalTraces()
+{
+    return {&head,           &secondary,     &maximum,       &minimum,      &average,
+            &dynamicMaximum, &axisTraces[0], &axisTraces[1], &axisTraces[2]};
+}
+
+/// Sorts the head sweep by frequency, and the other traces along with it.
+void OvSweepProcessorPrivate::sortTraces()
+{
+    if (std::is_sorted(head.cbegin(), head.cend(), frequencyLessThan))
+        return;
+
+    QVector<int> order(head.count());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return frequencyLessThan(head.at(a), head.at(b)); });
+    for (OvSweep *trace : positionalTraces()) {
+        if (trace->count() != order.count())
+            continue;
+        const OvSweep unsorted = *trace;
+        for (int i = 0; i < order.count(); ++i)
+            (*trace)[i] = unsorted.at(order.at(i));
+    }
+}
+
+/// Returns false if the point does not fit the group's sweeps, which starts a new group.
+bool OvSweepProcessorPrivate::place(Reading &reading)
+{
+    q->suppressImage(imageReference, reading.point);
+    if (reading.timeDomain) {
+        placeTimeDomainPoint(reading);
+        return true;
+    }
+
+    const OvFrequency &frequency = reading.point.frequency;
+    const bool atLast = !head.isEmpty() && frequency == head.constLast().frequency;
+    if (atLast) {
+        headPosition = head.count() - 1;
+        if (lastPointRead)
+            mergeRepeatedPoint(reading);
+        else
+            overwritePoint(reading);
+        lastPointRead = true;
+    } else if (head.isEmpty() || !overwriting || frequency > head.constLast().frequency) {
+        headPosition = head.count();
+        appendPoint(reading);
+        lastPointRead = true;
+    } else if (seekHead(frequency)) {
+        overwritePoint(reading);
+    } else {
+        q->advanceGroup(true);
+        return false;
+    }
+    return true;
+}
+
+const OvMeasurementValue *OvSweepProcessorPrivate::axesOf(const Reading &reading) const
+{
+    return reading.threeAxes ? axisReadings.data() : nullptr;
+}
+
+OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point) const
+{
+    return q->getDynamicMaximum(history, int(std::min<qint64>(averageLength, history.count())), point, position);
+}
+
+void OvSweepProcessorPrivate::appendPoint(const Reading &reading)
+{
+    const OvMeasurementValue &point = reading.point;
+    q->setHeadValues(AtEnd, point, reading.second, axesOf(reading));
+    q->setMinMaxValues(AtEnd, point, reading.second, dynamicMaximumAt(headPosition, point));
+    average.append(point);
+}
+
+/// Of several readings of the last frequency in one sweep, the highest stands.
+void OvSweepProcessorPrivate::mergeRepeatedPoint(const Reading &reading)
+{
+    const OvMeasurementValue &point = reading.point;
+    const bool lastIsStale = head.constLast().timestamp < head.constFirst().timestamp;
+    if (point.value < head.constLast().value && !lastIsStale)
+        return;
+
+    OvMeasurementValue highest = maximum.value(headPosition, point);
+    if (highest.value <= point.value)
+        highest = point;
+    OvMeasurementValue lowest = minimum.value(headPosition, point);
+    if (lowest.value > point.value)
+        lowest = point;
+    if (!reading.second.isEmpty() && lowest.value > reading.second.value)
+        lowest = reading.second;
+
+    q->setHeadValues(headPosition, point, OvMeasurementValue(), axesOf(reading));
+    q->setMinMaxValues(headPosition, highest, lowest, dynamicMaximumAt(headPosition, point));
+    // Until a sweep has finished, the average is the head.
+    if (groupCounter == 0 && hasIndex(average, headPosition))
+        average[headPosition].value = point.value;
+}
+
+/// Moves the head position to the point of that frequency, if the device has skipped or repeated some.
+bool OvSweepProcessorPrivate::seekHead(const OvFrequency &frequency)
+{
+    if (headPosition >= head.count())
+        return false;
+    if (head.at(headPosition).frequency == frequency)
+        return true;
+
+    const auto found =
+        std::lower_bound(head.cbegin(), head.cend(), OvMeasurementValue(0.0, EMU_DBM, frequency), frequencyLessThan);
+    if (found == head.cend() || found->frequency != frequency)
+        return false;
+    headPosition = int(found - head.cbegin());
+    return true;
+}
+
+void OvSweepProcessorPrivate::overwritePoint(const Reading &reading)
+{
+    const OvMeasurementValue &point = reading.point;
+    q->setHeadValues(headPosition, point, reading.second, axesOf(reading));
+    raiseLevel(maximum, headPosition, point.value);
+    lowerLevel(minimum, headPosition, point.value);
+    if (!reading.second.isEmpty())
+        lowerLevel(minimum, headPosition, reading.second.value);
+    replaceOrAppend(dynamicMaximum, headPosition, dynamicMaximumAt(headPosition, point));
+}
+
+void OvSweepProcessorPrivate::placeTimeDomainPoint(const Reading &reading)
+{
+    const OvMeasurementValue &point = reading.point;
+    if (headPosition >= head.count()) {
+        appendPoint(reading);
+    } else {
+        q->setHeadValues(headPosition, point, reading.second, axesOf(reading));
+        q->setMinMaxValues(headPosition, point, reading.second, dynamicMaximumAt(headPosition, point));
+    }
+    flattenHeldTraces();
+    updateAverage(averageLength);
+}
+
+/// Over time, a held trace is a level line at its extreme.
+void OvSweepProcessorPrivate::flattenHeldTraces()
+{
+    const OvMeasurementValue highest = maximum.maximum();
+    const OvMeasurementValue lowest = minimum.minimum();
+    const OvMeasurementValue recentHighest = dynamicMaximum.maximum();
+    for (int i = 0; i < maximum.count(); ++i)
+        q->setMinMaxValues(i, highest, lowest, recentHighest);
+}
+
+void OvSweepProcessor::setHeadValues(int index, const OvMeasurementValue &value, const OvMeasurementValue &second,
+                                     const OvMeasurementValue *axes)
+{
+    const int position = hasIndex(d->head, index) ? index : AtEnd;
+    replaceOrAppend(d->head, position, value);
+    if (position == AtEnd || !second.isEmpty())
+        replaceOrAppend(d->secondary, position, second);
+    for (int axis = 0; axes && axis < AxisCount; ++axis)
+        replaceOrAppend(d->axisTraces[axis], position, axes[axis]);
+}
+
+void OvSweepProcessor::setMinMaxValues(int index, const OvMeasurementValue &maximum, const OvMeasurementValue &minimum,
+                                       const OvMeasurementValue &dynamicMaximum)
+{
+    const int position = hasIndex(d->maximum, index) ? index : AtEnd;
+    replaceOrAppend(d->maximum, position, maximum);
+    replaceOrAppend(d->minimum, position, minimum.isEmpty() ? maximum : minimum);
+    replaceOrAppend(d->dynamicMaximum, position, dynamicMaximum);
+}
+
+OvMeasurementValue OvSweepProcessor::getDynamicMaximum(const QList<OvSweep> &sweeps, int n,
+                                                       const OvMeasurementValue &value, int index) const
+{
+    const OvMeasurementValue *highest = &value;
+    for (int i = sweeps.count() - std::clamp(n, 0, sweeps.count()); i < sweeps.count(); ++i) {
+        const OvSweep &sweep = sweeps.at(i);
+        if (!hasIndex(sweep, index))
+            continue;
+        const OvMeasurementValue &point = sweep.at(index);
+        if (point.value > highest->value && point.frequency == value.frequency && sweep.groupId() == d->group)
+            highest = &point;
+    }
+    return *highest;
+}
+
+bool OvSweepProcessor::updateValue(int index, double value)
+{
+    if (!hasIndex(d->head, index)) {
+        qCDebug(lcOvCore, "%s: failed to update value at %i >= %i", Q_FUNC_INFO, index, d->head.count());
+        return false;
+    }
+    d->head[index].value = value;
+    return true;
+}
+
+void OvSweepProcessor::resetMaximum()
+{
+    d->maximum = d->head;
+}
+
+void OvSweepProcessor::resetDynamicMaximum()
+{
+    d->dynamicMaximum = d->head;
+}
+
+void OvSweepProcessor::resetMinimum()
+{
+    d->minimum = d->head;
+}
+
+void OvSweepProcessor::resetTraceAverage()
+{
+    d->averageStart = d->groupCounter;
+    d->average = d->head;
+}
+
+void OvSweepProcessor::setEnableTraceAverage(bool enabled, QObject *consumer)
+{
+    if (!consumer)
+        consumer = this;
+    const bool wasEnabled = !d->averageConsumers.isEmpty();
+    d->averageConsumers.removeOne(consumer);
+    if (enabled)
+        d->averageConsumers.append(consumer);
+
+    if (const bool isEnabled = !d->averageConsumers.isEmpty(); isEnabled != wasEnabled) {
+        resetTraceAverage();
+        Q_EMIT traceAverageEnabledChanged(isEnabled);
+    }
+}
+
+void OvSweepProcessor::setTraceAverageBufferSize(uint n)
+{
+    if (n == d->averageLength)
+        return;
+    const uint previous = std::exchange(d->averageLength, n);
+    resetTraceAverage();
+    Q_EMIT traceAverageBufferSizeChanged(int(previous), int(n));
+}
+
+unsigned int OvSweepProcessor::traceAverageBufferMaximumSize() const
+{
+    return d->averageLength;
+}
+
+unsigned int OvSweepProcessor::traceAverageBufferCurrentSize() const
+{
+    return std::min(uint(d->groupCounter - d->averageStart), d->averageLength);
+}
+
+OvSweep OvSweepProcessor::calculateTraceAverageOver(unsigned int n)
+{
+    d->updateAverage(n);
+    return d->average;
+}
+
+void OvSweepProcessorPrivate::updateAverage(unsigned int length)
+{
+    const auto available = [&] { return int(std::min(uint(groupCounter - averageStart), length)); };
+    Q_EMIT q->traceAverageBufferStatus(int(length), available());
+
+    // Frequency sweeps leave out the oldest, unless the average is to be of one sweep only.
+    const bool timeDomain = q->isTimeDomainMode();
+    const int wanted = timeDomain || length == 1 ? available() : available() - 1;
+
+    SweepMean mean(average);
+    for (int i = std::max(history.count() - wanted, 0); i < history.count(); ++i)
+        mean.add(history.at(i));
+    if (timeDomain)
+        mean.add(head);
+    mean.store();
+    if (timeDomain)
+        flattenToMean(average);
+}
