@@ -259,8 +259,8 @@ bool OvFtdiChip::getDeviceInfo(OvVorantixChipInformation *info)
 bool OvFtdiChip::purge(bool transmit, bool receive)
 {
     return d->callDriver([&](FT_HANDLE handle) {
-        const QMutexLocker receiveLock(&d->receiveMutex);
         const QMutexLocker transmitLock(&d->transmitMutex);
+        const QMutexLocker receiveLock(&d->receiveMutex);
         unsigned int mask = 0;
         if (receive) {
             d->receiveBuffer.clear();

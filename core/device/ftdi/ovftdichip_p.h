@@ -35,7 +35,7 @@ protected:
 
 /// The state that a link shares with its two threads.
 ///
-/// Who needs several mutexes takes them in the order device, receive, transmit.
+/// Who needs several mutexes takes them in the order device, transmit, receive.
 class OvFtdiChipPrivate : public QObject
 {
     Q_OBJECT
@@ -76,7 +76,7 @@ public:
 
     OvFtdiChip *const owner;
     const bool openByIndex;
-    const int index;
+    int index;
     const QString serial;
     const quint16 vendorId;
     const quint16 productId;
