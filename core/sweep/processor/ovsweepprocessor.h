@@ -322,6 +322,9 @@ protected:
     void finishRunningSweep();
     /// Drops a pending boundary announcement. Sweeping that it paused stays off.
     void stopBoundaryTimer();
+    /// Says where the passes of this group begin. Otherwise the processor expects them at the start
+    /// frequency, and drops a pass or two before it learns of another.
+    void setGroupStartFrequency(const OvFrequency &frequency);
     /// Removes the oldest of \a sweeps until they fit into maxSweepBufferSize().
     void trimToSweepBufferSize(QList<OvSweep> &sweeps) const;
 

@@ -232,6 +232,11 @@ void OvSweepProcessor::emitBoundaryChanged()
         device()->setSweeping(true);
 }
 
+void OvSweepProcessor::setGroupStartFrequency(const OvFrequency &frequency)
+{
+    d->groupStartFrequency = frequency;
+}
+
 void OvSweepProcessor::stopBoundaryTimer()
 {
     d->boundaryTimer->stop();
