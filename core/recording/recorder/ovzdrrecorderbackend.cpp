@@ -1,0 +1,90 @@
+#include "core/recording/recorder/ovzdrrecorderbackend.h"
+
+#include "core/recording/recorder/ovrecordingfile_p.h"
+#include "core/recording/recorder/ovsweeprecorder.h"
+#include "core/recording/zdr/ovzdrdocument.h"
+
+OvZdrRecorderBackend::OvZdrRecorderBackend(const QString &fileName)
+    : m_file(std::make_unique<OvRecordingFile>(fileName))
+{
+}
+
+OvZdrRecorderBackend::~OvZdrRecorderBackend()
+{
+    OvZdrRecorderBackend::stop();
+}
+
+int OvZdrRecorderBackend::recordingMode() const
+{
+    return RawSweeps;
+}
+
+void OvZdrRecorderBackend::addMetadata(QString name, QString value)
+{
+    m_metadata.insert(name, value);
+}
+
+bool OvZdrRecorderBackend::start()
+{
+    if (!sweepRecorder() || !sweepRecorder()->isProcessorReady()) {
+        setLastErrorString(tr("There is no device to record"));
+        return false;
+    }
+    if (!m_file->create()) {
+        setLastErrorString(m_file->errorString());
+        return false;
+    }
+
+    m_document = std::make_unique<OvZdrDocument>();
+    m_document->addMetadata(m_metadata);
+    m_document->setOutputDevice(m_file.get());
+    m_document->addSettings(sweepRecorder()->processor());
+    m_document->startWriter();
+    if (commit())
+        return true;
+
+    m_document.reset();
+    m_file->close();
+    return false;
+}
+
+bool OvZdrRecorderBackend::write(const OvSweep &sweep)
+{
+    if (sweep.isEmpty())
+        return true;
+    if (!m_document) {
+        // A recorder is in this state after a failed stop(), and must not believe that it records.
+        if (!sweepRecorder() || !sweepRecorder()->isStarted())
+            return true;
+        setLastErrorString(tr("The file is not open"));
+        return false;
+    }
+    // While the rest of an earlier sweep is refused, later ones are dropped rather than piled up.
+    if (!commit())
+        return false;
+
+    OvSweep stored = sweep;
+    if (!includeGpsData())
+        stored.setGeoData(OvGeoData());
+    m_document->writeSweep(stored);
+    return commit();
+}
+
+bool OvZdrRecorderBackend::stop()
+{
+    if (!m_document)
+        return true;
+    m_document->closeWriter();
+    m_document.reset();
+    const bool complete = commit();
+    m_file->close();
+    return complete;
+}
+
+bool OvZdrRecorderBackend::commit()
+{
+    if (m_file->commit())
+        return true;
+    setLastErrorString(m_file->errorString());
+    return false;
+}

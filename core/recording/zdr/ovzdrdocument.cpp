@@ -1,0 +1,194 @@
+#include "core/recording/zdr/ovzdrdocument_p.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+
+namespace {
+
+constexpr qint64 MaxTreeBytes = 10 * 1024 * 1024;
+
+QString noRecordingText()
+{
+    return QStringLiteral("no ZynDataRecording element");
+}
+
+bool openForReading(QIODevice *device)
+{
+    return device && (device->isReadable() || device->open(QIODevice::ReadOnly));
+}
+
+OvZdrDocument *readTree(QIODevice *device, bool tolerant, QString *errorText)
+{
+    QDomDocument tree = OvZdr::parseDocument(device, errorText);
+    if (tree.isNull())
+        return nullptr;
+
+    QDomElement root = tree.firstChildElement(OvZdr::RootTag);
+    if (root.isNull()) {
+        if (!tolerant) {
+            *errorText = noRecordingText();
+            return nullptr;
+        }
+        root = tree.createElement(QStringLiteral("root"));
+        root.appendChild(tree.documentElement());
+    }
+    return new OvZdrDocument(root);
+}
+
+} // namespace
+
+QMap<QString, QList<OvCalibrationData>> OvZdrDocument::calibrationDatabases;
+QString OvZdrDocument::errorMsg;
+
+OvZdrDocument::OvZdrDocument()
+    : d(std::make_unique<OvZdrDocumentPrivate>())
+{
+    d->header.suppressionMode = OvSweepProcessor::SuppressionDisabled;
+    d->writer = std::make_unique<QXmlStreamWriter>();
+    d->writer->setAutoFormatting(true);
+}
+
+OvZdrDocument::OvZdrDocument(const QDomNode &node)
+    : d(std::make_unique<OvZdrDocumentPrivate>())
+{
+    d->header.read(node, calibrationDatabases);
+    d->sweeps = OvZdr::SweepReader::readAll(node);
+}
+
+OvZdrDocument::OvZdrDocument(QIODevice *device)
+    : d(std::make_unique<OvZdrDocumentPrivate>())
+{
+    if (!openForReading(device))
+        return;
+    d->stream = std::make_unique<OvZdr::SweepStream>(device);
+    d->stream->scan(d->header, calibrationDatabases, d->sweeps);
+}
+
+OvZdrDocument::~OvZdrDocument()
+{
+    closeWriter();
+}
+
+OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
+{
+    errorMsg.clear();
+    if (!openForReading(device)) {
+        errorMsg = QStringLiteral("can't read from input device");
+        return nullptr;
+    }
+    if (tolerant || (!device->isSequential() && device->size() <= MaxTreeBytes))
+        return readTree(device, tolerant, &errorMsg);
+
+    auto document = std::make_unique<OvZdrDocument>(device);
+    if (!document->d->stream->isRecording()) {
+        errorMsg = noRecordingText();
+        return nullptr;
+    }
+    return document.release();
+}
+
+OvZdrDocument *OvZdrDocument::fromXml(QByteArray *data, bool tolerant)
+{
+    errorMsg.clear();
+    QBuffer buffer(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readTree(&buffer, tolerant, &errorMsg);
+}
+
+QString OvZdrDocument::lastError()
+{
+    return errorMsg;
+}
+
+void OvZdrDocument::setCalibrationDatabases(QMap<QString, QList<OvCalibrationData>> databases)
+{
+    calibrationDatabases.insert(databases);
+}
+
+int OvZdrDocument::sweepCount() const
+{
+    return d->stream && d->stream->count() > 0 ? d->stream->count() : d->sweeps.size();
+}
+
+OvSweep OvZdrDocument::sweepAt(int index)
+{
+    if (d->stream && d->stream->count() > 0)
+        return d->stream->sweepAt(index);
+    return index >= 0 && index < d->sweeps.size() ? d->sweeps.at(index) : OvZdr::missingSweep();
+}
+
+QDateTime OvZdrDocument::recordingStartDate() const
+{
+    return QDateTime::fromString(d->header.started, Qt::ISODate);
+}
+
+QDateTime OvZdrDocument::recordingStopDate() const
+{
+    return QDateTime::fromString(d->header.stopped, Qt::ISODate);
+}
+
+QMap<QString, QString> OvZdrDocument::recordingMetadata() const
+{
+    return d->header.metadata;
+}
+
+QMap<QString, QString> OvZdrDocument::settings() const
+{
+    return d->header.deviceSettings;
+}
+
+QStringList OvZdrDocument::deviceInformation() const
+{
+    return d->header.deviceInformation;
+}
+
+QMap<QString, double> OvZdrDocument::variables() const
+{
+    return d->header.variables;
+}
+
+OvCalibrationData OvZdrDocument::calibration(QString kind) const
+{
+    return d->header.curves.value(kind);
+}
+
+QString OvZdrDocument::profile() const
+{
+    return d->header.profile;
+}
+
+double OvZdrDocument::manualCalibrationOffset() const
+{
+    return d->header.manualOffset;
+}
+
+OvSweepProcessor::PeakSuppressionMode OvZdrDocument::suppressionMode() const
+{
+    return d->header.suppressionMode;
+}
+
+void OvZdrDocument::clear()
+{
+    OvZdr::Header cleared;
+    cleared.suppressionMode = d->header.suppressionMode;
+    d->header = cleared;
+    d->sweeps.clear();
+    calibrationDatabases.clear();
+}
+
+void OvZdrDocument::resetStream()
+{
+    if (d->stream)
+        d->stream->rewind();
+}
+
+void OvZdrDocument::addCurrentStreamSweep()
+{
+    if (d->stream && d->stream->atSweep())
+        d->stream->readSweep();
+}
+
+OvGeoData OvZdrDocument::readGeoData()
+{
+    return d->stream ? d->stream->readGeoData() : OvGeoData();
+}

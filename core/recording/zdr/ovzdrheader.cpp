@@ -1,0 +1,197 @@
+#include "core/recording/zdr/ovzdrheader_p.h"
+
+#include "core/recording/zdr/ovzdrsweepelement_p.h"
+
+#include <QDomElement>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace OvZdr {
+
+namespace {
+
+const QLatin1String DocumentBlock("DocumentSettings");
+const QLatin1String UserdataTag("Userdata");
+const QLatin1String StartedTag("RecordingStarted");
+const QLatin1String StoppedTag("RecordingStopped");
+
+const QLatin1String DeviceBlock("DeviceSettings");
+const QLatin1String InformationTag("InfoString");
+const QLatin1String VariableTag("Variable");
+
+const QLatin1String ProcessorBlock("ProcessorSettings");
+const QLatin1String CurveTag("CalibrationData");
+const QLatin1String ManualOffsetTag("CalibrationManual");
+const QLatin1String ProfileTag("SweepProfile");
+const QLatin1String SuppressionTag("SuppressionMode");
+
+const QLatin1String NameAttribute("name");
+const QLatin1String IndexAttribute("index");
+const QLatin1String TypeAttribute("type");
+
+// Devices have about ten information lines. The index comes from the file and sizes a list.
+constexpr int MaxInformationLines = 4096;
+
+void writeEntry(QXmlStreamWriter &writer, const QString &tag, const QString &attribute, const QString &attributeValue,
+                const QString &text)
+{
+    writer.writeStartElement(tag);
+    writer.writeAttribute(attribute, attributeValue);
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+}
+
+} // namespace
+
+struct Header::Entry
+{
+    explicit Entry(const QDomElement &element)
+        : tag(element.tagName())
+        , text(element.text())
+    {
+        const QDomNamedNodeMap nodes = element.attributes();
+        for (int i = 0; i < nodes.count(); ++i)
+            attributes.insert(nodes.item(i).nodeName(), nodes.item(i).nodeValue());
+    }
+
+    explicit Entry(QXmlStreamReader &reader)
+        : tag(reader.name().toString())
+    {
+        const QXmlStreamAttributes list = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : list)
+            attributes.insert(attribute.name().toString(), attribute.value().toString());
+        text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+
+    QString tag;
+    QMap<QString, QString> attributes;
+    QString text;
+};
+
+void Header::writeOpeningBlocks(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(DocumentBlock);
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        writeEntry(writer, UserdataTag, NameAttribute, it.key(), it.value());
+    writer.writeTextElement(StartedTag, started);
+    writer.writeEndElement();
+
+    writer.writeStartElement(DeviceBlock);
+    for (auto it = deviceSettings.cbegin(); it != deviceSettings.cend(); ++it)
+        writer.writeTextElement(it.key(), it.value());
+    for (int i = 0; i < deviceInformation.size(); ++i)
+        writeEntry(writer, InformationTag, IndexAttribute, QString::number(i), deviceInformation.at(i));
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        writeEntry(writer, VariableTag, NameAttribute, it.key(), realText(it.value()));
+    writer.writeEndElement();
+
+    writer.writeStartElement(ProcessorBlock);
+    for (auto it = curves.cbegin(); it != curves.cend(); ++it) {
+        if (!it->label().isEmpty())
+            writeEntry(writer, CurveTag, TypeAttribute, it.key(), it->label());
+    }
+    writer.writeTextElement(ManualOffsetTag, realText(manualOffset));
+    writer.writeTextElement(ProfileTag, profile);
+    writer.writeTextElement(SuppressionTag, QString::number(suppressionMode));
+    writer.writeEndElement();
+}
+
+void Header::writeClosingBlock(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(DocumentBlock);
+    writer.writeTextElement(StoppedTag, stopped);
+    writer.writeEndElement();
+}
+
+void Header::read(const QDomNode &root, const CurveDatabases &databases)
+{
+    for (QDomElement block = root.firstChildElement(DocumentBlock); !block.isNull();
+         block = block.nextSiblingElement(DocumentBlock)) {
+        const QDomNodeList userdata = block.elementsByTagName(UserdataTag);
+        for (int i = 0; i < userdata.count(); ++i)
+            takeDocumentEntry(Entry(userdata.at(i).toElement()));
+        for (const QLatin1String &tag : {StartedTag, StoppedTag})
+            takeDocumentEntry(Entry(block.firstChildElement(tag)));
+    }
+    metadata.insert(StartedTag, started);
+    metadata.insert(StoppedTag, stopped);
+
+    const QDomElement device = root.firstChildElement(DeviceBlock);
+    for (QDomElement child = device.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        takeDeviceEntry(Entry(child));
+
+    const QDomElement processor = root.firstChildElement(ProcessorBlock);
+    for (const QLatin1String &tag : {ProfileTag, ManualOffsetTag, SuppressionTag})
+        takeProcessorEntry(Entry(processor.firstChildElement(tag)), databases);
+    const QDomNodeList labels = processor.elementsByTagName(CurveTag);
+    for (int i = 0; i < labels.count(); ++i)
+        takeProcessorEntry(Entry(labels.at(i).toElement()), databases);
+}
+
+void Header::readBlock(QXmlStreamReader &reader, const CurveDatabases &databases)
+{
+    if (reader.name() == DocumentBlock) {
+        while (reader.readNextStartElement())
+            takeDocumentEntry(Entry(reader));
+    } else if (reader.name() == DeviceBlock) {
+        while (reader.readNextStartElement())
+            takeDeviceEntry(Entry(reader));
+    } else if (reader.name() == ProcessorBlock) {
+        while (reader.readNextStartElement())
+            takeProcessorEntry(Entry(reader), databases);
+    } else {
+        reader.skipCurrentElement();
+    }
+}
+
+void Header::takeDocumentEntry(const Entry &entry)
+{
+    if (entry.tag == UserdataTag) {
+        metadata.insert(entry.attributes.value(NameAttribute), entry.text);
+    } else if (entry.tag == StartedTag) {
+        started = entry.text;
+        metadata.insert(StartedTag, started);
+    } else if (entry.tag == StoppedTag) {
+        stopped = entry.text;
+        metadata.insert(StoppedTag, stopped);
+    }
+}
+
+void Header::takeDeviceEntry(const Entry &entry)
+{
+    if (entry.tag == VariableTag && entry.attributes.contains(NameAttribute))
+        variables.insert(entry.attributes.value(NameAttribute), entry.text.toDouble());
+    else if (entry.tag == InformationTag && entry.attributes.contains(IndexAttribute))
+        setInformationLine(entry.attributes.value(IndexAttribute).toInt(), entry.text);
+    else if (entry.attributes.isEmpty())
+        deviceSettings.insert(entry.tag, entry.text);
+}
+
+void Header::takeProcessorEntry(const Entry &entry, const CurveDatabases &databases)
+{
+    if (entry.tag == ProfileTag) {
+        profile = entry.text;
+    } else if (entry.tag == ManualOffsetTag) {
+        manualOffset = entry.text.toDouble();
+    } else if (entry.tag == SuppressionTag) {
+        suppressionMode = static_cast<OvSweepProcessor::PeakSuppressionMode>(entry.text.toInt());
+    } else if (entry.tag == CurveTag) {
+        const QString kind = entry.attributes.value(TypeAttribute);
+        const QList<OvCalibrationData> known = databases.value(kind);
+        for (const OvCalibrationData &curve : known) {
+            if (curve.label() == entry.text)
+                curves.insert(kind, curve);
+        }
+    }
+}
+
+void Header::setInformationLine(int index, const QString &text)
+{
+    if (index < 0 || index >= MaxInformationLines)
+        return;
+    while (deviceInformation.size() <= index)
+        deviceInformation.append(QString());
+    deviceInformation[index] = text;
+}
+
+} // namespace OvZdr

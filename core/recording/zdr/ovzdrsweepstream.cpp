@@ -1,0 +1,102 @@
+#include "core/recording/zdr/ovzdrsweepstream_p.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace OvZdr {
+
+namespace {
+constexpr int MaxCachedPoints = 1'200'000;
+}
+
+OvSweep missingSweep()
+{
+    return OvSweep(QList<OvMeasurementValue>());
+}
+
+SweepStream::SweepStream(QIODevice *device)
+    : m_device(device)
+    , m_xml(device)
+    , m_cache(MaxCachedPoints)
+{
+}
+
+void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held)
+{
+    while (!m_xml.atEnd()) {
+        if (!m_xml.readNextStartElement())
+            continue;
+        if (m_xml.name() == RootTag) {
+            m_isRecording = true;
+        } else if (!atSweep()) {
+            header.readBlock(m_xml, databases);
+        } else if (m_device->isSequential()) {
+            held.append(m_sweepReader.read(m_xml));
+        } else {
+            ++m_count;
+            m_xml.skipCurrentElement();
+        }
+    }
+    rewind();
+}
+
+OvSweep SweepStream::sweepAt(int index)
+{
+    if (index < 0 || index >= m_count)
+        return missingSweep();
+    if (const OvSweep *cached = m_cache.object(index))
+        return *cached;
+
+    // Sweeps inherit their frequencies from earlier ones, so there is no jumping into the file.
+    if (m_position > index)
+        rewind();
+    while (advanceToSweep()) {
+        OvSweep sweep = readSweep();
+        if (m_position > index)
+            return sweep;
+    }
+    return missingSweep();
+}
+
+void SweepStream::rewind()
+{
+    if (m_device->isSequential())
+        return;
+    m_xml.clear();
+    m_device->seek(0);
+    m_xml.setDevice(m_device);
+    m_position = 0;
+    advanceToSweep();
+}
+
+bool SweepStream::atSweep() const
+{
+    return m_xml.isStartElement() && m_xml.name() == SweepTag;
+}
+
+OvSweep SweepStream::readSweep()
+{
+    OvSweep sweep = m_sweepReader.read(m_xml);
+    m_cache.insert(m_position++, new OvSweep(sweep), std::max(sweep.size(), 1));
+    return sweep;
+}
+
+OvGeoData SweepStream::readGeoData()
+{
+    return SweepReader::readGeoData(m_xml);
+}
+
+bool SweepStream::advanceToSweep()
+{
+    while (!atSweep() && !m_xml.atEnd()) {
+        // Skip what scan() skipped, so that both agree on the numbering.
+        if (m_xml.isStartElement() && m_xml.name() != RootTag)
+            m_xml.skipCurrentElement();
+        else
+            m_xml.readNext();
+    }
+    return atSweep();
+}
+
+} // namespace OvZdr

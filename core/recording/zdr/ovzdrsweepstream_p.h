@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/recording/zdr/ovzdrheader_p.h"
+#include "core/recording/zdr/ovzdrsweepelement_p.h"
+
+#include <QCache>
+#include <QXmlStreamReader>
+
+namespace OvZdr {
+
+/// Reads the sweeps of a recording from a device on demand, and remembers those read last.
+class SweepStream
+{
+public:
+    explicit SweepStream(QIODevice *device);
+
+    /// The first pass: fills \a header and counts the sweeps. A sequential device cannot be read
+    /// twice, so its sweeps are appended to \a held instead of counted.
+    void scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held);
+    /// Whether scan() met the root element of a recording.
+    bool isRecording() const { return m_isRecording; }
+    int count() const { return m_count; }
+
+    /// Empty when the stream has no sweep \a index.
+    OvSweep sweepAt(int index);
+    void rewind();
+
+    bool atSweep() const;
+    /// Reads and caches the next sweep. Needs atSweep().
+    OvSweep readSweep();
+    OvGeoData readGeoData();
+
+private:
+    bool advanceToSweep();
+
+    QIODevice *m_device;
+    QXmlStreamReader m_xml;
+    SweepReader m_sweepReader;
+    QCache<int, OvSweep> m_cache;
+    int m_count = 0;
+    int m_position = 0; ///< The index of the sweep that the reader meets next.
+    bool m_isRecording = false;
+};
+
+/// What stands for a sweep that a recording cannot deliver.
+OvSweep missingSweep();
+
+} // namespace OvZdr
