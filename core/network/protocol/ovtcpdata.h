@@ -18,7 +18,7 @@ public:
     bool isComplete() const { return m_complete; }
 
 protected:
-    /// Takes the header from \a line and returns the three fields that follow it.
+    /// Takes the header from \a line and returns the fields after it, filled up to three.
     QStringList parseHeader(const QString &line);
 
     QString m_packageType;
