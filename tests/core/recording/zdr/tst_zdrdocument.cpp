@@ -1,0 +1,320 @@
+#include "core/device/virtual/ovpreviewvorantixdevice.h"
+#include "core/recording/replay/ovreplaydevice.h"
+#include "core/recording/zdr/ovzdrdocument.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestrecording.h"
+
+#include <QBuffer>
+
+using OvTest::recordedSweep;
+using Document = std::unique_ptr<OvZdrDocument>;
+
+namespace {
+
+enum class Reader { Tree, Stream, Sequential };
+
+/// A buffer that can pose as a pipe, and that counts how often it is rewound.
+class Input : public QBuffer
+{
+public:
+    explicit Input(const QByteArray &content, Reader reader = Reader::Stream)
+        : m_reader(reader)
+    {
+        setData(content);
+    }
+
+    Document read()
+    {
+        return Document(m_reader == Reader::Stream ? new OvZdrDocument(this) : OvZdrDocument::fromXml(this));
+    }
+
+    bool isSequential() const override { return m_reader == Reader::Sequential; }
+    bool seek(qint64 position) override
+    {
+        rewinds += position == 0;
+        return QBuffer::seek(position);
+    }
+
+    int rewinds = 0;
+
+protected:
+    qint64 readData(char *target, qint64 size) override
+    {
+        if (!isSequential())
+            return QBuffer::readData(target, size);
+        const QByteArray piece = data().mid(m_consumed, int(size));
+        std::copy(piece.cbegin(), piece.cend(), target);
+        m_consumed += piece.size();
+        return piece.size();
+    }
+
+private:
+    Reader m_reader;
+    int m_consumed = 0;
+};
+
+OvCalibrationData curve(const QString &label, double gain)
+{
+    OvCalibrationData data;
+    data.setLabel(label);
+    data.addLevel(OvFrequency(1, OvFrequency::GHz), gain);
+    return data;
+}
+
+QByteArray beyondTreeLimit(const QByteArray &content)
+{
+    return content + QByteArray(10 * 1024 * 1024, ' ');
+}
+
+void addReaderRows()
+{
+    QTest::addColumn<int>("reader");
+    QTest::newRow("tree") << int(Reader::Tree);
+    QTest::newRow("stream") << int(Reader::Stream);
+    QTest::newRow("sequential") << int(Reader::Sequential);
+}
+
+} // namespace
+
+class ZdrDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { OvZdrDocument().clear(); }
+
+    void settingsSurvive_data() { addReaderRows(); }
+    void settingsSurvive();
+    void namesTheLineOfASimulatedDevice_data();
+    void namesTheLineOfASimulatedDevice();
+    void listsAreWrittenWhenTheyChange_data() { addReaderRows(); }
+    void listsAreWrittenWhenTheyChange();
+    void writesHeldSweepsAgain();
+    void ignoresWildInformationIndices_data() { addReaderRows(); }
+    void ignoresWildInformationIndices();
+    void refusesWhatIsNoRecording_data();
+    void refusesWhatIsNoRecording();
+    void toleratesABareSweep();
+    void largeByteArrayOutlivesTheCall();
+    void streamDeliversWhatPrecedesACut();
+    void streamRewindsOnlyForEvictedSweeps();
+    void streamDeliversASweepTooLargeToCache();
+};
+
+void ZdrDocumentTest::settingsSurvive()
+{
+    QFETCH(int, reader);
+    const QStringList information = {"Model <&>", "1", "2", "", "4", "5", "S-6"};
+    OvReplayDevice device("OvZLVorantixDevice", {{"StartFrequency", 1.5}, {"StopFrequency", 20}}, FeaturePreamplifier,
+                          information, OvFrequency(30, OvFrequency::MHz));
+    device.lock();
+    OvSweepProcessor processor;
+    processor.setDevice(&device);
+    processor.setAntenna(curve("horn", 6));
+    processor.setCable(curve("unknown to the reader", 1));
+    processor.setManualCalibration(-2.5);
+    processor.setPeakSuppression(OvSweepProcessor::SuppressZLPeaks);
+
+    QBuffer output;
+    {
+        OvZdrDocument writer;
+        writer.addMetadata({{"Title", "first"}, {"Location", QString::fromUtf8("Küche")}});
+        writer.addMetadata({{"Title", "second"}});
+        QVERIFY(writer.setOutputDevice(&output));
+        writer.addSettings(&processor);
+        writer.startWriter();
+    }
+    QCOMPARE(output.data().count("<CalibrationData"), 2);
+
+    OvZdrDocument::setCalibrationDatabases({{"antenna", {curve("horn", 5), curve("horn", 6), curve("rod", 0)}}});
+    OvZdrDocument::setCalibrationDatabases({{"cable", {curve("short", 1)}}});
+    Input input(output.data(), Reader(reader));
+    const Document document = input.read();
+    QVERIFY(document);
+
+    const QMap<QString, QString> settings = {{"CalibratedFrequencyMax", "30000000"},
+                                             {"Class", "OvZLVorantixDevice"},
+                                             {"Model", "Model <&>"},
+                                             {"Options", "0000000000000100"},
+                                             {"Serial", "S-6"}};
+    QCOMPARE(document->settings(), settings);
+    QCOMPARE(document->deviceInformation(), information);
+    QCOMPARE(document->variables(), (QMap<QString, double>{{"StartFrequency", 1.5}, {"StopFrequency", 20}}));
+    QCOMPARE(document->calibration("antenna").level(), curve("horn", 6).level());
+    QVERIFY(document->calibration("cable").isEmpty());
+    QCOMPARE(document->manualCalibrationOffset(), -2.5);
+    QCOMPARE(document->suppressionMode(), OvSweepProcessor::SuppressZLPeaks);
+    QCOMPARE(document->recordingMetadata().keys(),
+             (QStringList{"Location", "RecordingStarted", "RecordingStopped", "Title"}));
+    QCOMPARE(document->recordingMetadata().value("Title"), "second");
+    QCOMPARE(document->recordingMetadata().value("Location"), QString::fromUtf8("Küche"));
+    QVERIFY(document->recordingStartDate().isValid() && document->recordingStopDate().isValid());
+    QCOMPARE(document->sweepCount(), 0);
+
+    document->clear();
+    QVERIFY(document->settings().isEmpty());
+    QVERIFY(Input(output.data(), Reader(reader)).read()->calibration("antenna").isEmpty());
+}
+
+void ZdrDocumentTest::namesTheLineOfASimulatedDevice_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("ZL") << int(VorantixZL) << "OvZLVorantixDevice";
+    QTest::newRow("ZU") << int(VorantixZU) << "OvZUVorantixDevice";
+    QTest::newRow("ZUK4") << int(VorantixZUK4) << "OvZUK4VorantixDevice";
+    QTest::newRow("K5") << int(VorantixK5) << "OvK5VorantixDevice";
+}
+
+void ZdrDocumentTest::namesTheLineOfASimulatedDevice()
+{
+    QFETCH(int, line);
+    OvPreviewVorantixDevice device{VorantixDeviceType(line)};
+    OvSweepProcessor processor;
+    processor.setDevice(&device);
+    OvZdrDocument document;
+    document.addSettings(&processor);
+    QTEST(document.settings().value("Class"), "className");
+}
+
+void ZdrDocumentTest::listsAreWrittenWhenTheyChange()
+{
+    QFETCH(int, reader);
+    QList<OvSweep> sweeps = {recordedSweep(0), recordedSweep(1), recordedSweep(2), recordedSweep(3),
+                             recordedSweep(4, 3)};
+    sweeps[2].last().frequency = OvFrequency(2400, OvFrequency::MHz);
+    sweeps[3].last().frequency = OvFrequency(2400, OvFrequency::MHz);
+    sweeps[3][1].extra = 4.5;
+    const QByteArray text = OvTest::zdrRecording(sweeps);
+    QCOMPARE(text.count("<Frequencies"), 4);
+
+    Input input(text, Reader(reader));
+    const Document document = input.read();
+    QCOMPARE(document->sweepCount(), sweeps.size());
+    for (int index : {4, 1, 0, 3, 2}) {
+        OvSweep read = document->sweepAt(index);
+        QCOMPARE(read.stopTime(), sweeps.at(index).stopTime());
+        for (OvMeasurementValue &point : read)
+            point.timestamp = 0;
+        QVERIFY(read == sweeps.at(index));
+    }
+    QVERIFY(document->sweepAt(-1).isEmpty());
+    QVERIFY(document->sweepAt(5).isEmpty());
+}
+
+void ZdrDocumentTest::writesHeldSweepsAgain()
+{
+    OvZdrDocument document;
+    QVERIFY(!document.setOutputDevice(nullptr));
+    for (int i = 0; i < 15; ++i)
+        document.writeSweep(recordedSweep(i));
+
+    QBuffer output;
+    document.setOutputDevice(&output);
+    QCOMPARE(document.writeSweeps(), 11);
+    document.writeSweep(recordedSweep(15));
+    document.closeWriter();
+    QCOMPARE(output.data().count("<Sweep>"), 12);
+    QCOMPARE(output.data().count("<Frequencies"), 1);
+    QVERIFY(!output.data().contains("DocumentSettings"));
+}
+
+void ZdrDocumentTest::ignoresWildInformationIndices()
+{
+    QFETCH(int, reader);
+    Input input("<ZynDataRecording><DeviceSettings><InfoString index='-1'>a</InfoString>"
+                "<InfoString index='2000000000'>b</InfoString><InfoString index='2'>c</InfoString>"
+                "<Other odd='1'>d</Other></DeviceSettings></ZynDataRecording>",
+                Reader(reader));
+    const Document document = input.read();
+    QCOMPARE(document->deviceInformation(), (QStringList{"", "", "c"}));
+    QVERIFY(document->settings().isEmpty());
+    QCOMPARE(document->suppressionMode(), OvSweepProcessor::Suppress10MHzPeaks);
+}
+
+void ZdrDocumentTest::refusesWhatIsNoRecording_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no XML") << QByteArray("hello") << "can't set xml content: ";
+    QTest::newRow("other XML") << QByteArray("<Sweep/>") << "no ZynDataRecording element";
+    QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "no ZynDataRecording element";
+    QTest::newRow("large, other XML") << beyondTreeLimit("<a><ZynDataRecording/></a>") << "no ZynDataRecording element";
+}
+
+void ZdrDocumentTest::refusesWhatIsNoRecording()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(!Input(content, Reader::Tree).read());
+    QVERIFY2(OvZdrDocument::lastError().startsWith(error), qPrintable(OvZdrDocument::lastError()));
+
+    QFile missing("/no/such/file.zdr");
+    QVERIFY(!OvZdrDocument::fromXml(&missing));
+    QCOMPARE(OvZdrDocument::lastError(), "can't read from input device");
+
+    QVERIFY(Input("<ZynDataRecording/>", Reader::Tree).read());
+    QCOMPARE(OvZdrDocument::lastError(), QString());
+}
+
+void ZdrDocumentTest::toleratesABareSweep()
+{
+    QBuffer output;
+    recordedSweep(0).serialize(&output);
+    const Document document(OvZdrDocument::fromXml(&output.buffer(), true));
+    QVERIFY(document);
+    QCOMPARE(document->sweepCount(), 1);
+    QCOMPARE(document->sweepAt(0).size(), 4);
+    QCOMPARE(document->recordingMetadata(),
+             (QMap<QString, QString>{{"RecordingStarted", ""}, {"RecordingStopped", ""}}));
+}
+
+void ZdrDocumentTest::largeByteArrayOutlivesTheCall()
+{
+    QByteArray text = beyondTreeLimit(OvTest::zdrRecording({recordedSweep(0)}));
+    const Document document(OvZdrDocument::fromXml(&text));
+    text.clear();
+    QCOMPARE(document->sweepAt(0).size(), 4);
+}
+
+void ZdrDocumentTest::streamDeliversWhatPrecedesACut()
+{
+    const QByteArray text = OvTest::zdrRecording({recordedSweep(0), recordedSweep(1), recordedSweep(2)});
+    // In the middle of the last number: the count still fits, but "-5" must not pass for "-52".
+    Input input(text.left(text.lastIndexOf("-52") + 2));
+    const Document document = input.read();
+    QCOMPARE(document->sweepCount(), 3);
+    QVERIFY(document->sweepAt(2).isEmpty());
+    QCOMPARE(document->sweepAt(1).size(), 4);
+    QVERIFY(!document->recordingStopDate().isValid());
+}
+
+void ZdrDocumentTest::streamRewindsOnlyForEvictedSweeps()
+{
+    const int points = 100'000;
+    QList<OvSweep> sweeps;
+    for (int i = 0; i < 13; ++i)
+        sweeps.append(recordedSweep(i, points));
+    Input input(OvTest::zdrRecording(sweeps));
+    const Document document = input.read();
+    input.rewinds = 0;
+
+    for (int i = 0; i < sweeps.size(); ++i)
+        QCOMPARE(document->sweepAt(i).constLast().value, -50.0 - i);
+    QCOMPARE(document->sweepAt(1).size(), points);
+    QCOMPARE(input.rewinds, 0);
+    QCOMPARE(document->sweepAt(0).constLast().value, -50.0);
+    QCOMPARE(input.rewinds, 1);
+}
+
+void ZdrDocumentTest::streamDeliversASweepTooLargeToCache()
+{
+    const int points = 1'200'001;
+    const QByteArray list = QByteArray("1; ").repeated(points);
+    Input input("<ZynDataRecording><Sweep><Frequencies>" + list + "</Frequencies><Values>" + list
+                + "</Values></Sweep></ZynDataRecording>");
+    QCOMPARE(input.read()->sweepAt(0).size(), points);
+}
+
+OV_TEST_MAIN(ZdrDocumentTest)
+#include "tst_zdrdocument.moc"
