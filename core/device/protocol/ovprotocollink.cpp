@@ -1,6 +1,6 @@
 #include "core/device/protocol/ovprotocollink_p.h"
 
-#include "core/device/ftdi/ovftdichip.h"
+#include "core/device/ftdi/ovftdiemulator.h"
 #include "core/device/ftdi/ovthread.h"
 #include "core/device/protocol/ovvorantixerrorevent.h"
 #include "core/device/protocol/ovvorantixreplyevent.h"
@@ -92,7 +92,7 @@ QTcpSocket *OvProtocolLink::socket() const
 
 bool OvProtocolLink::isEmulated() const
 {
-    return exists() && m_io->inherits("OvFtdiEmulator");
+    return qobject_cast<OvFtdiEmulator *>(m_io) != nullptr;
 }
 
 void OvProtocolLink::drain()
