@@ -1,0 +1,209 @@
+#include "core/device/discovery/ovvorantixconnectevent.h"
+#include "core/device/discovery/ovvorantixdevicelist.h"
+#include "core/device/discovery/ovvorantixfactory.h"
+#include "core/device/discovery/ovvorantixidentification.h"
+#include "core/device/ftdi/ovftdichip.h"
+#include "core/device/ovhardwareids.h"
+#include "core/device/protocol/ovgenericvorantixdevice.h"
+#include "core/device/protocol/ovvorantixprotocol.h"
+#include "core/values/ovmeasurementvalue.h"
+#include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/scriptedanalyser.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int PatienceMs = 20000;
+using DevicePointer = std::unique_ptr<OvVorantixDevice>;
+
+class Progress : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == OvVorantixConnectEvent::eventType)
+            states.append(static_cast<OvVorantixConnectEvent *>(event)->state);
+        return QObject::event(event);
+    }
+
+    QList<int> states;
+};
+
+/// Takes a ZUK4 device that was just opened through a whole measurement, and deletes it.
+void measureWith(DevicePointer device, ScriptedAnalyser &analyser)
+{
+    QSignalSpy errors(device.get(), &OvVorantixDevice::error);
+    QVERIFY(device->isDeviceType(VorantixZUK4));
+    QCOMPARE(OvVorantixFactory::openDevices(), {device.get()});
+    QTRY_COMPARE_WITH_TIMEOUT(device->lastCalibrationDate(), QDate(2015, 5, 17), PatienceMs);
+    QVERIFY(device->isInitialized());
+    QCOMPARE(device->calibratedFrequencyMaximum(), OvFrequency(3900, OvFrequency::MHz));
+
+    QSignalSpy written(device.get(), &OvVorantixDevice::variableWritten);
+    device->setVariable(OvVar::StopFrequency, 9999.0f);
+    device->setSweeping(true);
+    QTRY_COMPARE(written, (QList<QVariantList>{{2, 9400.0f}, {32, 1.0f}}));
+
+    const QByteArray content(300, 'x');
+    device->writeFile(100, content);
+    QVERIFY(QSignalSpy(device.get(), &OvVorantixDevice::fileWriteFinished).wait(PatienceMs));
+    QSignalSpy read(device.get(), &OvVorantixDevice::fileReadFinished);
+    device->readFile(100);
+    QVERIFY(read.wait(PatienceMs));
+    QCOMPARE(read.first(), (QVariantList{100, content, 0}));
+
+    constexpr int Count = 1000;
+    QSignalSpy arrived(device.get(), &OvVorantixDevice::measurementData);
+    for (quint32 i = 0; i < Count; ++i)
+        analyser.send(ScriptedAnalyser::levelPacket(i, i, -100.0f, -50.0f));
+    QTRY_COMPARE(arrived.size(), Count);
+    std::vector<OvMeasurementValue> points(Count + 1);
+    QCOMPARE(device->readData(points.data(), Count + 1), Count);
+    for (size_t i = 0; i < Count; ++i)
+        QCOMPARE(points[i].frequency, OvFrequency(10 * i, OvFrequency::Hz));
+    QVERIFY(errors.isEmpty());
+
+    device.reset();
+    QVERIFY(OvVorantixFactory::openDevices().isEmpty());
+    QTRY_COMPARE(analyser.commands().last(), OvProtocol::command(OvProtocol::Logout));
+    QCOMPARE(analyser.variable(OvVar::UsbMeasurementData), 0.0f);
+}
+
+} // namespace
+
+class FactoryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void measuresOverUsb()
+    {
+        FakeFtdiDriver driver;
+        FakeFtdiChannel &channel = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1").channel();
+        ScriptedAnalyser analyser(VorantixZUK4);
+        analyser.attachTo(channel);
+
+        OvVorantixDeviceList list;
+        QSignalSpy listed(&list, &OvVorantixDeviceList::finished);
+        list.fetch();
+        QVERIFY(listed.wait(PatienceMs));
+        QCOMPARE(list.count(), 1);
+
+        Progress progress;
+        DevicePointer device(OvVorantixFactory::openDevice(list.at(0), false, &progress));
+        QVERIFY(device && device->isDeviceType(VorantixUsbLink));
+        QVERIFY(channel.written().startsWith(QByteArray::fromHex("2120000000000000 02")));
+        QVERIFY(channel.calls().contains(QLatin1String("setBaudRate 921600")));
+
+        QCOMPARE(OvVorantixFactory::openDevice(list.at(0), false, &progress), device.get());
+        QCOMPARE(progress.states, (QList<int>{1, 2, 3, 4, 5, 7, 1}));
+        QCOMPARE(OvVorantixFactory::openDevice(QStringLiteral("S1")), device.get());
+        QCOMPARE(OvVorantixFactory::openFirstVorantix(), device.get());
+        measureWith(std::move(device), analyser);
+    }
+
+    void measuresOverTcp()
+    {
+        const FakeFtdiDriver noChips;
+        ScriptedAnalyser analyser(VorantixZUK4);
+        DevicePointer device(OvVorantixFactory::openDevice(QHostAddress::LocalHost, analyser.listen()));
+        QVERIFY(device && device->isDeviceType(VorantixTcpLink));
+        QCOMPARE(device->label(), QStringLiteral("TCPIP_127.0.0.1"));
+        QVERIFY(!OvVorantixFactory::openDevice(0));
+        measureWith(std::move(device), analyser);
+    }
+
+    void survivesLostConnection()
+    {
+        ScriptedAnalyser analyser(VorantixZU);
+        const quint16 port = analyser.listen();
+        const DevicePointer device(OvVorantixFactory::openDevice(QHostAddress::LocalHost, port));
+        QVERIFY(device);
+        device->logout();
+        QVERIFY(device->verifyId()); // takes the socket back from the reader thread for a while
+        QCOMPARE(device->getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
+
+        analyser.hangUp();
+        device->setSweeping(true);
+        QCOMPARE(device->getVariable(OvVar::ReferenceLevel, 20), OvVar::NoValue);
+        QTest::ignoreMessage(QtWarningMsg, "failed to connect socket!");
+        QVERIFY(!OvVorantixFactory::openDevice(QHostAddress::LocalHost, port));
+    }
+
+    void settlesLine_data()
+    {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<int>("actual");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("chip names no line") << QByteArray("Vorantix") << int(VorantixZL) << int(VorantixZL);
+        QTest::newRow("ZU in a ZUK4 case") << QByteArray("ZU-W") << int(VorantixZU) << int(VorantixZU);
+        QTest::newRow("contradiction") << QByteArray("ZL") << int(VorantixZUK4) << int(VorantixNone);
+    }
+
+    void settlesLine()
+    {
+        QFETCH(QByteArray, description);
+        QFETCH(int, actual);
+        FakeFtdiDriver driver;
+        ScriptedAnalyser analyser{VorantixDeviceType(actual)};
+        analyser.attachTo(driver.attach(OvUsb::AnalyserPid, description).channel());
+        const DevicePointer device(OvVorantixFactory::openDevice(0));
+        QTEST(int(device ? static_cast<OvGenericVorantixDevice &>(*device).type() : VorantixNone), "settled");
+    }
+
+    void opensK5OnSecondChannel()
+    {
+        FakeFtdiDriver driver;
+        FakeFtdiChip &chip = driver.attach(OvUsb::K5Pid, "Vorantix K5", "S5", FtChipType::Ft2232H);
+        ScriptedAnalyser analyser(VorantixK5);
+        analyser.attachTo(chip.channel(1));
+        const DevicePointer device(OvVorantixFactory::openFirstVorantix());
+        QVERIFY(device && device->isDeviceType(VorantixK5));
+        QVERIFY(!chip.channel(0).isOpen());
+    }
+
+    void refusesSilentChip()
+    {
+        FakeFtdiDriver driver;
+        const FakeFtdiChannel &channel = driver.attach(OvUsb::Zuk4Pid, "Vorantix").channel();
+        QVERIFY(!OvVorantixFactory::openDevice(0));
+        QVERIFY(!channel.isOpen() && OvVorantixFactory::openDevices().isEmpty());
+    }
+
+    void matchesChannelsOfOneChip()
+    {
+        const auto chip = [](const char *description, const char *serial, int chipClass = 0) {
+            return OvVorantixChipInformation{0, QLatin1String(serial), QLatin1String(description), 1, 1, chipClass};
+        };
+        QVERIFY(OvVorantixFactory::isSameChip(chip("K5", "7", 1), chip("K5 A", "7A")));
+        QVERIFY(OvVorantixFactory::isSameChip(chip("K5 B", "7B"), chip("K5", "7")));
+        QVERIFY(!OvVorantixFactory::isSameChip(chip("K5", "7"), chip("K5A", "7")));
+        QVERIFY(!OvVorantixFactory::isSameChip(chip("K5 A", "7"), chip("K5 B", "7")));
+        QVERIFY(!OvVorantixFactory::isSameChip(chip("K5", "7", 1), chip("K5", "7", 4)));
+        QVERIFY(!OvVorantixFactory::matchesRequest(chip("K5", "7"), chip("", "7")));
+        QVERIFY(OvVorantixFactory::matchesRequest(chip("K5", "7"), chip("", "")));
+    }
+
+    void identifiesUnknownLink()
+    {
+        FakeFtdiDriver driver;
+        ScriptedAnalyser analyser(VorantixZU);
+        analyser.attachTo(driver.attach(OvUsb::AnalyserPid, "ZU-Q or ZL").channel());
+        OvVorantixIdentification identification(new OvFtdiChip(0, 0, 0));
+        QCOMPARE(identification.identifyByInfo(), VorantixZL);
+        QCOMPARE(identification.identifyByVariable(), VorantixZU);
+
+        bool ranEventLoop = false;
+        QMetaObject::invokeMethod(
+            &identification, [&ranEventLoop] { ranEventLoop = true; }, Qt::QueuedConnection);
+        QCOMPARE(identification.identifyByVariable(), VorantixZU); // from the cache
+        QVERIFY(!ranEventLoop);
+        QTRY_VERIFY(ranEventLoop);
+    }
+};
+
+OV_TEST_MAIN(FactoryTest)
+#include "tst_factory.moc"

@@ -1,0 +1,334 @@
+#include "core/device/base/ovvorantixvariablescache.h"
+#include "core/device/ftdi/ovftdichip.h"
+#include "core/device/ovhardwareids.h"
+#include "core/device/protocol/ovgenericvorantixdevice.h"
+#include "core/device/protocol/ovvorantixprotocol.h"
+#include "core/values/ovmeasurementvalue.h"
+#include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/scriptedanalyser.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int PatienceMs = 20000;
+using Signals = QList<QVariantList>;
+
+/// An analyser on a fake chip, and the device on top once it is opened.
+struct Rig
+{
+    explicit Rig(VorantixDeviceType line)
+        : line(line)
+        , analyser(line)
+    {
+        analyser.attachTo(chip.channel());
+    }
+
+    OvGenericVorantixDevice &open(bool readFiles = false)
+    {
+        device = std::make_unique<OvGenericVorantixDevice>(new OvFtdiChip(0, 0, OvUsb::AnalyserPid), nullptr, line,
+                                                           readFiles);
+        return *device;
+    }
+
+    /// Writes a variable and returns the value that the device confirms.
+    float write(vid_t vid, float value)
+    {
+        QSignalSpy written(device.get(), &OvVorantixDevice::variableWritten);
+        device->setVariable(vid, value);
+        return written.wait(PatienceMs) ? written.first().at(1).toFloat() : NAN;
+    }
+
+    const VorantixDeviceType line;
+    FakeFtdiDriver driver;
+    FakeFtdiChip &chip = driver.attach(OvUsb::AnalyserPid, "Vorantix");
+    ScriptedAnalyser analyser;
+    std::unique_ptr<OvGenericVorantixDevice> device;
+};
+
+/// A link on which the test decides where the stream is cut. Its wait fails at once.
+class PacedLink : public QIODevice
+{
+public:
+    bool isSequential() const override { return true; }
+    bool open(OpenMode mode) override { return QIODevice::open(mode | Unbuffered); }
+
+    qint64 bytesAvailable() const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++polls;
+        return m_pieces.value(0).size();
+    }
+
+    /// Each piece arrives in a read of its own.
+    void send(const QByteArrayList &pieces)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_pieces += pieces;
+    }
+
+    mutable std::atomic<int> polls{0};
+
+protected:
+    qint64 readData(char *data, qint64) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        const QByteArray piece = m_pieces.takeFirst();
+        std::copy(piece.begin(), piece.end(), data);
+        return piece.size();
+    }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (QByteArray(data, int(size)) == OvProtocol::identificationRequest())
+            send({OvProtocol::identificationAnswer()});
+        return size;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QByteArrayList m_pieces;
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes += char(i % 251);
+    return bytes;
+}
+
+} // namespace
+
+class ProtocolDeviceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encodesCommands()
+    {
+        using namespace OvProtocol;
+        QCOMPARE(setVariableCommand(32, 1.0f).toHex(), QByteArray("2120000000803f"));
+        QCOMPARE(getVariableCommand(97).toHex(), QByteArray("206100"));
+        QCOMPARE(readChunkCommand(1000, 128).toHex(), QByteArray("10e8038000"));
+        QCOMPARE(writeChunkCommand(100, "abcd").toHex(), QByteArray("1164000261626364"));
+        QCOMPARE(deleteFileCommand(100).toHex(), QByteArray("126400"));
+    }
+
+    void initialisesFromFiles()
+    {
+        Rig rig(VorantixZUK4);
+        rig.analyser.setFile(OvDeviceFile::DeviceInformation, ScriptedAnalyser::informationFile(0x8834, "963;;26"));
+        rig.analyser.setFile(OvDeviceFile::Calibration, QByteArray::fromHex("f0d8 0100 0100 0100 0100 0100 f0d8 0100"));
+        rig.analyser.send("left over from an earlier user");
+        OvGenericVorantixDevice &device = rig.open(true);
+        QSignalSpy verified(&device, &OvVorantixDevice::verificationFinished);
+        QSignalSpy files(&device, &OvVorantixDevice::fileReadFinished);
+        QVERIFY(device.isVerified() && !device.isInitialized());
+        QVERIFY(QSignalSpy(&device, &OvVorantixDevice::initializationFinished).wait(PatienceMs));
+
+        QCOMPARE(verified.first(), QVariantList{true});
+        QCOMPARE(files.size(), 1); // The other two belong to the initialisation.
+        QCOMPARE(device.lastError(), 0);
+        QCOMPARE(device.features(), 0x8834);
+        QCOMPARE(device.manufacturerInformation().join(QLatin1Char('|')), QStringLiteral("963||26"));
+        QCOMPARE(device.subRevision(), 1);
+        QCOMPARE(device.broadbandOptionName(), QStringLiteral("733"));
+        QCOMPARE(device.signalFactor(), 12.0f);
+        QCOMPARE(device.calibratedFrequencyMaximum(), OvFrequency(500, OvFrequency::MHz));
+
+        rig.analyser.setFile(OvDeviceFile::CalibrationDate, QByteArray::fromHex("13011520"));
+        device.readFile(OvDeviceFile::CalibrationDate);
+        QVERIFY(files.wait(PatienceMs));
+        QVERIFY(device.lastCalibrationDate().isNull());
+    }
+
+    void initialisesFromEmptyFiles()
+    {
+        Rig rig(VorantixZU);
+        for (const quint16 id :
+             {OvDeviceFile::SignalFactor, OvDeviceFile::Calibration, OvDeviceFile::DeviceInformation})
+            rig.analyser.setFile(id, {});
+        OvGenericVorantixDevice &device = rig.open(true);
+        QVERIFY(QSignalSpy(&device, &OvVorantixDevice::initializationFinished).wait(PatienceMs));
+        QCOMPARE(device.features(), 0);
+        QCOMPARE(device.signalFactor(), 1.0f);
+        QCOMPARE(device.calibratedFrequencyMaximum(), OvFrequency());
+    }
+
+    void mayBeDeletedOnInitialisationError()
+    {
+        Rig rig(VorantixZU);
+        rig.analyser.removeFile(OvDeviceFile::DeviceInformation);
+        QSignalSpy errors(&rig.open(true), &OvVorantixDevice::initializationError);
+        connect(rig.device.get(), &OvVorantixDevice::initializationError, this, [&rig] { rig.device.reset(); });
+        QVERIFY(errors.wait(PatienceMs));
+        QCOMPARE(errors, (Signals{{30, ScriptedAnalyser::Refused}}));
+    }
+
+    void reportsBandwidthsAsListIndices()
+    {
+        Rig rig(VorantixZUK4);
+        rig.analyser.setVariable(OvVar::VideoBandwidth, 101.0f);
+        OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy reads(&device, &OvVorantixDevice::variableRead);
+
+        QCOMPARE(rig.write(OvVar::ResolutionBandwidth, 12.0f), 12.0f);
+        QCOMPARE(rig.analyser.variable(OvVar::ResolutionBandwidth), 103.0f);
+        QCOMPARE(device.getVariable(OvVar::VideoBandwidth, PatienceMs), 10.0f);
+        device.getVariable(OvVar::VideoBandwidth); // now from the cache
+        QCOMPARE(reads, (Signals{{4, 10.0f}, {4, 10.0f}}));
+
+        device.setType(VorantixK5); // has no video bandwidth
+        QCOMPARE(rig.write(OvVar::VideoBandwidth, 2.0f), OvVar::NoValue);
+        device.setType(VorantixZU);
+        QCOMPARE(rig.write(OvVar::ResolutionBandwidth, 7.0f), 4.0f);
+    }
+
+    void keepsFrequenciesInRange()
+    {
+        Rig rig(VorantixZUK4); // 10 to 6000 MHz while the model is unknown
+        rig.open();
+        QCOMPARE(rig.write(OvVar::SpanFrequency, 200.0f), 200.0f); // No centre is known to limit it.
+        QCOMPARE(rig.write(OvVar::CenterFrequency, 5990.0f), 5900.0f);
+        QCOMPARE(rig.write(OvVar::SpanFrequency, 300.0f), 200.0f);
+        QCOMPARE(rig.write(OvVar::CenterFrequency, 50.0f), 110.0f);
+        QCOMPARE(rig.write(OvVar::SpanFrequency, 300.0f), 200.0f);
+        QCOMPARE(rig.write(OvVar::StartFrequency, 1.0f), 10.0f);
+        QCOMPARE(rig.write(OvVar::StopFrequency, 7000.0f), 6000.0f);
+    }
+
+    void pairsAnswersWithRequests()
+    {
+        Rig rig(VorantixZU);
+        rig.analyser.setVariable(OvVar::StartFrequency, 4000.001f);
+        rig.analyser.setVariable(OvVar::StopFrequency, 6000.001f);
+        OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy reads(&device, &OvVorantixDevice::variableRead);
+
+        for (const vid_t vid : {OvVar::StartFrequency, OvVar::StartFrequency, OvVar::Preamplifier})
+            device.getVariable(vid);
+        QVERIFY(device.getVariable(OvVar::StopFrequency, PatienceMs) == 6000.0f);
+        QCOMPARE(reads, (Signals{{1, 4000.001f}, {16, -1.0f}, {2, 6000.0f}}));
+
+        rig.analyser.setMute(true);
+        device.cache()->value(OvVar::SweepTime);
+        QCOMPARE(device.getVariable(OvVar::SweepTime, 20), OvVar::NoValue);
+        QTRY_COMPARE(rig.analyser.commands().last(), OvProtocol::getVariableCommand(OvVar::SweepTime));
+        rig.analyser.setMute(false);
+        device.purge(true, false);
+        QTRY_COMPARE(device.cache()->value(OvVar::SweepTime), 0.0f);
+    }
+
+    void followsSensor()
+    {
+        Rig rig(VorantixZL);
+        rig.analyser.setVariable(OvVar::Sensor, OvSensor::Electric);
+        rig.analyser.setFile(OvDeviceFile::DeviceInformation, ScriptedAnalyser::informationFile(0, "5030W"));
+        OvGenericVorantixDevice &device = rig.open(true);
+        QTRY_VERIFY_WITH_TIMEOUT(device.isInitialized(), PatienceMs);
+        QCOMPARE(device.measureUnit()->id, EMU_VM);
+        QCOMPARE(device.zeroLevel(), 0.0);
+
+        QCOMPARE(rig.write(OvVar::Sensor, OvSensor::StaticXY), float(OvSensor::Analog));
+        QCOMPARE(device.measureUnit()->id, EMU_VOLT);
+    }
+
+    void transfersFiles()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+
+        device.writeFile(100, pattern(299)); // odd, and before the chunk size is known
+        device.writeFile(101, pattern(256)); // ends with a full chunk
+        QTRY_COMPARE_WITH_TIMEOUT(writes, (Signals{{100, 0}, {101, 0}}), PatienceMs);
+
+        for (const quint16 id : {100, 102, 101})
+            device.readFile(id);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 3, PatienceMs);
+        QCOMPARE(reads, (Signals{{100, QByteArray(pattern(299) + '\0'), 0},
+                                 {102, QByteArray(), ScriptedAnalyser::Refused},
+                                 {101, pattern(256), 0}}));
+
+        device.deleteFile(100);
+        device.deleteFile(100);
+        QTRY_COMPARE(deletes, (Signals{{100, 0}, {100, ScriptedAnalyser::Refused}}));
+    }
+
+    void failsTransfersWithoutChunkSize()
+    {
+        Rig rig(VorantixZU);
+        rig.analyser.setChunkWords(0);
+        OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        device.readFile(OvDeviceFile::SignalFactor);
+        device.writeFile(100, "ab");
+        QTRY_VERIFY(reads.size() == 1 && writes.size() == 1);
+        QVERIFY(reads.first().last() != 0 && writes.first().last() != 0);
+    }
+
+    void decodesRepliesCutAtAnyByte()
+    {
+        auto *const link = new PacedLink;
+        OvGenericVorantixDevice device(link, nullptr, VorantixZUK4, false);
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QSignalSpy points(&device, &OvVorantixDevice::measurementData);
+
+        // Two points with a stray byte, a confirmation of nothing and data of no file between them.
+        const QByteArray stream = ScriptedAnalyser::levelPacket(100, 240000000, -175.0f, -90.0f)
+                                  + QByteArray::fromHex("ff 2100 1201ffff")
+                                  + ScriptedAnalyser::sensorPacket(50, 0x8006, 505, 0.5f, 2.0f);
+        const int cuts = stream.size() - 1;
+        for (int cut = 1; cut <= cuts; ++cut)
+            link->send({stream.left(cut), stream.mid(cut)});
+        QTRY_COMPARE(points.size(), 2 * cuts);
+
+        QCOMPARE(device.readData(nullptr, 0), 0);
+        quint32 time = 0;
+        for (int cut = 0; cut < cuts; ++cut) {
+            QCOMPARE(errors.takeFirst(), QVariantList{int(OvDeviceError::UnexpectedData)});
+            QCOMPARE(errors.takeFirst(), QVariantList{int(OvDeviceError::UnexpectedReply)});
+
+            OvMeasurementValue pair[2];
+            QCOMPARE(device.readData(pair, 2), 2);
+            QVERIFY(pair[0].timestamp > time);
+            time = pair[0].timestamp + 1;
+            QCOMPARE(pair[0], OvMeasurementValue(-90.0, EMU_DBM, {2400, OvFrequency::MHz}, time - 1, 80.0));
+            OvMeasurementValue field(2.0, EMU_VM, {505, OvFrequency::dHz}, time, 1.5);
+            field.sensorIndex = OvSensor::Electric;
+            QCOMPARE(pair[1], field);
+        }
+        QVERIFY(errors.isEmpty());
+
+        // The idle reader must not spin on a wait that fails at once.
+        QElapsedTimer idle;
+        idle.start();
+        link->polls = 0;
+        QTRY_VERIFY(link->polls > 10);
+        QVERIFY(link->polls <= 10 + idle.elapsed());
+    }
+
+    void reportsUnpluggedChip()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        device.setSweeping(true);
+        const QByteArray packet = ScriptedAnalyser::levelPacket(1, 1, 0.0f, 0.0f);
+        rig.analyser.send(packet + packet.left(9));
+        QVERIFY(QSignalSpy(&device, &OvVorantixDevice::measurementData).wait(PatienceMs));
+
+        rig.chip.unplug();
+        QTRY_COMPARE(device.lastError(), OvDeviceError::IoBackend);
+        QCOMPARE(device.lastBackendError(), OvFtdiChip::IoError);
+        QCOMPARE(device.errorString(), QStringLiteral("input output error"));
+        QCOMPARE(device.getVariable(OvVar::SweepTime, 20), OvVar::NoValue);
+    }
+};
+
+OV_TEST_MAIN(ProtocolDeviceTest)
+#include "tst_protocoldevice.moc"

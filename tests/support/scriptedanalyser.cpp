@@ -1,0 +1,229 @@
+#include "tests/support/scriptedanalyser.h"
+
+#include "core/device/protocol/ovvorantixprotocol.h"
+#include "core/device/tables/ovdevicefiles.h"
+#include "tests/support/fakeftdidriver.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtEndian>
+
+using namespace OvProtocol;
+
+namespace {
+
+template<typename... Numbers>
+QByteArray pack(Numbers... numbers)
+{
+    QByteArray bytes((sizeof(Numbers) + ...), Qt::Uninitialized);
+    char *next = bytes.data();
+    ((qToLittleEndian(numbers, next), next += sizeof(Numbers)), ...);
+    return bytes;
+}
+
+QByteArray statusReply(Reply code, bool ok)
+{
+    return pack(quint8(code), qint8(ok ? StatusOk : ScriptedAnalyser::Refused));
+}
+
+int commandLength(const QByteArray &bytes)
+{
+    switch (quint8(bytes.at(0))) {
+    case Identify:
+    case ReadChunk:
+        return 5;
+    case WriteChunk:
+        return bytes.size() < 4 ? 4 : 4 + WordSize * quint8(bytes.at(3));
+    case DeleteFile:
+    case GetVariable:
+        return 3;
+    case SetVariable:
+        return 7;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+ScriptedAnalyser::ScriptedAnalyser(VorantixDeviceType line)
+{
+    for (int index = 0; const device_variable_desc *const row = get_vardesc(index); ++index) {
+        if (row->deviceTypes & quint32(line))
+            m_variables.insert(row->id, 0.0f);
+    }
+    // Whatever the table says, a real ZL analyser refuses it. That is how the line is told.
+    if (line == VorantixZL)
+        m_variables.remove(OvVar::AntennaGain);
+
+    m_files = {
+        {OvDeviceFile::SignalFactor, QByteArray::fromHex("00007b00")},
+        {OvDeviceFile::Calibration, QByteArray(80, '\1')},
+        {OvDeviceFile::DeviceInformation, informationFile(FeaturePreamplifier, "7481;;27;-;1.2;today;04711")},
+        {OvDeviceFile::CalibrationDate, QByteArray::fromHex("05171520")},
+    };
+}
+
+ScriptedAnalyser::~ScriptedAnalyser()
+{
+    if (m_channel)
+        m_channel->setPeer({});
+    hangUp();
+}
+
+void ScriptedAnalyser::attachTo(FakeFtdiChannel &channel)
+{
+    m_channel = &channel;
+    m_send = [&channel](const QByteArray &bytes) { channel.send(bytes); };
+    channel.setPeer([this](const QByteArray &written) { return answer(written); });
+}
+
+quint16 ScriptedAnalyser::listen()
+{
+    auto *const server = new QTcpServer;
+    server->listen(QHostAddress::LocalHost);
+    const quint16 port = server->serverPort();
+
+    QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
+        QTcpSocket *const client = server->nextPendingConnection();
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(client, &QTcpSocket::readyRead, client,
+                         [this, client] { client->write(answer(client->readAll())); });
+    });
+    m_send = [server](const QByteArray &bytes) {
+        QMetaObject::invokeMethod(server, [server, bytes] { server->findChild<QTcpSocket *>()->write(bytes); });
+    };
+
+    m_serverThread = std::make_unique<QThread>();
+    QObject::connect(m_serverThread.get(), &QThread::finished, server, &QObject::deleteLater);
+    server->moveToThread(m_serverThread.get());
+    m_serverThread->start();
+    return port;
+}
+
+void ScriptedAnalyser::hangUp()
+{
+    if (!m_serverThread)
+        return;
+    m_serverThread->quit();
+    m_serverThread->wait();
+    m_serverThread.reset();
+    m_send = {};
+}
+
+float ScriptedAnalyser::variable(vid_t vid) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_variables.value(vid, OvVar::NoValue);
+}
+
+void ScriptedAnalyser::setVariable(vid_t vid, float value)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_variables.insert(vid, value);
+}
+
+QByteArray ScriptedAnalyser::file(quint16 id) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_files.value(id);
+}
+
+void ScriptedAnalyser::setFile(quint16 id, const QByteArray &content)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_files.insert(id, content);
+}
+
+void ScriptedAnalyser::removeFile(quint16 id)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_files.remove(id);
+}
+
+void ScriptedAnalyser::setChunkWords(int words)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_chunkWords = words;
+}
+
+void ScriptedAnalyser::setMute(bool mute)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_mute = mute;
+}
+
+QList<QByteArray> ScriptedAnalyser::commands() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_commands;
+}
+
+void ScriptedAnalyser::send(const QByteArray &bytes)
+{
+    m_send(bytes);
+}
+
+QByteArray ScriptedAnalyser::levelPacket(quint32 time, quint32 tensOfHertz, float noiseFloor, float level)
+{
+    return pack(quint8(UPK_AMPFREQDAT), time, tensOfHertz, noiseFloor, level);
+}
+
+QByteArray ScriptedAnalyser::sensorPacket(quint32 time, quint16 sensor, quint32 decihertz, float noiseFloor,
+                                          float value)
+{
+    return pack(quint8(UPK_PHYFREQDAT), time, sensor, decihertz, noiseFloor, value);
+}
+
+QByteArray ScriptedAnalyser::informationFile(quint16 features, const QByteArray &fields)
+{
+    return pack(features) + swappedWords(fields + QByteArray(WordSize - fields.size() % WordSize, '\0'));
+}
+
+QByteArray ScriptedAnalyser::answer(const QByteArray &written)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_unfinished += written;
+    QByteArray replies;
+    while (!m_unfinished.isEmpty() && m_unfinished.size() >= commandLength(m_unfinished)) {
+        const QByteArray command = m_unfinished.left(commandLength(m_unfinished));
+        m_unfinished.remove(0, command.size());
+        m_commands.append(command);
+        replies += execute(command);
+    }
+    return m_mute ? QByteArray() : replies;
+}
+
+QByteArray ScriptedAnalyser::execute(const QByteArray &command)
+{
+    const char *const bytes = command.constData();
+    const quint16 id = command.size() >= 3 ? qFromLittleEndian<quint16>(bytes + 1) : 0;
+
+    switch (quint8(bytes[0])) {
+    case Identify:
+        return command == identificationRequest() ? identificationAnswer() : QByteArray();
+    case GetVariable:
+        return statusReply(UPK_GETSTPRES, m_variables.contains(id)) + pack(m_variables.value(id));
+    case SetVariable:
+        if (m_variables.contains(id))
+            m_variables.insert(id, qFromLittleEndian<float>(bytes + 3));
+        return statusReply(UPK_SETSTPRES, m_variables.contains(id));
+    case QueryChunkSize:
+        return pack(quint8(UPK_FTMAXSIZE), quint8(m_chunkWords));
+    case ReadChunk: {
+        const int offset = qFromLittleEndian<quint16>(bytes + 3) * WordSize;
+        const QByteArray chunk = m_files.value(id).mid(offset, m_chunkWords * WordSize);
+        if (!m_files.contains(id) || (offset > 0 && chunk.isEmpty()))
+            return statusReply(UPK_FILESTAT, false);
+        return statusReply(UPK_FILESTAT, true) + pack(quint8(UPK_FTREADDAT), quint8(chunk.size() / WordSize)) + chunk;
+    }
+    case WriteChunk:
+        m_files[id] += command.mid(4);
+        return statusReply(UPK_FILESTAT, true);
+    case DeleteFile:
+        return statusReply(UPK_FILESTAT, m_files.remove(id) > 0);
+    default:
+        return {};
+    }
+}
