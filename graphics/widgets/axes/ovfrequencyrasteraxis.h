@@ -29,10 +29,10 @@ public Q_SLOTS:
     void updateItems() override;
 
 protected:
-    double logarithmicOrigin() const override;
+    double logarithmicValue(double value) const override;
 
 private:
     void adjustBoundaryDecimals();
 
-    OvFrequency::Unit m_frequencyUnit;
+    OvFrequency::Unit m_frequencyUnit = OvFrequency::Hz;
 };

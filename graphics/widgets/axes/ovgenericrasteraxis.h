@@ -77,8 +77,8 @@ Q_SIGNALS:
 
 protected:
     virtual OvRasterItem *createRasterItem(double position, double value);
-    /// The value that stands in for a boundary of zero on a logarithmic scale.
-    virtual double logarithmicOrigin() const;
+    /// The positive number that stands for \a value on a logarithmic scale: 1 in place of zero.
+    virtual double logarithmicValue(double value) const;
 
     /// Deletes the ticks, takes over \a items and emits rasterChanged().
     void replaceItems(const QList<OvRasterItem *> &items);

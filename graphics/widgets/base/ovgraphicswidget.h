@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/processor/ovsweepprocessorinterface.h"
 #include "core/values/ovmeasurementvalue.h"
 #include "graphics/widgets/base/ovfrequencyscale.h"
@@ -8,7 +9,6 @@
 #include <QGraphicsWidget>
 
 class OvGraphicsRubberbandItem;
-class OvSweepProcessor;
 
 /// The base of all plot widgets: holds the level settings, follows one sweep processor and maps
 /// frequencies to positions. A processor without a device counts as no processor.

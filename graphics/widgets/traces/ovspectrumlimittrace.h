@@ -26,10 +26,13 @@ public:
     bool isStatic() const override;
     OvSweep sweepData() const override;
 
+protected:
+    /// Called when the data manager's limits have changed and the one shown is gone.
+    virtual void renewLimit();
+
 private:
     void showLimit(const OvLimit &limit);
     void showNoLimit();
-    void renewLimit();
 
     QPointer<const OvLimit> m_limit;
     QString m_limitName;

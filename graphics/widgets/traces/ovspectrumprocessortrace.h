@@ -3,6 +3,8 @@
 #include "core/sweep/processor/ovsweepprocessorinterface.h"
 #include "graphics/widgets/traces/ovspectrumtrace.h"
 
+#include <QPointer>
+
 /// Shows one of the traces that a sweep processor keeps.
 class OVGRAPHICS_EXPORT OvSpectrumProcessorTrace : public OvSpectrumTrace, public OvSweepProcessorInterface
 {
@@ -28,4 +30,5 @@ public Q_SLOTS:
 
 private:
     const int m_traceId;
+    QPointer<OvSweepProcessor> m_averageSource; // where this trace has asked for the average
 };

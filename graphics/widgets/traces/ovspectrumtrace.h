@@ -29,7 +29,6 @@ protected:
     /// Leaves the lines as they are while the widget has no processor with a device.
     void _updateLines(OvGraphicsRasterWidget *widget, int from, int to) override;
 
-    static OvSweep emptySweep();
     /// A place for the points of traces that hold them themselves; empty at first.
     const OvSweep &ownSweep() const { return m_sweep; }
     void setOwnSweep(const OvSweep &sweep) { m_sweep = sweep; }

@@ -29,6 +29,10 @@ public Q_SLOTS:
     /// Takes threshold, label and legend text from the trigger as it is now.
     void updateState();
 
+protected:
+    /// Also hands the reloaded limit to the trigger.
+    void renewLimit() override;
+
 private:
     OvSweep currentThreshold() const;
 

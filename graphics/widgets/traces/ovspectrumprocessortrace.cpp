@@ -1,0 +1,88 @@
+#include "graphics/widgets/traces/ovspectrumprocessortrace.h"
+
+#include "core/sweep/processor/ovsweepprocessor.h"
+
+namespace {
+
+struct TraceKind
+{
+    const char *name;
+    void (OvSweepProcessor::*reset)();
+    bool gathers;
+};
+
+/// By trace id.
+constexpr TraceKind TraceKinds[OvSweepProcessor::TraceCount] = {
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Clear Write"), &OvSweepProcessor::resetHeadData, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Max Hold"), &OvSweepProcessor::resetMaximum, true},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Average"), &OvSweepProcessor::resetTraceAverage, true},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Min Hold"), &OvSweepProcessor::resetMinimum, true},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Shadow"), nullptr, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Clear Write (min)"), nullptr, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "ZL 3D X-Axis"), nullptr, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "ZL 3D Y-Axis"), nullptr, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "ZL 3D Z-Axis"), nullptr, false},
+    {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Dyn. Max Hold"), &OvSweepProcessor::resetDynamicMaximum, true},
+};
+
+TraceKind kindOf(int traceId)
+{
+    return traceId >= 0 && traceId < OvSweepProcessor::TraceCount ? TraceKinds[traceId] : TraceKind{};
+}
+
+} // namespace
+
+OvSpectrumProcessorTrace::OvSpectrumProcessorTrace(int traceId, QObject *parent)
+    : OvSpectrumTrace(parent)
+    , m_traceId(traceId)
+{
+    const char *name = kindOf(traceId).name;
+    setText(name ? tr(name) : tr("processor trace %1").arg(traceId));
+    setData(Qt::UserRole, QStringLiteral("PROC_%1").arg(traceId));
+    if (traceId == OvSweepProcessor::AverageTrace)
+        connect(this, &OvTraceInterface::activated, this, &OvSpectrumProcessorTrace::setAverageEnabled);
+}
+
+OvSpectrumProcessorTrace::~OvSpectrumProcessorTrace()
+{
+    setAverageEnabled(false);
+}
+
+bool OvSpectrumProcessorTrace::canReset() const
+{
+    return kindOf(m_traceId).gathers;
+}
+
+OvSweep OvSpectrumProcessorTrace::sweepData() const
+{
+    return processor() ? processor()->trace(m_traceId) : ownSweep();
+}
+
+void OvSpectrumProcessorTrace::reset()
+{
+    const auto resetInProcessor = kindOf(m_traceId).reset;
+    if (processor() && resetInProcessor)
+        (processor()->*resetInProcessor)();
+    Q_EMIT resetTriggered();
+}
+
+void OvSpectrumProcessorTrace::setAverageEnabled(bool enabled)
+{
+    if (enabled)
+        m_averageSource = processor();
+    if (m_averageSource)
+        m_averageSource->setEnableTraceAverage(enabled, this);
+    if (!enabled)
+        m_averageSource.clear();
+}
+
+void OvSpectrumProcessorTrace::processorChanged(OvSweepProcessor *, OvSweepProcessor *)
+{
+    clearLines();
+    if (m_traceId != OvSweepProcessor::AverageTrace)
+        return;
+    setAverageEnabled(false); // at the previous processor
+    setAverageEnabled(true);
+}
+
+#include "moc_ovspectrumprocessortrace.cpp"
