@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/processor/ovsweepprocessorinterface.h"
 #include "graphics/widgets/base/ovplotsceneinterface.h"
 #include "graphics/widgets/base/ovspectrograminterface.h"
@@ -12,8 +13,6 @@
 
 class OvGraphicsScenePrivate;
 class OvMouseStrategy;
-class OvSweep;
-class OvSweepProcessor;
 class QAction;
 class QIcon;
 class QMenu;
@@ -169,7 +168,9 @@ protected:
 
 private:
     bool follows(const OvGraphicsScene *scene) const;
-    void takeOverState(OvGraphicsScene *master);
+    void lockTo(OvGraphicsScene *master);
+    void lockFreeScenes();
+    void lockToSceneNamed(const QString &name);
 
     const std::unique_ptr<OvGraphicsScenePrivate> d;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "graphics/scenes/base/ovgraphicsscene.h"
+#include "graphics/scenes/mouse/ovmousestrategy.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QVector>
+
+class OvGraphicsScenePrivate
+{
+public:
+    /// The name under which sessions keep a scene's own properties, whatever its class.
+    static QString sessionClassName() { return QStringLiteral("OvGraphicsScene"); }
+
+    static void disconnectAll(QVector<QMetaObject::Connection> &connections)
+    {
+        for (const QMetaObject::Connection &connection : qAsConst(connections))
+            QObject::disconnect(connection);
+        connections.clear();
+    }
+
+    bool strategyTakes(QGraphicsSceneMouseEvent *event) const
+    {
+        return mouseStrategy && mouseHandlingEnabled && mouseStrategy->consumesEvent(event);
+    }
+
+    double dynamic = OvSpectrogramInterface::DefaultDynamic;
+    double reference = OvSpectrogramInterface::DefaultReference;
+    double noise = OvSpectrogramInterface::DefaultNoise;
+    const emu_entry *measureUnit = emu_find(EMU_DBM);
+    const emsi_unit *unitScaling = nullptr;
+    bool freqLogScaling = false;
+    bool autoAdjustOnce = false;
+    bool autoAdjustLevel = false;
+    bool skipNextRestoreDefaults = false;
+    QVector<QMetaObject::Connection> processorConnections;
+
+    QString name;
+    QString sceneTitle;
+    OvGraphicsScene *master = nullptr;
+    QVector<QMetaObject::Connection> masterConnections;
+
+    QMenu contextMenu;
+    QMenu *lockMenu = nullptr;
+    QMap<QString, QStringList> sessionProperties;
+
+    QPointer<OvMouseStrategy> mouseStrategy; ///< owned, though it may have a parent that deletes it first
+    bool mouseHandlingEnabled = true;
+};

@@ -1,0 +1,3 @@
+#include "graphics/scenes/mouse/ovmousestrategy.h"
+
+#include "moc_ovmousestrategy.cpp"
