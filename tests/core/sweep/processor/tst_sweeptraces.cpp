@@ -1,0 +1,255 @@
+// What becomes of the levels: corrections, traces and triggers.
+
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestrig.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+using OvTest::levelsOf;
+using OvTest::Rig;
+using Levels = QVector<double>;
+using Processor = OvSweepProcessor;
+
+namespace {
+
+OvFrequency megahertz(double value)
+{
+    return OvFrequency(value, OvFrequency::MHz);
+}
+
+OvCalibrationData flatCurve(double gain)
+{
+    OvCalibrationData curve;
+    curve.addLevel(OvFrequency(1, OvFrequency::Hz), gain);
+    curve.addLevel(OvFrequency(10, OvFrequency::GHz), gain);
+    return curve;
+}
+
+OvTrigger triggerAt(double level, int trace, int restartTimeout)
+{
+    OvTrigger trigger;
+    trigger.setValue(level);
+    trigger.assignTrace(trace);
+    trigger.setRestartTimeout(restartTimeout);
+    trigger.reset(true);
+    return trigger;
+}
+
+Levels levels(const Rig &rig, int trace)
+{
+    return levelsOf(rig.processor.trace(trace));
+}
+
+} // namespace
+
+class SweepTracesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void corrects_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("sensor");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("corrected");
+        // A level of 2, a path that gains 30 dB and a manual offset of 10 dB.
+        QTest::newRow("dB") << int(VorantixZU) << 0 << int(EMU_DBM) << -18.0;
+        QTest::newRow("field") << int(VorantixZU) << 0 << int(EMU_VM) << 0.2;
+        QTest::newRow("power") << int(VorantixZU) << 0 << int(EMU_WM2) << 0.02;
+        QTest::newRow("unknown unit") << int(VorantixZU) << 0 << 99 << 2.0;
+        QTest::newRow("ZL analog input") << int(VorantixZL) << int(OvSensor::Analog) << int(EMU_VOLT) << 0.2;
+        QTest::newRow("ZL sensor") << int(VorantixZL) << int(OvSensor::Electric) << int(EMU_VM) << 2 * std::sqrt(10.0);
+    }
+
+    void corrects()
+    {
+        QFETCH(int, line);
+        QFETCH(int, sensor);
+        QFETCH(int, unit);
+        Rig rig{VorantixDeviceType(line)};
+        QSignalSpy changes(&rig.processor, &Processor::calibrationChanged);
+        rig.processor.setAntenna(flatCurve(5));
+        rig.processor.setCable(flatCurve(-3));
+        rig.processor.setPreamplifier(flatCurve(43));
+        rig.processor.setAttenuator(flatCurve(-10));
+        rig.processor.setManualCalibration(10);
+        QCOMPARE(changes.count(), 5);
+        OvSweep raw;
+        connect(&rig.processor, &Processor::rawSweepFinished, [&raw](const OvSweep &sweep) { raw = sweep; });
+
+        OvMeasurementValue point = rig.points({2}).first();
+        point.unitId = quint8(unit);
+        point.sensorIndex = quint8(sensor);
+        rig.feed({point});
+        rig.processor.finishRunningSweep();
+        QTEST(rig.processor.sweep(0).first().value, "corrected");
+        QCOMPARE(rig.processor.sweep(0).first().extra, 5.0);
+        QVERIFY(raw == OvSweep({point}));
+
+        rig.processor.setProbe(flatCurve(20));
+        rig.feed({point});
+        QCOMPARE(rig.processor.trace(Processor::HeadTrace).first().extra, 10020.0);
+    }
+
+    void keepsTheTraces()
+    {
+        Rig rig;
+        rig.processor.setEnableTraceAverage(true);
+        rig.processor.setTraceAverageBufferSize(3);
+        rig.sweep({-10, -90, -20});
+        rig.sweep({-70, -30, -80});
+        rig.sweep({-60, -40, -50});
+        rig.sweep({-50, -60, -60});
+        rig.feed(rig.points({-55, -65, -70}));
+
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-55, -65, -70}));
+        QCOMPARE(levels(rig, Processor::LastFinishedTrace), Levels({-50, -60, -60}));
+        QCOMPARE(levels(rig, Processor::MaximumTrace), Levels({-10, -30, -20}));
+        QCOMPARE(levels(rig, Processor::MinimumTrace), Levels({-70, -90, -80}));
+        QCOMPARE(levels(rig, Processor::DynamicMaximumTrace), Levels({-50, -30, -50}));
+        QCOMPARE(levels(rig, Processor::AverageTrace), Levels({-55, -50, -55}));
+
+        rig.processor.setManualCalibration(0);
+        for (const int trace : {Processor::MaximumTrace, Processor::MinimumTrace, Processor::DynamicMaximumTrace,
+                                Processor::AverageTrace})
+            QCOMPARE(levels(rig, trace), Levels({-55, -65, -70}));
+        QCOMPARE(rig.processor.traceAverageBufferCurrentSize(), 0u);
+
+        // The history of the old group stays, but no longer counts.
+        rig.processor.advanceGroup();
+        rig.sweep({-99, -99, -99});
+        QCOMPARE(levels(rig, Processor::DynamicMaximumTrace), Levels(3, -99));
+        QCOMPARE(rig.processor.sweeps().last().groupId(), rig.processor.currentSweepGroup());
+    }
+
+    void keepsTheSecondReadingOfAMinMaxDetector()
+    {
+        Rig rig;
+        rig.set(OvVar::DetectorMode, OvDetector::MinMax);
+        rig.processor.setManualCalibration(1);
+        for (const double depth : {20.0, 5.0}) {
+            QList<OvMeasurementValue> pass = rig.points({-50, -40});
+            for (OvMeasurementValue &point : pass)
+                point.extra = depth;
+            rig.feed(pass);
+        }
+        QCOMPARE(levels(rig, Processor::SecondaryTrace), Levels({-54, -44}));
+        QCOMPARE(levels(rig, Processor::MinimumTrace), Levels({-69, -59}));
+    }
+
+    void lastPointFallsWithoutRisingTimestampsButRepeatsKeepTheHighest()
+    {
+        Rig rig;
+        const auto at = [](double frequency, double level) {
+            return OvMeasurementValue(level, EMU_DBM, megahertz(frequency), 1);
+        };
+        rig.feed({at(100, -50), at(100, -60), at(150, -50), at(150, -45), at(200, -20)});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-50, -45, -20}));
+        rig.feed({at(100, -50), at(150, -50), at(200, -70), at(200, -60), at(200, -80)});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-50, -50, -60}));
+        QCOMPARE(levels(rig, Processor::MaximumTrace), Levels({-50, -45, -20}));
+        QCOMPARE(levels(rig, Processor::MinimumTrace), Levels({-50, -50, -70}));
+    }
+
+    void tracesStayAlignedWhenPointsAreOutOfStep()
+    {
+        Rig rig;
+        const auto at = [&rig](double frequency, double level) { return rig.point(megahertz(frequency), level); };
+        const int group = rig.processor.currentSweepGroup();
+
+        rig.feed({at(100, -1), at(120, -2)});
+        rig.processor.resetHeadData();
+        rig.feed({at(100, -11), at(120, -12), at(160, -14)});
+        QCOMPARE(levels(rig, Processor::MaximumTrace), Levels({-1, -2, -14}));
+
+        rig.processor.advanceGroup();
+        rig.feed({at(100, -11), at(140, -13), at(120, -12), at(160, -14)}); // out of order
+        rig.feed({at(100, -21), at(140, -3), at(160, -24), at(180, -25)});  // one skipped, one more
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-21, -12, -3, -24, -25}));
+        QCOMPARE(levels(rig, Processor::MaximumTrace), Levels({-11, -12, -3, -14, -25}));
+
+        rig.feed({at(100, -21), at(130, -3)}); // a frequency that the sweep does not have
+        QCOMPARE(rig.processor.currentSweepGroup(), group + 2);
+    }
+
+    void averageKeepsMoving()
+    {
+        Rig rig;
+        QSignalSpy switched(&rig.processor, &Processor::traceAverageEnabledChanged);
+        rig.processor.setEnableTraceAverage(true, this);
+        rig.processor.setEnableTraceAverage(true);
+        rig.processor.setEnableTraceAverage(false, this);
+        QCOMPARE(switched.count(), 1);
+
+        rig.processor.setTraceAverageBufferSize(1);
+        rig.sweep(Levels(8000, -10));
+        rig.sweep(Levels(8000, -20));
+        QCOMPARE(levels(rig, Processor::AverageTrace).last(), -20.0);
+
+        // The history holds two of these sweeps, and a third at the moment it is finished.
+        rig.processor.setTraceAverageBufferSize(20);
+        rig.processor.setMaxSweepBufferSize(1);
+        for (const double level : {-30, -40, -50, -60, -70})
+            rig.sweep(Levels(8000, level));
+        QCOMPARE(levels(rig, Processor::AverageTrace).last(), -60.0);
+    }
+
+    void averageIgnoresWhatAShortSweepDidNotReach()
+    {
+        Rig rig;
+        rig.feed(rig.points({-10, -20, -30}).mid(0, 2));
+        rig.feed(rig.points({-10, -20, -30}).mid(0, 2));
+        rig.sweep({-30, -40, -50});
+        QCOMPARE(levelsOf(rig.processor.calculateTraceAverageOver(20)), Levels({-20, -30, -50}));
+    }
+
+    void suppressesTheImageWhileTheReferenceCoversTheRange()
+    {
+        Rig rig;
+        OvSweep watts = rig.points({1e-9, 1e-9}); // -60 dBm
+        for (OvMeasurementValue &point : watts)
+            point.unitId = EMU_WATT;
+        rig.processor.setImageSuppressor(watts);
+        rig.processor.setImageSuppressionTolerance(3);
+
+        rig.setRange(megahertz(120), megahertz(180));
+        rig.sweep({-58, -56});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({rig.device.zeroLevel(), -56}));
+        rig.setRange(megahertz(120), megahertz(220));
+        rig.sweep({-58, -56});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-58, -56}));
+    }
+
+    void firesTriggers()
+    {
+        Rig rig;
+        const OvTrigger repeating = triggerAt(-40, Processor::HeadTrace, 0);
+        const OvTrigger onEmptyTrace = triggerAt(-40, Processor::AxisXTrace, 0);
+        OvTrigger single = triggerAt(-40, Processor::MaximumTrace, OvTrigger::SingleShot);
+        single.setDisableSweep(true);
+        for (const OvTrigger &trigger : {repeating, onEmptyTrace, single})
+            rig.processor.insertTrigger(trigger);
+        QStringList fired;
+        connect(&rig.processor, &Processor::trigger, [&](const OvTrigger &trigger, const OvMeasurementValue &point) {
+            fired << trigger.label() + '@' + QString::number(point.value);
+        });
+
+        rig.sweep({-50, -50, -50});
+        rig.processor.setTriggersEnabled(true);
+        rig.feed(rig.points({-50, -30, -20}));
+        QVERIFY(rig.device.isSweeping());
+        rig.sweep({-50, -50, -10});
+        QVERIFY(!rig.device.isSweeping());
+        QCOMPARE(fired.join(' '), "1@-30 3@-30 1@-10");
+
+        rig.processor.removeTrigger(repeating);
+        rig.sweep({0, 0, 0});
+        QCOMPARE(fired.count(), 3);
+    }
+};
+
+OV_TEST_MAIN(SweepTracesTest)
+#include "tst_sweeptraces.moc"
