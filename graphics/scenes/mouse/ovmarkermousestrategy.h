@@ -37,6 +37,7 @@ private:
     void highlight(OvSpectrumMarker *marker);
     int traceAt(QPointF pos, int baseTrace) const;
     void moveActiveMarkerToTrace(int trace);
+    void showChange();
 
     OvGraphicsSpectrumWidget *const m_widget;
     OvSpectrumMarker *m_activeMarker = nullptr;

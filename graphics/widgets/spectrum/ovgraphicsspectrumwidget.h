@@ -41,6 +41,9 @@ class OVGRAPHICS_EXPORT OvGraphicsSpectrumWidget : public OvGraphicsRasterWidget
     Q_PROPERTY(QString markerSetup READ markerSetup WRITE setMarkerSetup)
 
 public:
+    /// The room that the marker legend takes at the right of the graph, in pixels.
+    static constexpr double MarkerLegendWidth = 400.0;
+
     /// A \a compact plot has no axis titles and its level texts inside the graph.
     explicit OvGraphicsSpectrumWidget(bool compact = false, QGraphicsItem *parent = nullptr);
     ~OvGraphicsSpectrumWidget() override;
@@ -108,8 +111,6 @@ public:
     void advance(int phase) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget = nullptr) override;
 
-    using OvGraphicsRasterWidget::processorChanged;
-
 public Q_SLOTS:
     /// Resets the processor trace \a trace_id.
     void clearTrace(int trace_id);
@@ -148,7 +149,7 @@ public Q_SLOTS:
     void setMarkerListVisible(bool visible = true);
     /// Emits openMarkerEditor().
     void requestMarkerEditor();
-    /// Renders the marker symbols and numbers for the present pens.
+    /// Renders the marker symbols for the present pens.
     void preparePixmaps();
 
     /// Rebuilds all lines and repaints the graph.
