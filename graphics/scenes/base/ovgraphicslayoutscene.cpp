@@ -99,6 +99,7 @@ void OvGraphicsLayoutScene::setup(OvGraphicsRasterWidget *widget)
     d->innerLayout->addItem(widget);
     d->layout->addItem(d->innerWidget);
     widget->show();
+    sceneRectChanged(sceneRect());
 }
 
 OvGraphicsRasterWidget *OvGraphicsLayoutScene::rasterWidget() const
