@@ -1,0 +1,370 @@
+#include "core/device/base/ovvorantixvariablescache.h"
+#include "graphics/scenes/base/ovgraphicslayoutscene.h"
+#include "graphics/scenes/mouse/ovmousestrategy.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestplot.h"
+#include "tests/support/ovtestrig.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(VorantixDeviceType)
+
+namespace {
+
+class Scene : public OvGraphicsLayoutScene
+{
+public:
+    explicit Scene(const QString &name = QString())
+    {
+        setup(plot);
+        setName(name);
+        registerSessionProperty("OvGraphicsRasterWidget", "visibleAxes");
+        connect(this, qOverload<OvSweepProcessor *>(&Scene::processorChanged), plot, &OvGraphicsWidget::setProcessor);
+    }
+
+    QAction *lockEntry(const QString &text) const
+    {
+        for (QAction *entry : contextMenu()->actions().constLast()->menu()->actions()) {
+            if (entry->text() == text)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    OvTest::Plot *const plot = new OvTest::Plot;
+};
+
+class RecordingStrategy : public OvMouseStrategy
+{
+public:
+    void doubleClickEvent(QGraphicsSceneMouseEvent *) override { calls += 'd'; }
+    void moveEvent(QGraphicsSceneMouseEvent *) override { calls += 'm'; }
+    void pressEvent(QGraphicsSceneMouseEvent *) override { calls += 'p'; }
+    void releaseEvent(QGraphicsSceneMouseEvent *) override { calls += 'r'; }
+    void wheelEvent(QGraphicsSceneWheelEvent *) override { calls += 'w'; }
+    bool consumesEvent(QGraphicsSceneMouseEvent *) override { return consumes; }
+
+    QString calls;
+    bool consumes = true;
+};
+
+} // namespace
+
+class SceneTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ignoresEqualAndNonFiniteLevels();
+    void defaultsSuitTheDevice_data();
+    void defaultsSuitTheDevice();
+    void deviceMayGoWhileAwaited();
+    void unitChangeFitsOnce();
+    void fitsLevels_data();
+    void fitsLevels();
+    void fitsOnlyTheZoom();
+    void fitsWithoutProcessor();
+    void lockedScenesShareLevels();
+    void changingMasterLeavesTheOldOneAlone();
+    void lockMenuMakesNoCircle();
+    void sessionComesBack();
+    void appliesClassGroups();
+    void routesMouseToStrategy();
+    void exports();
+};
+
+void SceneTest::ignoresEqualAndNonFiniteLevels()
+{
+    OvGraphicsScene scene;
+    for (const char *name : {"reference", "dynamic", "noise"}) {
+        const double before = scene.property(name).toDouble();
+        for (const double value : {qQNaN(), qInf(), before * (1 + 1e-14)}) {
+            scene.setProperty(name, value);
+            QVERIFY(scene.property(name).toDouble() == before);
+        }
+    }
+}
+
+void SceneTest::defaultsSuitTheDevice_data()
+{
+    QTest::addColumn<VorantixDeviceType>("line");
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("reference");
+    QTest::addColumn<double>("dynamic");
+
+    QTest::newRow("ZUK4") << VorantixZUK4 << 0 << int(EMU_DBM) << -170.0 << 170.0;
+    QTest::newRow("ZU") << VorantixZU << 0 << int(EMU_DBM) << -120.0 << 120.0;
+    QTest::newRow("ZL magnetic") << VorantixZL << int(OvSensor::MagneticYZ) << int(EMU_TESLA) << -120.0 << 120.0;
+    QTest::newRow("ZL electric") << VorantixZL << int(OvSensor::Electric) << int(EMU_VM) << 0.0 << 120.0;
+    QTest::newRow("ZL analog") << VorantixZL << int(OvSensor::Analog) << int(EMU_VOLT) << 0.0 << 120.0;
+}
+
+void SceneTest::defaultsSuitTheDevice()
+{
+    QFETCH(VorantixDeviceType, line);
+    QFETCH(int, sensor);
+
+    OvTest::Rig rig(line);
+    rig.set(OvVar::Sensor, float(sensor));
+    OvGraphicsScene scene;
+    scene.setProcessor(&rig.processor);
+    QTEST(scene.measureUnitId(), "unit");
+    QTEST(scene.reference(), "reference");
+    QTEST(scene.dynamic(), "dynamic");
+    QCOMPARE(scene.noise(), rig.processor.displayZeroLevel());
+}
+
+void SceneTest::deviceMayGoWhileAwaited()
+{
+    auto *device = new OvTest::Device(VorantixZL);
+    device->answersReads = false;
+    OvSweepProcessor processor;
+    processor.setDevice(device);
+    OvGraphicsScene scene;
+    scene.setProcessor(&processor);
+    QCOMPARE(scene.measureUnitId(), int(EMU_TESLA));
+
+    QTimer::singleShot(0, &scene, [device] { delete device; });
+    scene.restoreDefaults();
+    QCOMPARE(scene.measureUnitId(), int(EMU_DBM));
+}
+
+void SceneTest::unitChangeFitsOnce()
+{
+    OvTest::Rig rig;
+    Scene scene;
+    scene.setProcessor(&rig.processor);
+    QSignalSpy fits(&scene, &Scene::adjustLevelTriggered);
+
+    rig.processor.setDisplayUnit(emu_find(EMU_WATT));
+    QCOMPARE(scene.noise(), 0.0);
+    scene.setReference(-10);
+    QCOMPARE(scene.reference(), 0.0);
+    rig.sweep({10, 20});
+    rig.sweep({10, 20});
+    QCOMPARE(fits.count(), 1);
+
+    scene.setMeasureUnitById(99);
+    scene.adjustLevel();
+    QVERIFY(!scene.unitScaling());
+    QCOMPARE(scene.reference(), 8.0);
+}
+
+void SceneTest::fitsLevels_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<QVector<double>>("levels");
+    QTest::addColumn<double>("reference");
+    QTest::addColumn<double>("dynamic");
+    QTest::addColumn<double>("factor");
+
+    const int rf = -1;
+    const int electric = OvSensor::Electric;
+    QTest::newRow("dB") << rf << QVector<double>{-90, -40, -60} << -100.0 << 130.0 << 1.0;
+    QTest::newRow("all below the noise") << rf << QVector<double>{-180, -190} << -190.0 << 260.0 << 1.0;
+    QTest::newRow("linear") << electric << QVector<double>{0.02, 0.09} << 6.0 << 182.0 << 1e-3;
+    QTest::newRow("linear, wide") << electric << QVector<double>{5, 50} << 0.0 << 120.0 << 1.0;
+    QTest::newRow("single point") << electric << QVector<double>{20} << 0.0 << 42.0 << 1.0;
+}
+
+void SceneTest::fitsLevels()
+{
+    QFETCH(int, sensor);
+    QFETCH(QVector<double>, levels);
+
+    OvTest::Rig rig(sensor < 0 ? VorantixZUK4 : VorantixZL);
+    if (sensor >= 0)
+        rig.set(OvVar::Sensor, float(sensor));
+    Scene scene;
+    scene.setProcessor(&rig.processor);
+    rig.sweep(levels);
+    scene.adjustLevel();
+    QTEST(scene.reference(), "reference");
+    QTEST(scene.dynamic(), "dynamic");
+    QTEST(scene.unitScalingFactor(), "factor");
+}
+
+void SceneTest::fitsOnlyTheZoom()
+{
+    OvTest::Rig rig;
+    Scene scene;
+    scene.setProcessor(&rig.processor);
+    rig.sweep({-150, -90, -40, -5, -150});
+    const QRectF graph = scene.plot->graphRect();
+    scene.plot->zoom({graph.width() * 0.2, 0, graph.width() * 0.4, graph.height()});
+    scene.adjustLevel(false);
+    QCOMPARE(scene.reference(), -100.0);
+    QCOMPARE(scene.dynamic(), 130.0);
+
+    scene.setReference(-105);
+    scene.adjustLevel(false);
+    QCOMPARE(scene.reference(), -105.0);
+}
+
+void SceneTest::fitsWithoutProcessor()
+{
+    Scene scene;
+    scene.adjustLevel();
+    QCOMPARE(scene.reference(), -170.0);
+    scene.adjustLevelUsingMinMax(Scene::NoLevel, 0, true);
+    QCOMPARE(scene.reference(), -190.0);
+}
+
+void SceneTest::lockedScenesShareLevels()
+{
+    OvTest::Rig rig;
+    auto a = std::make_unique<Scene>("A");
+    Scene b("B");
+    Scene c("C");
+    a->setProcessor(&rig.processor);
+    a->setReference(-80);
+    a->setSceneTitle("Roof");
+    QSignalSpy titles(&b, &Scene::sceneTitleChanged);
+
+    a->lockEntry("lock all free scenes to this")->trigger();
+    QCOMPARE(b.processor(), &rig.processor);
+    QCOMPARE(b.reference(), -80.0);
+    b.setDynamic(55);
+    QCOMPARE(a->dynamic(), 55.0);
+    QCOMPARE(c.dynamic(), 55.0);
+
+    b.lockEntry("unlock scene from A")->trigger();
+    QCOMPARE(QList<QVariantList>(titles), QList<QVariantList>({{"Roof"}, {"Roof - (A)"}}));
+    a->setDynamic(66);
+    QCOMPARE(b.dynamic(), 55.0);
+
+    a.reset();
+    QVERIFY(!c.masterScene());
+    QVERIFY(!c.lockEntry("A"));
+}
+
+void SceneTest::changingMasterLeavesTheOldOneAlone()
+{
+    Scene a, b, c;
+    a.setReference(-50);
+    c.setReference(-70);
+    b.setMasterScene(&a);
+    b.setMasterScene(&c);
+    QCOMPARE(a.reference(), -50.0);
+    QCOMPARE(b.reference(), -70.0);
+}
+
+void SceneTest::lockMenuMakesNoCircle()
+{
+    Scene a("A"), b("0"), c("C");
+    b.lockEntry("A")->trigger();
+    c.lockEntry("0")->trigger();
+    QCOMPARE(c.masterScene(), &b);
+    QVERIFY(!a.lockEntry("C")->isEnabled());
+
+    a.setMasterScene(&c);
+    a.setMasterScene(&a);
+    QVERIFY(!a.masterScene());
+}
+
+void SceneTest::sessionComesBack()
+{
+    OvTest::Rig rig;
+    OvTest::Rig other;
+    QTemporaryDir dir;
+    {
+        Scene scene;
+        scene.setReference(-77);
+        scene.setFrequencyScalingLogarithmic(true);
+        scene.setProperty("sessionData", "host");
+        scene.plot->setRasterAxisVisible(scene.plot->levelAxis, false);
+        QSettings settings(dir.filePath("saved.ini"), QSettings::IniFormat);
+        scene.saveSession(&settings);
+        QCOMPARE(settings.childGroups(), QStringList({"OvGraphicsRasterWidget", "OvGraphicsScene"}));
+        settings.setValue("OvGraphicsScene/1/dynamic", "nan");
+    }
+    // A copy, so that the values really come from the file.
+    QVERIFY(QFile::copy(dir.filePath("saved.ini"), dir.filePath("read.ini")));
+    QSettings settings(dir.filePath("read.ini"), QSettings::IniFormat);
+
+    Scene scene;
+    scene.restoreSession(&settings);
+    scene.setProcessor(&rig.processor);
+    QCOMPARE(scene.reference(), -77.0);
+    QCOMPARE(scene.dynamic(), 170.0);
+    QVERIFY(scene.isFrequencyScalingLogarithmic());
+    QCOMPARE(scene.property("sessionData").toString(), "host");
+    QVERIFY(scene.plot->rasterAxes(false).contains(scene.plot->levelAxis));
+
+    scene.setProcessor(&other.processor);
+    QCOMPARE(scene.reference(), -170.0);
+}
+
+void SceneTest::appliesClassGroups()
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("style.ini"), QSettings::IniFormat);
+    settings.setValue("OvGraphicsLayoutScene/reference", -80);
+    settings.setValue("OvGraphicsRasterWidget/fontColor", QColor(Qt::red));
+    Scene scene;
+    scene.applyProperties(&settings);
+    QCOMPARE(scene.reference(), -80.0);
+    QCOMPARE(scene.plot->fontColor(), QColor(Qt::red));
+}
+
+void SceneTest::routesMouseToStrategy()
+{
+    Scene scene;
+    const QPointer<RecordingStrategy> strategy = new RecordingStrategy;
+    scene.setMouseStrategy(strategy);
+    scene.setMouseStrategy(strategy);
+    const auto callsForGestures = [&] {
+        for (const auto type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseMove,
+                                QEvent::GraphicsSceneMouseRelease, QEvent::GraphicsSceneMouseDoubleClick}) {
+            QGraphicsSceneMouseEvent event(type);
+            QCoreApplication::sendEvent(&scene, &event);
+        }
+        QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+        QCoreApplication::sendEvent(&scene, &wheel);
+        return std::exchange(strategy->calls, {});
+    };
+
+    QCOMPARE(callsForGestures(), "pmrdw");
+    strategy->consumes = false;
+    QCOMPARE(callsForGestures(), "w");
+    strategy->consumes = true;
+    scene.setMouseHandlingEnabled(false);
+    QCOMPARE(callsForGestures(), "m");
+
+    scene.setMouseStrategy(nullptr);
+    QVERIFY(!strategy);
+}
+
+void SceneTest::exports()
+{
+    Scene scene;
+    scene.plot->setScrollBarEnabled();
+    scene.plot->setBackgroundBrushGraph(Qt::blue);
+    scene.setSceneRect(0, 0, 300, 200);
+    const QRectF graph = scene.plot->graphRect();
+
+    const QImage image = scene.renderToImage({1024, 768});
+    QCOMPARE(image.pixelColor(1010, 20), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(40, 760), QColor(Qt::black));
+    QCOMPARE(scene.plot->graphRect(), graph);
+
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFileName(dir.filePath("plot.pdf"));
+    QVERIFY(scene.print(&printer, true));
+    QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
+
+    printer.setOutputFileName(dir.filePath("missing/plot.pdf"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!scene.print(&printer, false));
+}
+
+OV_TEST_MAIN(SceneTest)
+#include "tst_ovgraphicsscene.moc"
