@@ -31,8 +31,11 @@ void OvGraphicsRasterWidgetPrivate::showTexts(TextItems &items, const QVector<Ov
     TextItems spare = std::exchange(items, {});
     for (const OvRasterText &text : texts) {
         QGraphicsTextItem *item = spare.take(text.html);
-        if (!item)
+        if (!item) {
             item = q->createTextItem(text.html, text.color);
+            // Blitting a picture of the text is quicker than drawing it for every frame.
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        }
         const QFont font = rasterLayout.font(text.emphasized);
         if (item->font() != font)
             item->setFont(font);

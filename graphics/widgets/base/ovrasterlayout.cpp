@@ -7,7 +7,7 @@
 namespace {
 
 /// The blank rim of a text item, which may reach beyond the graph or overlap it.
-constexpr double LabelInset = 4.5;
+constexpr double labelInset = 4.5;
 constexpr int MaxRememberedSizes = 512;
 
 enum class Edge { None, Left, Right, Top, Bottom };
@@ -63,9 +63,9 @@ double steadySidePadding(double needed)
 QPointF placeBeside(const OvGenericRasterAxis &axis, const QRectF &graph, double position, const QSizeF &size)
 {
     const bool inside = standsInside(axis);
-    double y = graph.bottom() - position * graph.height() - (size.height() - (inside ? LabelInset : 0.0)) * 0.5;
+    double y = graph.bottom() - position * graph.height() - (size.height() - (inside ? labelInset : 0.0)) * 0.5;
     if (axis.alignment() & Qt::AlignJustify)
-        y = std::max(std::min(y, graph.bottom() - size.height() + LabelInset), graph.top() - LabelInset);
+        y = std::max(std::min(y, graph.bottom() - size.height() + labelInset), graph.top() - labelInset);
 
     if (edgeOf(axis) == Edge::Left)
         return {inside ? graph.left() : graph.left() - size.width(), y};
@@ -76,10 +76,10 @@ QPointF placeAboveOrBelow(const OvGenericRasterAxis &axis, const QRectF &graph, 
 {
     double x = graph.left() + position * graph.width() - size.width() * 0.5;
     if (axis.alignment() & Qt::AlignJustify)
-        x = std::max(std::min(x, graph.right() - size.width() + LabelInset), graph.left() - LabelInset);
+        x = std::max(std::min(x, graph.right() - size.width() + labelInset), graph.left() - labelInset);
 
     const bool inside = standsInside(axis);
-    const double height = size.height() - LabelInset;
+    const double height = size.height() - labelInset;
     if (edgeOf(axis) == Edge::Top)
         return {x, inside ? graph.top() : graph.top() - height};
     return {x, inside ? graph.bottom() - height : graph.bottom()};
@@ -137,7 +137,7 @@ OvRasterLayout::Raster OvRasterLayout::layOutRaster(const QList<OvGenericRasterA
     for (const OvGenericRasterAxis *axis : axes) {
         layOutAxis(*axis, graph, fontColor, raster);
         if (!axis->label().isEmpty())
-            addRoom(raster.padding, edgeOf(*axis), measure(axis->label()).height() - LabelInset);
+            addRoom(raster.padding, edgeOf(*axis), measure(axis->label()).height() - labelInset);
     }
     raster.padding.setLeft(steadySidePadding(raster.padding.left()));
     raster.padding.setRight(steadySidePadding(raster.padding.right()));
@@ -162,7 +162,7 @@ void OvRasterLayout::layOutAxis(const OvGenericRasterAxis &axis, const QRectF &g
         if (edge != Edge::None)
             corner = beside ? placeBeside(axis, graph, position, size) : placeAboveOrBelow(axis, graph, position, size);
         if (!inside)
-            room = std::max(room, beside ? size.width() : size.height() - LabelInset);
+            room = std::max(room, beside ? size.width() : size.height() - labelInset);
         if (axis.isDisplayRasterLines())
             raster.lines.append(gridLine(axis, graph, position));
         acceptUnlessCrowded(axis, {tick->label(), color, QRectF(corner, size), position}, accepted);

@@ -50,7 +50,9 @@ void fillBelow(QPainter *painter, QPainterPath curve, double bottom, QColor colo
     curve.lineTo(curve.currentPosition().x(), bottom);
     curve.lineTo(curve.elementAt(0).x, bottom);
     color.setAlpha(FillAlpha);
-    painter->fillPath(curve, QBrush(color, Qt::Dense4Pattern));
+    QBrush brush(color, Qt::Dense4Pattern);
+    brush.setTransform(painter->transform().inverted()); // a magnified pattern would show stripes
+    painter->fillPath(curve, brush);
 }
 
 } // namespace
