@@ -33,6 +33,12 @@ void widenCoarseRange(const OvVorantixDevice &device, OvFrequency &start, OvFreq
         stop = OvFrequency(Ov::saturatingCast<qint64>(double(value) + 1.0), device.frequencyUnit());
 }
 
+const OvGpsLoggerDevice *streamingLogger(const OvVorantixDevice *device)
+{
+    const OvGpsLoggerDevice *logger = device ? device->gpsDevice() : nullptr;
+    return logger && logger->isStreaming() ? logger : nullptr;
+}
+
 } // namespace
 
 void OvSweepProcessor::measurementData()
@@ -330,13 +336,15 @@ void OvSweepProcessor::finishRunningSweep()
 
 void OvSweepProcessor::updateSweepStart(OvSweep &sweep)
 {
+    // The sweep objects are reused, and would carry the last known position on for ever.
+    if (!streamingLogger(device()))
+        sweep.setGeoData(OvGeoData());
     sweep.setStartTime(QDateTime::currentDateTime());
 }
 
 void OvSweepProcessor::updateSweepFinish(OvSweep &sweep)
 {
-    OvGpsLoggerDevice *logger = device() ? device()->gpsDevice() : nullptr;
-    if (logger && logger->isStreaming())
+    if (const OvGpsLoggerDevice *logger = streamingLogger(device()))
         sweep.setGeoData(logger->lastRecord());
     sweep.setStopTime(QDateTime::currentDateTime());
 }

@@ -291,6 +291,9 @@ private Q_SLOTS:
 
         rig.sweep({-80, -70});
         QCOMPARE(rig.processor.sweep(0).geoData().satellites, record.satellites);
+        logger->setStreaming(false);
+        rig.sweep({-80, -70});
+        QVERIFY(rig.processor.sweep(1).geoData().isEmpty());
 
         rig.processor.setDevice(nullptr);
         records.clear();
