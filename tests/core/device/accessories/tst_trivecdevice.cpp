@@ -43,8 +43,9 @@ private:
         QString values;
         for (auto it = state.cbegin(); it != state.cend(); ++it)
             values += QStringLiteral("<%1>%2</%1>").arg(it.key(), it.value());
-        client->write("HTTP/1.0 200 OK\r\n\r\n<page><response>" + values.toLatin1() + "</response></page>");
-        client->disconnectFromHost();
+        // The connection stays open: Qt may repeat a request whose answer comes with a close.
+        const QByteArray page = "<page><response>" + values.toLatin1() + "</response></page>";
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);
     }
 };
 
