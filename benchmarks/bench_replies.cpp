@@ -44,7 +44,7 @@ BENCHMARK(burst)->Arg(10'000)->Arg(1'000'000)->UseRealTime();
 
 } // namespace
 
-OV_BENCHMARK_MAIN(OvBench::rateAtLeast("reply bytes to queued points, against the link", "burst/1000000/real_time",
+OV_BENCHMARK_MAIN(OvBench::rateAtLeast("reply bytes to queued points, against the link", "burst/1000000",
                                        OvBench::LinkPointsPerSecond, 100),
-                  OvBench::costAtMost("a point in a 1 MB burst, against one in 10 kB", "burst/1000000/real_time",
-                                      "burst/10000/real_time", 1.5))
+                  OvBench::costAtMost("a point in a 1 MB burst, against one in 10 kB", "burst/1000000", "burst/10000",
+                                      1.5))

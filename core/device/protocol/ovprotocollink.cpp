@@ -2,12 +2,8 @@
 
 #include "core/device/ftdi/ovftdiemulator.h"
 #include "core/device/ftdi/ovthread.h"
-#include "core/device/protocol/ovvorantixerrorevent.h"
-#include "core/device/protocol/ovvorantixreplyevent.h"
-#include "core/device/tables/ovdeviceerrors.h"
 #include "core/ovcorelogging_p.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
@@ -55,7 +51,7 @@ private:
         if (socket->bytesAvailable() > 0)
             read();
         exec();
-        socket->moveToThread(m_link.m_device->thread());
+        socket->moveToThread(m_link.m_dispatcher.thread());
     }
 
     OvProtocolLink &m_link;
@@ -63,7 +59,7 @@ private:
 
 OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
     : m_io(io)
-    , m_device(device)
+    , m_dispatcher(device)
     , m_reader(std::make_unique<ReaderThread>(*this))
 {
     // Only an object without a parent can change threads. OvVorantixDevice deletes the socket.
@@ -265,13 +261,7 @@ bool OvProtocolLink::waitForBytes()
 
 void OvProtocolLink::deliver(const QByteArray &bytes)
 {
-    m_framer.feed(bytes, [this](const reply_desc *reply, QByteArray data) {
-        if (reply)
-            QCoreApplication::postEvent(m_device, new OvVorantixReplyEvent(reply, std::move(data)));
-        else
-            QCoreApplication::postEvent(m_device,
-                                        new OvVorantixErrorEvent(OvDeviceError::UnexpectedData, std::move(data)));
-    });
+    m_dispatcher.post(m_framer.feed(bytes));
 
     const QMutexLocker lock(&m_answerMutex);
     m_answered = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device/protocol/ovreplydispatcher_p.h"
 #include "core/device/protocol/ovreplyframer_p.h"
 
 #include <QMutex>
@@ -62,7 +63,7 @@ private:
     void deliver(const QByteArray &bytes);
 
     const QPointer<QIODevice> m_io;
-    QObject *const m_device;
+    OvReplyDispatcher m_dispatcher;
     const std::unique_ptr<ReaderThread> m_reader;
     std::atomic<bool> m_reading{false};
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.

@@ -13,10 +13,11 @@ int replyLength(const reply_desc &reply, const char *bytes, int available)
 
 } // namespace
 
-void OvReplyFramer::feed(const QByteArray &bytes, const Sink &sink)
+std::vector<OvReplyFramer::Frame> OvReplyFramer::feed(const QByteArray &bytes)
 {
     m_pending += bytes;
 
+    std::vector<Frame> frames;
     int offset = 0;
     while (offset < m_pending.size()) {
         const char *const next = m_pending.constData() + offset;
@@ -25,8 +26,9 @@ void OvReplyFramer::feed(const QByteArray &bytes, const Sink &sink)
         const int length = reply ? replyLength(*reply, next, available) : 1;
         if (length > available)
             break;
-        sink(reply, QByteArray(next, length));
+        frames.push_back({reply, QByteArray(next, length)});
         offset += length;
     }
     m_pending = m_pending.mid(offset);
+    return frames;
 }

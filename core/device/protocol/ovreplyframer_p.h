@@ -2,17 +2,21 @@
 
 #include "core/device/protocol/ovvorantixprotocol.h"
 
-#include <functional>
+#include <vector>
 
 /// Cuts an analyser's byte stream into whole replies.
 class OvReplyFramer
 {
 public:
-    /// Takes a reply with its row of the reply table, or one byte that starts no reply with a null row.
-    using Sink = std::function<void(const reply_desc *reply, QByteArray bytes)>;
+    /// A reply with its row of the reply table, or one byte that starts no reply with a null row.
+    struct Frame
+    {
+        const reply_desc *reply;
+        QByteArray bytes;
+    };
 
-    /// Hands \a sink the replies that \a bytes completes. An unfinished one waits for the next call.
-    void feed(const QByteArray &bytes, const Sink &sink);
+    /// Returns the replies that \a bytes completes. An unfinished one waits for the next call.
+    std::vector<Frame> feed(const QByteArray &bytes);
     /// Forgets an unfinished reply.
     void reset() { m_pending.clear(); }
 

@@ -313,6 +313,20 @@ private Q_SLOTS:
         QVERIFY(link->polls <= 10 + idle.elapsed());
     }
 
+    void answersSynchronousReadInsideBurst()
+    {
+        auto *const link = new PacedLink;
+        OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
+        QList<float> answers;
+        connect(&device, &OvVorantixDevice::measurementData, this,
+                [&] { answers.append(device.getVariable(OvVar::SweepTime, PatienceMs)); });
+
+        device.getVariable(OvVar::SweepTime);
+        const QByteArray point = ScriptedAnalyser::levelPacket(1, 1, 0.0f, 0.0f);
+        link->send({point + point + QByteArray::fromHex("2000 0000803f")});
+        QTRY_COMPARE(answers, (QList<float>{1.0f, 1.0f}));
+    }
+
     void reportsUnpluggedChip()
     {
         Rig rig(VorantixZU);
