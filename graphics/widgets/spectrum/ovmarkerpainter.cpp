@@ -29,6 +29,7 @@ constexpr double LegendMargin = 10.0;
 constexpr double LegendTextIndent = 2 * NumberSize;
 constexpr double ColumnGap = 5.0;
 constexpr int RowGap = 2;
+constexpr int BaselineInset = 3;
 
 /// Levels that would show fewer digits than this get a smaller prefix.
 constexpr double SmallestShownLevel = 0.01;
@@ -337,7 +338,7 @@ void OvMarkerPainter::drawSumRow(QPainter *painter, const Sum &sum, ColumnWidths
     double &levelWidth = columns[OvSpectrumMarker::LevelItem];
     levelWidth = std::max(levelWidth, painter->fontMetrics().horizontalAdvance(level) + ColumnGap);
     const double levelX = m_legendRect.left() + LegendTextIndent + columns[OvSpectrumMarker::NameItem];
-    const double baseline = m_legendRect.bottom() - painter->fontMetrics().height();
+    const double baseline = m_legendRect.bottom() - LegendMargin - RowGap - BaselineInset;
 
     useTracePen(painter, sum.trace);
     painter->drawText(QPointF(m_legendRect.left(), baseline), tr("Sum"));
@@ -353,7 +354,7 @@ void OvMarkerPainter::drawLegendRow(QPainter *painter, const Placement &placemen
     drawNumber(painter, placement.number, QPointF(left + NumberSize, top).toPoint());
 
     const QFontMetrics metrics = painter->fontMetrics();
-    const double baseline = top + metrics.height() - 3;
+    const double baseline = top + metrics.height() - BaselineInset;
     QPointF position(left + LegendTextIndent, baseline - metrics.ascent());
     useTracePen(painter, placement.marker->trace());
     const QVector<QStaticText> &texts = m_legendTexts.at(placement.number - 1);
