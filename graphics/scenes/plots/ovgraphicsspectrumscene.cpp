@@ -55,6 +55,7 @@ public:
     {
         widget->setMinimumWidth(MinimumPlotWidth);
         headerItem.setDefaultTextColor(Qt::cyan);
+        headerItem.setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         lastHeaderUpdate.start();
     }
 

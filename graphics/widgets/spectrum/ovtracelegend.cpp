@@ -23,6 +23,15 @@ OvTraceLegend::OvTraceLegend(QGraphicsItem *parent)
     m_list->setItemDelegate(new OvRemoveSelectionDelegate(false, this));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(m_list);
+
+    // Every frame repaints what lies above the traces. The list reports its changes only from the
+    // event loop, which is too late for a scene that is rendered at once.
+    setCacheMode(DeviceCoordinateCache);
+    const auto redraw = [this] { update(); };
+    const QAbstractItemModel *rows = m_list->model();
+    connect(rows, &QAbstractItemModel::dataChanged, this, redraw);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, redraw);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, redraw);
 }
 
 QString OvTraceLegend::identity(const QListWidgetItem *item)
