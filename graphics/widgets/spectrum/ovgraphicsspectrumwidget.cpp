@@ -78,6 +78,8 @@ void OvGraphicsSpectrumWidgetPrivate::connectOwnSignals()
     QObject::connect(q, &Plot::sweepParametersChanged, q, &Plot::updateSceneHeader);
 
     QObject::connect(traceLegend->list(), &QListWidget::itemChanged, q, &Plot::updateTraceLegendItem);
+    QObject::connect(OvDataManager::instance(), &OvDataManager::channelInfoDataChanged, q,
+                     [this] { renewProfileChannels(); });
 }
 
 void OvGraphicsSpectrumWidgetPrivate::placeProfileLabel()
@@ -98,14 +100,24 @@ void OvGraphicsSpectrumWidgetPrivate::refreshChannels()
     channelOverlay->setZoomWindow((zoom.left() - graph.left()) / graph.width(),
                                   (zoom.right() - graph.left()) / graph.width());
 
-    if (useDataManager) {
-        const OvProfile *profile = q->processor() ? q->processor()->profile() : nullptr;
-        channelOverlay->setChannelInfo(OvDataManager::instance()->getChannelInfoForProfile(profile));
-    } else if (!channelInfoCopied) {
+    if (useDataManager)
+        channelOverlay->setChannelInfo(profileChannels());
+    else if (!channelInfoCopied)
         channelOverlay->setChannelInfo(channelInfo);
-    }
     channelInfoCopied = !useDataManager;
     channelOverlay->updateChannels();
+}
+
+const OvChannelInfo *OvGraphicsSpectrumWidgetPrivate::profileChannels() const
+{
+    return OvDataManager::instance()->getChannelInfoForProfile(q->processor() ? q->processor()->profile() : nullptr);
+}
+
+void OvGraphicsSpectrumWidgetPrivate::renewProfileChannels()
+{
+    if (channelInfoFromProfile)
+        channelInfo = profileChannels();
+    refreshChannels();
 }
 
 OvGraphicsSpectrumWidget::OvGraphicsSpectrumWidget(bool compact, QGraphicsItem *parent)
@@ -233,6 +245,7 @@ const OvChannelInfo *OvGraphicsSpectrumWidget::givenChannelInfo() const
 void OvGraphicsSpectrumWidget::setChannelInfo(const OvChannelInfo *ci)
 {
     d->channelInfo = ci;
+    d->channelInfoFromProfile = false;
     updateChannels();
     d->channelOverlay->setVisible(d->channelInfoEnabled);
 }

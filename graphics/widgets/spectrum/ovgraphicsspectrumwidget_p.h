@@ -24,6 +24,8 @@ public:
     void connectOwnSignals();
     void placeProfileLabel();
     void refreshChannels();
+    const OvChannelInfo *profileChannels() const;
+    void renewProfileChannels();
 
     // Traces
     void createProcessorTraces();
@@ -82,6 +84,8 @@ public:
     const OvChannelInfo *channelInfo = nullptr;
     /// Whether the overlay has copied channelInfo, whose owner may since have freed it.
     bool channelInfoCopied = false;
+    /// Whether channelInfo is the data manager's node for the profile, which it replaces from time to time.
+    bool channelInfoFromProfile = false;
     bool channelInfoEnabled = true;
     bool useDataManager = true;
 

@@ -8,7 +8,6 @@
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
 #include "core/values/ovsettings.h"
-#include "data/manager/ovdatamanager.h"
 #include "graphics/widgets/channels/ovgraphicschannelwidget.h"
 #include "graphics/widgets/spectrum/ovtracelegend_p.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
@@ -176,8 +175,8 @@ void OvGraphicsSpectrumWidget::sweepProfileChanged()
     if (d->profileLabel)
         d->profileLabel->setPlainText(d->profileName());
     if (d->useDataManager) {
-        const OvProfile *profile = processor() ? processor()->profile() : nullptr;
-        setChannelInfo(OvDataManager::instance()->getChannelInfoForProfile(profile));
+        setChannelInfo(d->profileChannels());
+        d->channelInfoFromProfile = true;
     }
     Q_EMIT sweepParametersChanged();
 }

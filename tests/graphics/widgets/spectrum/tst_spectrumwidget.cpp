@@ -239,6 +239,9 @@ void SpectrumWidgetTest::choosesTheChannelDefinition()
     QVERIFY(s.plot.channelInfo());
     QCOMPARE(s.plot.channelInfo()->label(), "Radio");
 
+    manager->createChannelInfoFromProfiles(); // frees the earlier nodes
+    QCOMPARE(s.plot.givenChannelInfo(), manager->getChannelInfoForProfile(QString("radio")));
+
     auto own = std::make_unique<OvChannelInfo>(nullptr, OvChannelInfo::Provider, mhz(120), mhz(130), "Own");
     s.plot.setChannelInfo(own.get());
     QCOMPARE(s.plot.channelInfo()->label(), "Radio");
