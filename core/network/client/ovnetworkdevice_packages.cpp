@@ -57,7 +57,7 @@ void OvNetworkDevicePrivate::collectLines(const QByteArray &bytes)
     for (int end; (end = bytes.indexOf('\n', start)) >= 0; start = end + 1) {
         tail.append(bytes.constData() + start, end - start);
         if (!tail.isEmpty())
-            lines.enqueue(QString::fromLatin1(tail.constData(), tail.size()));
+            lines.enqueue(QLatin1String(tail.constData(), tail.size()));
         tail.clear();
     }
     tail.append(bytes.constData() + start, bytes.size() - start);
