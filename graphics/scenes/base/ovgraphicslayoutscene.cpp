@@ -125,6 +125,18 @@ void OvGraphicsLayoutScene::sceneRectChanged(const QRectF &rect)
     d->innerLayout->activate();
 }
 
+void OvGraphicsLayoutScene::forwardLevelsTo(OvGraphicsWidget *widget)
+{
+    using Scene = OvGraphicsScene;
+    connect(this, &Scene::referenceChanged, widget, &OvGraphicsWidget::setReference);
+    connect(this, &Scene::dynamicChanged, widget, &OvGraphicsWidget::setDynamic);
+    connect(this, &Scene::noiseChanged, widget, &OvGraphicsWidget::setNoise);
+    connect(this, &Scene::measureUnitChanged, widget, &OvGraphicsWidget::setMeasureUnit);
+    connect(this, &Scene::unitScalingChanged, widget, &OvGraphicsWidget::setUnitScaling);
+    connect(this, qOverload<OvSweepProcessor *>(&OvGraphicsLayoutScene::processorChanged), widget,
+            &OvGraphicsWidget::setProcessor);
+}
+
 void OvGraphicsLayoutScene::includeVisibleLevels(LevelRange &range, const QList<OvMeasurementValue> &points) const
 {
     const bool zoomed = d->rasterWidget && d->rasterWidget->isZoomed();

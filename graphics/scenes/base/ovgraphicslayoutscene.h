@@ -5,6 +5,7 @@
 
 class OvGraphicsLayoutScenePrivate;
 class OvGraphicsRasterWidget;
+class OvGraphicsWidget;
 class QGraphicsLinearLayout;
 
 /// A plot scene filled by one raster widget and its scroll bar, which fits its levels to the data.
@@ -41,6 +42,9 @@ public Q_SLOTS:
     void sceneRectChanged(const QRectF &rect);
 
 protected:
+    /// Passes every change of levels, unit, prefix and processor on to \a widget.
+    void forwardLevelsTo(OvGraphicsWidget *widget);
+
     /// The lowest and the highest level found so far.
     struct LevelRange
     {

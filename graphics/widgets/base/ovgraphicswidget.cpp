@@ -176,6 +176,11 @@ OvFrequency OvGraphicsWidget::getFrequencyAtPosition(double position, double wid
     return frequencyScale().frequencyAt(position, width);
 }
 
+bool OvGraphicsWidget::hasView() const
+{
+    return scene() && !scene()->views().isEmpty();
+}
+
 void OvGraphicsWidget::updateSceneTitle()
 {
     auto *plotScene = dynamic_cast<OvPlotSceneInterface *>(scene());

@@ -80,6 +80,9 @@ protected Q_SLOTS:
     void updateSceneTitle();
 
 protected:
+    /// Whether a view shows the scene of this widget. Reports draw without one.
+    bool hasView() const;
+
     void processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QGraphicsSceneResizeEvent *event) override;
