@@ -27,4 +27,5 @@ public Q_SLOTS:
 
 private:
     OvGraphicsChannelPowerWidget *const m_widget;
+    bool m_awaitsBarValues = false;
 };

@@ -59,7 +59,6 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    bool hasView() const;
     double keyPosition(unsigned int key) const;
     QPainterPath curve() const;
 

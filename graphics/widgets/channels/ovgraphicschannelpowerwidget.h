@@ -4,14 +4,17 @@
 #include "graphics/widgets/base/ovgraphicsrasterwidget.h"
 #include "graphics/widgets/channels/ovchannelinfodisplay.h"
 
+#include <QVector>
+
 #include <memory>
 
 class OvGraphicsChannelPowerWidgetPrivate;
+struct OvChannelPowerBar;
 
 /// Shows the bands of a channel definition and, standing on each channel, one bar for each trace.
 ///
 /// Bars exist for the head, maximum, average, minimum and dynamic maximum traces, which go by their
-/// OvSweepProcessor::TraceId. The definition follows the processor's profile until one is set.
+/// OvSweepProcessor::TraceId. Each profile of the processor brings its own definition.
 class OVGRAPHICS_EXPORT OvGraphicsChannelPowerWidget : public OvGraphicsRasterWidget
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     OvChannelInfo *channelInfo() const;
     /// The types of the nodes that get bars.
     OvChannelInfo::RangeType currentChannelType() const;
+    /// The bars of all five traces, channel by channel and each channel's from the highest value down.
+    const QVector<OvChannelPowerBar> &bars() const;
 
     QColor textColor() const;
     QColor limitLineColor() const;
@@ -91,6 +96,5 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private:
-    friend class OvGraphicsChannelPowerWidgetPrivate;
     const std::unique_ptr<OvGraphicsChannelPowerWidgetPrivate> d;
 };
