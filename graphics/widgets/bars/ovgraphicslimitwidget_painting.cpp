@@ -152,7 +152,7 @@ void OvGraphicsLimitWidget::drawLimitLine(QPainter *painter) const
         return;
     painter->fillRect(QRectF(std::trunc(x - 1.0), graph.top(), 1.0, graph.height()), Qt::white);
     painter->setPen(d->fontColor);
-    painter->drawText(CaptionFromLine.translated(x, graph.top()), QStringLiteral("100 %"));
+    painter->drawText(CaptionFromLine.translated(x, graph.top()), Qt::TextDontClip, QStringLiteral("100 %"));
 }
 
 void OvGraphicsLimitWidget::drawWarning(QPainter *painter, const QString &text) const
