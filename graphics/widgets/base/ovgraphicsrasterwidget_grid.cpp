@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <cmath>
+
 namespace {
 
 constexpr int VerticalTickSpacing = 20;
@@ -22,6 +24,25 @@ void fitDivisions(OvGenericRasterAxis &axis, double length, int spacing)
         return;
     const int fitting = Ov::saturatingCast<int>(length / spacing);
     axis.setPrecision(fitting >= 10 ? fitting / 10 * 10 : fitting >= 5 ? 5 : 2);
+}
+
+/// Draws horizontal and vertical \a lines. Filling rows of pixels is several times quicker than
+/// stroking them, and gives the same picture for a plain pen on an unscaled painter.
+void drawGridLines(QPainter &painter, const QVector<QLineF> &lines)
+{
+    const QPen pen = painter.pen();
+    const QTransform toDevice = painter.deviceTransform();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 1.0 || toDevice.type() > QTransform::TxTranslate) {
+        painter.drawLines(lines);
+        return;
+    }
+
+    const QPointF offset(toDevice.dx(), toDevice.dy());
+    const auto pixelAt = [&](const QPointF &point) {
+        return QPointF(std::floor(point.x() + offset.x()), std::floor(point.y() + offset.y())) - offset;
+    };
+    for (const QLineF &line : lines)
+        painter.fillRect(QRectF(pixelAt(line.p1()), pixelAt(line.p2())).normalized().adjusted(0, 0, 1, 1), pen.brush());
 }
 
 } // namespace
@@ -146,7 +167,7 @@ void OvGraphicsRasterWidget::paint(QPainter *painter, const QStyleOptionGraphics
 
     QPen pen = rasterLinePen();
     painter->setPen(pen);
-    painter->drawLines(d->rasterLines);
+    drawGridLines(*painter, d->rasterLines);
 
     pen.setStyle(Qt::SolidLine);
     pen.setColor(Qt::gray);

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void movingGraphKeepsZoomState();
     void resizeChoosesDivisions();
     void crowdedTextsGiveWay();
+    void gridIsTheSameFilledOrStroked();
     void hidesAxes();
     void scrollBarMovesReference();
     void titlesItsScene();
@@ -205,6 +206,17 @@ void RasterWidgetTest::crowdedTextsGiveWay()
     QVERIFY(!texts.contains("160"));
     QVERIFY(texts.contains("161") && texts["161"]->font().italic());
     QVERIFY(!texts["140"]->font().italic());
+}
+
+void RasterWidgetTest::gridIsTheSameFilledOrStroked()
+{
+    QGraphicsScene scene(0, 0, 440, 330);
+    auto *plot = new Plot;
+    scene.addItem(plot);
+    plot->setGeometry(14.5, 3, 403, 311);
+    const QImage filled = OvTest::renderScene(scene);
+    plot->setRasterLinePen(QPen(Qt::darkGray, 0)); // a cosmetic pen is stroked
+    QCOMPARE(OvTest::renderScene(scene), filled);
 }
 
 void RasterWidgetTest::hidesAxes()
