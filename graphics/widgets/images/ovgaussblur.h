@@ -24,6 +24,8 @@ public:
     int radius() const { return m_radius; }
     /// \a radius is limited to 0 .. MaximumRadius. 0 leaves images alone; 1 only makes them opaque.
     void setRadius(int radius);
+    /// How many pixels away a pixel still counts: the outermost weights of the kernel are 0.
+    int reach() const { return qMax(m_radius - 1, 0); }
     /// Releases the kernel, which leaves the radius 0.
     void free();
 

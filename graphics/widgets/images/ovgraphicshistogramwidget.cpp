@@ -1,0 +1,378 @@
+#include "graphics/widgets/images/ovgraphicshistogramwidget.h"
+
+#include "core/device/base/ovvorantixdevice.h"
+#include "core/device/base/ovvorantixvariablescache.h"
+#include "data/display/ovcolorlookuptable.h"
+#include "graphics/widgets/axes/ovfrequencyrasteraxis.h"
+#include "graphics/widgets/axes/ovmeasurementrasteraxis.h"
+#include "graphics/widgets/images/ovgaussblur.h"
+#include "graphics/widgets/images/ovhistogramcells_p.h"
+#include "graphics/widgets/images/ovlevelcolors_p.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Histogram = OvGraphicsHistogramWidget;
+
+constexpr int AxisDivisions = 20;
+/// The most rows that the levels of the broadband detector are spread over, per dB or other unit.
+constexpr double BroadbandRowsPerLevel = 30.0;
+constexpr double LeastFadeStep = 0.01;
+
+/// The time since any histogram last took a sweep.
+QElapsedTimer &fadeClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+/// The share of its brightness that a cell has lost since the last sweep, if all goes in \a seconds.
+double fadeStep(int seconds)
+{
+    if (seconds == 0)
+        return 1.0;
+    const qint64 elapsedMs = fadeClock().isValid() ? fadeClock().elapsed() : 0;
+    return qBound(LeastFadeStep, double(elapsedMs / seconds) / 1000.0, 1.0);
+}
+
+int roundedResolution(int factor)
+{
+    return factor <= 1 ? 1 : factor == 2 ? 2 : factor <= 4 ? 4 : 10;
+}
+
+bool usesBroadbandDetector(const OvVorantixDevice &device)
+{
+    return device.isDeviceType(VorantixZU)
+           && device.cache()->value(OvVar::ReceiverConfiguration) > float(OvReceiver::Spectrum);
+}
+
+/// Where the points of one sweep fall among the cells.
+class SweepPlacement
+{
+public:
+    SweepPlacement(const Histogram &plot, const OvSweep &sweep, const QSize &cells)
+        : levels(plot)
+        , m_sweep(sweep)
+        , m_scale(plot.frequencyScale())
+        , m_cells(cells)
+    {
+        if (!levels.linear)
+            levels.prefixFactor = 1.0;
+    }
+
+    int count() const { return m_sweep.count(); }
+    double level(int point) const { return levels.levelOf(m_sweep.at(point)); }
+    double yOf(double level) const
+    {
+        return m_cells.height() - (level - levels.reference) * m_cells.height() / levels.dynamic;
+    }
+
+    int column(int point) const
+    {
+        if (m_scale.kind() == OvFrequencyScale::TimeDomain)
+            return int(qint64(point) * m_cells.width() / count());
+        return int(m_scale.position(m_sweep.at(point).frequency, m_cells.width()));
+    }
+
+    OvLevelSettings levels;
+
+private:
+    const OvSweep &m_sweep;
+    const OvFrequencyScale m_scale;
+    const QSize m_cells;
+};
+
+} // namespace
+
+class OvGraphicsHistogramWidgetPrivate
+{
+public:
+    bool drawsSteps(const OvSweep &sweep) const { return displayMode == Histogram::StepMode || sweep.count() < 2; }
+    bool isBlurred() const { return blur.radius() > 1; }
+
+    void hitSteps(const SweepPlacement &sweep);
+    void hitCurve(const SweepPlacement &sweep);
+    void hitSegment(int fromColumn, double fromY, int toColumn, double toY);
+    void blurChanges();
+
+    OvColorLookupTable colors{nullptr, OvHistogramCells::Rates().bufferSize, ovHotColor(), ovColdColor()};
+    OvHistogramCells cells{colors};
+    OvGaussBlur blur{1};
+    QImage blurredImage;
+    int lastPointCount = -1;
+    int displayMode = Histogram::StepMode;
+    int resolutionFactor = 2;
+    int fadeoutMaxtime = 3;
+    bool dirty = true;
+};
+
+void OvGraphicsHistogramWidgetPrivate::hitSteps(const SweepPlacement &sweep)
+{
+    int lastColumn = 0;
+    for (int i = 0; i < sweep.count(); ++i) {
+        const double level = sweep.level(i);
+        if (sweep.levels.isNoise(level))
+            continue;
+        const int column = sweep.column(i);
+        cells.hitRow(sweep.yOf(level), lastColumn, column);
+        lastColumn = column;
+    }
+}
+
+void OvGraphicsHistogramWidgetPrivate::hitCurve(const SweepPlacement &sweep)
+{
+    int lastColumn = 0;
+    double lastY = sweep.yOf(sweep.level(0));
+    for (int i = 1; i < sweep.count(); ++i) {
+        const int column = sweep.column(i);
+        if (column == lastColumn)
+            continue;
+        const double level = sweep.level(i);
+        if (level < sweep.levels.noise)
+            continue;
+        const double y = sweep.yOf(level);
+        hitSegment(lastColumn, lastY, column, y);
+        lastColumn = column;
+        lastY = y;
+    }
+}
+
+void OvGraphicsHistogramWidgetPrivate::hitSegment(int fromColumn, double fromY, int toColumn, double toY)
+{
+    const double slope = (toY - fromY) / (toColumn - fromColumn);
+    for (int column = fromColumn; column < toColumn; ++column) {
+        const double y = fromY + (column - fromColumn) * slope;
+        const double nextY = fromY + (column + 1 - fromColumn) * slope;
+        if (displayMode == Histogram::AreaMode)
+            cells.hitColumn(column, y, cells.height());
+        else if (displayMode == Histogram::LineMode && std::abs(slope) < 1.0)
+            cells.hitRow(y, column, column + 1);
+        else if (displayMode == Histogram::LineMode)
+            cells.hitColumn(column, std::min(y, nextY), std::max(y, nextY) + 1.0);
+    }
+}
+
+void OvGraphicsHistogramWidgetPrivate::blurChanges()
+{
+    // A change shows as far as the blur reaches, and those pixels need their own surroundings in turn.
+    const QImage &sharp = cells.image();
+    const QMargins reach = QMargins() + blur.reach();
+    const QRect affected = (cells.takeChanges() + reach) & sharp.rect();
+    const QRect needed = (affected + reach) & sharp.rect();
+
+    QImage patch = sharp.copy(needed);
+    blur.apply(&patch);
+    QPainter(&blurredImage).drawImage(affected.topLeft(), patch, affected.translated(-needed.topLeft()));
+}
+
+OvGraphicsHistogramWidget::OvGraphicsHistogramWidget(QGraphicsItem *parent)
+    : OvGraphicsRasterWidget(parent)
+    , d(std::make_unique<OvGraphicsHistogramWidgetPrivate>())
+{
+    OvGenericRasterAxis *frequencyAxis = new OvFrequencyRasterAxis(Qt::AlignBottom | Qt::AlignJustify);
+    OvGenericRasterAxis *measurementAxis = new OvMeasurementRasterAxis(Qt::AlignLeft | Qt::AlignJustify);
+    measurementAxis->setDisplayPrecision(1);
+    measurementAxis->setScalingMode(OvGenericRasterAxis::LinearRoundedScaling);
+    for (OvGenericRasterAxis *axis : {frequencyAxis, measurementAxis}) {
+        axis->setDisplayRasterLines(false);
+        axis->setPrecision(AxisDivisions);
+        addRasterAxis(axis);
+    }
+    syncFrequencyAxis();
+    syncMeasurementAxis();
+
+    connect(this, &OvGraphicsWidget::dynamicChanged, this, &Histogram::reset);
+    connect(this, &OvGraphicsWidget::referenceChanged, this, &Histogram::reset);
+    connect(this, &OvGraphicsWidget::freqLogScalingChanged, this, &Histogram::reset);
+    connect(this, &OvGraphicsWidget::measureUnitChanged, this, &Histogram::measureUnitChanged);
+    connect(this, &OvGraphicsWidget::unitScalingChanged, this, &Histogram::measureUnitChanged);
+    connect(this, &OvGraphicsWidget::referenceChanged, this, &Histogram::updateScrollValue);
+}
+
+OvGraphicsHistogramWidget::~OvGraphicsHistogramWidget() = default;
+
+OvColorLookupTable *OvGraphicsHistogramWidget::colorLookupTable() const
+{
+    return &d->colors;
+}
+
+int OvGraphicsHistogramWidget::raise() const
+{
+    return d->cells.rates.raise;
+}
+
+void OvGraphicsHistogramWidget::setRaise(int raise)
+{
+    d->cells.rates.raise = raise;
+}
+
+int OvGraphicsHistogramWidget::drain() const
+{
+    return d->cells.rates.drain;
+}
+
+void OvGraphicsHistogramWidget::setDrain(int drain)
+{
+    d->cells.rates.drain = drain;
+}
+
+int OvGraphicsHistogramWidget::bufferSize() const
+{
+    return d->cells.rates.bufferSize;
+}
+
+void OvGraphicsHistogramWidget::setBufferSize(int size)
+{
+    if (size == bufferSize())
+        return;
+    d->cells.rates.bufferSize = size;
+    d->colors.rebuild(size);
+    reset();
+}
+
+int OvGraphicsHistogramWidget::gaussRadius() const
+{
+    return d->blur.radius();
+}
+
+void OvGraphicsHistogramWidget::setGaussRadius(int radius)
+{
+    if (radius == gaussRadius())
+        return;
+    d->blur.setRadius(radius);
+    d->cells.markAllChanged();
+}
+
+int OvGraphicsHistogramWidget::displayMode() const
+{
+    return d->displayMode;
+}
+
+void OvGraphicsHistogramWidget::setDisplayMode(int mode)
+{
+    if (mode == d->displayMode)
+        return;
+    d->displayMode = mode;
+    d->cells.rates.weakHits = mode == AreaMode;
+    reset();
+}
+
+int OvGraphicsHistogramWidget::resolutionFactor() const
+{
+    return d->resolutionFactor;
+}
+
+void OvGraphicsHistogramWidget::setResolutionFactor(int factor)
+{
+    if (roundedResolution(factor) == d->resolutionFactor)
+        return;
+    d->resolutionFactor = roundedResolution(factor);
+    reset();
+}
+
+int OvGraphicsHistogramWidget::fadeoutMaxtime() const
+{
+    return d->fadeoutMaxtime;
+}
+
+void OvGraphicsHistogramWidget::setFadeoutMaxtime(int seconds)
+{
+    d->fadeoutMaxtime = seconds;
+}
+
+void OvGraphicsHistogramWidget::reset()
+{
+    if (!isProcessorReady())
+        return;
+
+    QSizeF size = graphRect().size() / d->resolutionFactor;
+    if (d->displayMode == StepMode && usesBroadbandDetector(*processor()->device()))
+        size.setHeight(std::min(size.height(), dynamic() * BroadbandRowsPerLevel));
+    d->cells.reset({Ov::saturatingCast<int>(size.width()), Ov::saturatingCast<int>(size.height())},
+                   backgroundBrushGraph());
+    d->blurredImage = d->cells.image();
+
+    syncFrequencyAxis();
+    update(graphRect());
+}
+
+void OvGraphicsHistogramWidget::sweepFinished(OvSweep &sweep)
+{
+    const bool steps = d->drawsSteps(sweep);
+    const bool stepsChanged = steps && std::exchange(d->lastPointCount, sweep.count()) != sweep.count();
+    // There are no cells when the last reset came before the layout or the device.
+    if (stepsChanged || d->cells.image().isNull())
+        reset();
+
+    const bool viewed = hasView();
+    if (viewed)
+        d->cells.rememberCounts();
+
+    const SweepPlacement placement(*this, sweep, d->cells.image().size());
+    if (steps)
+        d->hitSteps(placement);
+    else
+        d->hitCurve(placement);
+
+    if (viewed)
+        d->cells.drainAndFade(fadeStep(d->fadeoutMaxtime));
+    else
+        d->cells.drain();
+    fadeClock().start();
+    d->dirty = true;
+}
+
+void OvGraphicsHistogramWidget::advance(int phase)
+{
+    if (phase != 1 || !(d->dirty || d->cells.hasChanges()))
+        return;
+
+    if (d->dirty && !hasView())
+        d->cells.drainAndColor();
+    if (d->isBlurred() && d->cells.hasChanges())
+        d->blurChanges();
+    d->cells.takeChanges();
+    update(graphRect());
+    d->dirty = false;
+}
+
+void OvGraphicsHistogramWidget::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    OvGraphicsRasterWidget::paint(painter, option, widget);
+    const QRectF inside = graphRect().adjusted(1.0, 1.0, -1.0, -1.0);
+    if (!inside.isValid())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(inside, d->isBlurred() ? d->blurredImage : d->cells.image());
+    painter->restore();
+}
+
+void OvGraphicsHistogramWidget::measureUnitChanged()
+{
+    updateSceneTitle();
+    reset();
+}
+
+void OvGraphicsHistogramWidget::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
+{
+    if (previous) {
+        disconnect(previous, &OvSweepProcessor::sweepFinished, this, &Histogram::sweepFinished);
+        disconnect(previous, &OvSweepProcessor::boundaryChanged, this, &Histogram::reset);
+        disconnect(previous, &OvSweepProcessor::boundaryChanged, this, &Histogram::updateSceneTitle);
+    }
+    if (current) {
+        connect(current, &OvSweepProcessor::sweepFinished, this, &Histogram::sweepFinished);
+        connect(current, &OvSweepProcessor::boundaryChanged, this, &Histogram::reset);
+        connect(current, &OvSweepProcessor::boundaryChanged, this, &Histogram::updateSceneTitle);
+        updateSceneTitle();
+    }
+    reset();
+}
+
+#include "moc_ovgraphicshistogramwidget.cpp"

@@ -1,0 +1,128 @@
+#include "graphics/widgets/images/ovwaterfalllines_p.h"
+
+#include "data/display/ovcolorlookuptable.h"
+#include "graphics/widgets/base/ovgraphicswidget.h"
+
+#include <QtConcurrentMap>
+
+#include <algorithm>
+
+namespace {
+
+/// Short sweeps are widened to about this many pixels, so that a blur does not wipe them out.
+constexpr int NominalLineWidth = 500;
+
+} // namespace
+
+ConcurrentLineBuilder::ConcurrentLineBuilder(const OvGraphicsWidget &plot, const OvColorLookupTable &colors,
+                                             const OvGaussBlur &blur)
+    : m_levels(plot)
+    , m_blur(blur)
+{
+    if (plot.isFrequencyScalingLogarithmic())
+        m_logarithmicScale = plot.frequencyScale();
+    m_colors.reserve(colors.count());
+    for (const QColor &color : colors)
+        m_colors.append(color.rgba());
+}
+
+QRgb ConcurrentLineBuilder::colorOf(const OvMeasurementValue &value) const
+{
+    const double level = m_levels.levelOf(value);
+    if (m_levels.isNoise(level))
+        return m_colors.constLast();
+    const int count = m_colors.count();
+    const int grade = Ov::saturatingCast<int>(count * (level - m_levels.reference) / m_levels.dynamic);
+    return m_colors.at(count - qBound(1, grade, count));
+}
+
+QImage ConcurrentLineBuilder::build(const QList<OvMeasurementValue> &values) const
+{
+    if (values.isEmpty())
+        return {};
+    const int pixelsPerValue = std::max(NominalLineWidth / values.count(), 1);
+    QImage image(values.count() * pixelsPerValue, 1, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+
+    image.fill(0);
+    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
+    if (m_logarithmicScale && values.constFirst().frequency != values.constLast().frequency)
+        placeByFrequency(values, pixels, image.width());
+    else
+        placeEvenly(values, pixels, pixelsPerValue);
+    m_blur.apply(&image);
+    return image;
+}
+
+QImage ConcurrentLineBuilder::buildForDrawing(const QList<OvMeasurementValue> &values) const
+{
+    const bool opaque = m_blur.radius() > 0;
+    return build(values).convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+}
+
+void ConcurrentLineBuilder::placeEvenly(const QList<OvMeasurementValue> &values, QRgb *pixels, int pixelsPerValue) const
+{
+    for (const OvMeasurementValue &value : values)
+        pixels = std::fill_n(pixels, pixelsPerValue, colorOf(value));
+}
+
+void ConcurrentLineBuilder::placeByFrequency(const QList<OvMeasurementValue> &values, QRgb *pixels, int width) const
+{
+    const auto columnOf = [&](int i) { return int(m_logarithmicScale->position(values.at(i).frequency, width)); };
+    int from = columnOf(0);
+    for (int i = 1; i < values.count(); ++i) {
+        const int to = columnOf(i);
+        if (to > from)
+            std::fill(pixels + from, pixels + to, colorOf(values.at(i - 1)));
+        from = to;
+    }
+}
+
+OvWaterfallRebuild::OvWaterfallRebuild()
+{
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &OvWaterfallRebuild::finish);
+}
+
+OvWaterfallRebuild::~OvWaterfallRebuild()
+{
+    abandon();
+}
+
+bool OvWaterfallRebuild::isRunning() const
+{
+    return !m_jobs.empty();
+}
+
+void OvWaterfallRebuild::start(const OvWaterfallLineCache &lines, const ConcurrentLineBuilder &builder)
+{
+    abandon();
+    if (lines.isEmpty())
+        return;
+    m_jobs.reserve(size_t(lines.count()));
+    for (const std::shared_ptr<WaterFallLine> &line : lines)
+        m_jobs.push_back({line, line->values, {}});
+    m_watcher.setFuture(
+        QtConcurrent::map(m_jobs, [builder](Job &job) { job.image = builder.buildForDrawing(job.values); }));
+}
+
+void OvWaterfallRebuild::finish()
+{
+    if (!isRunning())
+        return;
+    m_watcher.waitForFinished();
+    for (const Job &job : std::exchange(m_jobs, {})) {
+        if (const std::shared_ptr<WaterFallLine> line = job.line.lock())
+            line->image = job.image;
+    }
+    Q_EMIT finished();
+}
+
+void OvWaterfallRebuild::abandon()
+{
+    m_watcher.cancel();
+    m_watcher.waitForFinished();
+    m_jobs.clear();
+}
+
+#include "moc_ovwaterfalllines_p.cpp"
