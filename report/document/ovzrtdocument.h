@@ -18,6 +18,7 @@ class QTimer;
 /// To make a report, call loadTemplateDocument() with the values of the variables, then
 /// processData(), and after processingFinished() write result() and its images into one folder.
 /// An editor loads without values, lists variables() and calls saveTemplateDocument().
+/// Loading, resetting or starting a run cancels the run in progress.
 /// Every problem, also of the pages, is reported through error().
 class OVREPORT_EXPORT OvZrtDocument : public OvZrtObject
 {
@@ -46,7 +47,7 @@ public:
     QDomNode rewriteTemplateNode(QDomElement anchor) override;
 
     /// Starts a run: \a processor plays its recording once, from the event loop, and is deleted
-    /// afterwards if \a deleteProcessor is set. A run in progress is cancelled first.
+    /// afterwards if \a deleteProcessor is set. False for a null \a processor.
     bool processData(OvReplayProcessor *processor, bool deleteProcessor = false);
     /// The XHTML report of what the pages hold now. Adds to \a images, by file name relative to
     /// the report, the rendered images, and a null image for each file that the template links to.
@@ -54,6 +55,9 @@ public:
 
     /// A template with a style sheet, header, footer, title page and one page for each scene.
     static QDomDocument createTemplateFromSceneSetup(const QList<OvGraphicsScene *> &scenes);
+
+    /// A report or a template as the content of a file: UTF-8, with declaration and document type.
+    static QByteArray toXml(const QDomDocument &document);
 
     /// Makes the elements named \a tag pages of class T, in every document of the process.
     template<class T>
@@ -103,7 +107,10 @@ private:
     QList<OvZrtPage *> setupPages(const QDomElement &root);
     QDomNode updateVariableDefinitions();
 
+    static void fillScenePage(OvGraphicsScene *scene, QDomElement page);
+
     void finishRun(int sweeps);
+    void abandonRun();
     void releaseProcessor();
 
     static QMap<QString, OvZrtPage *(*)(QObject *)> m_pageBuilders;
