@@ -42,7 +42,7 @@ public:
         ProfileIdColumn,
         CommentColumn,
         ChannelDefinitionsColumn, ///< a QVariantList of maps, see channelDefinitions()
-        MirrorFrequencyColumn, ///< where a mirrored copy of the range begins; 0 for none
+        MirrorFrequencyColumn,    ///< where a mirrored copy of the range begins; 0 for none
         ColumnCount
     };
 

@@ -23,12 +23,12 @@ public:
     enum Type : int {
         pMax = 0, ///< obsolete
         pMin = 1, ///< obsolete
-        Max = 2, ///< the k-th maximum of the trace
-        Min = 3, ///< the k-th minimum of the trace
+        Max = 2,  ///< the k-th maximum of the trace
+        Min = 3,  ///< the k-th minimum of the trace
         fMax = 4, ///< obsolete
         fMin = 5, ///< obsolete
-        Std = 6, ///< the level at the target frequency
-        Cal = 7, ///< like Std, drawn differently
+        Std = 6,  ///< the level at the target frequency
+        Cal = 7,  ///< like Std, drawn differently
     };
 
     /// What a plot draws for the marker. The numbers are stored in marker setups.
@@ -36,11 +36,11 @@ public:
         ShowSymbol = 0x001,
         ShowLine = 0x002,
         AlternateSymbol = 0x004, ///< use the second set of symbols
-        LegendSymbol = 0x008, ///< the symbol appears in the marker legend
-        ShowValue = 0x010, ///< value or difference next to the marker, unless ShowLabel is set
-        ShowLabel = 0x020, ///< label() next to the marker
-        FullLabel = 0x040, ///< that label includes the frequency
-        LegendNumber = 0x080, ///< the number appears in the legend, unless LegendSymbol is set
+        LegendSymbol = 0x008,    ///< the symbol appears in the marker legend
+        ShowValue = 0x010,       ///< value or difference next to the marker, unless ShowLabel is set
+        ShowLabel = 0x020,       ///< label() next to the marker
+        FullLabel = 0x040,       ///< that label includes the frequency
+        LegendNumber = 0x080,    ///< the number appears in the legend, unless LegendSymbol is set
         ShowWithHiddenTrace = 0x100,
         /// Any of these gives the marker a text box in the marker legend.
         LegendMask = LegendSymbol | ShowValue | ShowLabel | FullLabel | LegendNumber,
@@ -49,13 +49,13 @@ public:
 
     /// Positions in the result of labelItems().
     enum LabelItem {
-        NameItem, ///< "Max 2"
-        LevelItem, ///< "+3.21"
-        LevelUnitItem, ///< "dBm"
-        AtSignItem, ///< "@"
-        FrequencyItem, ///< "+200.000"
+        NameItem,          ///< "Max 2"
+        LevelItem,         ///< "+3.21"
+        LevelUnitItem,     ///< "dBm"
+        AtSignItem,        ///< "@"
+        FrequencyItem,     ///< "+200.000"
         FrequencyUnitItem, ///< "MHz"
-        ReferenceItem, ///< "(Δ Max 1)", or empty
+        ReferenceItem,     ///< "(Δ Max 1)", or empty
         LabelItemCount
     };
 

@@ -8,26 +8,26 @@ class OvVorantixDevice;
 
 /// Mix-in for an object that works on one device at a time. It does not own the
 /// device.
-class OVCORE_EXPORT OvVorantixInterface {
+class OVCORE_EXPORT OvVorantixInterface
+{
 public:
-  OvVorantixInterface();
-  virtual ~OvVorantixInterface();
+    OvVorantixInterface();
+    virtual ~OvVorantixInterface();
 
-  /// Makes \a device the current one and, if that is a change, calls
-  /// deviceChanged().
-  void setDevice(OvVorantixDevice *device);
-  /// The current device; null when there is none or it has been destroyed.
-  OvVorantixDevice *device() const;
+    /// Makes \a device the current one and, if that is a change, calls
+    /// deviceChanged().
+    void setDevice(OvVorantixDevice *device);
+    /// The current device; null when there is none or it has been destroyed.
+    OvVorantixDevice *device() const;
 
 protected:
-  /// Either may be null. A device that was destroyed while it was current is
-  /// given as null.
-  virtual void deviceChanged(OvVorantixDevice *previous,
-                             OvVorantixDevice *current) = 0;
+    /// Either may be null. A device that was destroyed while it was current is
+    /// given as null.
+    virtual void deviceChanged(OvVorantixDevice *previous, OvVorantixDevice *current) = 0;
 
 private:
-  Q_DISABLE_COPY(OvVorantixInterface)
+    Q_DISABLE_COPY(OvVorantixInterface)
 
-  QPointer<QObject> m_device;
-  bool m_hasDevice = false;
+    QPointer<QObject> m_device;
+    bool m_hasDevice = false;
 };

@@ -4,9 +4,10 @@
 
 /// An analyser of the K5 line that initialises itself from its files; without
 /// \a io, a template of that line.
-class OVCORE_EXPORT OvK5VorantixDevice : public OvGenericVorantixDevice {
-  Q_OBJECT
+class OVCORE_EXPORT OvK5VorantixDevice : public OvGenericVorantixDevice
+{
+    Q_OBJECT
 
 public:
-  explicit OvK5VorantixDevice(QIODevice *io, QObject *parent = nullptr);
+    explicit OvK5VorantixDevice(QIODevice *io, QObject *parent = nullptr);
 };

@@ -4,9 +4,10 @@
 
 /// An analyser of the ZUK4 line that initialises itself from its files; without
 /// \a io, a template of that line.
-class OVCORE_EXPORT OvZUK4VorantixDevice : public OvGenericVorantixDevice {
-  Q_OBJECT
+class OVCORE_EXPORT OvZUK4VorantixDevice : public OvGenericVorantixDevice
+{
+    Q_OBJECT
 
 public:
-  explicit OvZUK4VorantixDevice(QIODevice *io, QObject *parent = nullptr);
+    explicit OvZUK4VorantixDevice(QIODevice *io, QObject *parent = nullptr);
 };

@@ -6,15 +6,17 @@
 #include <QList>
 
 /// One selectable resolution or video bandwidth.
-struct rbwsetup {
-  OvFrequency frequency;
-  char label[16];
+struct rbwsetup
+{
+    OvFrequency frequency;
+    char label[16];
 };
 
 /// One attenuator setting.
-struct attsetup {
-  int value; ///< In dB, or OvAttenuator::Automatic.
-  char label[8];
+struct attsetup
+{
+    int value; ///< In dB, or OvAttenuator::Automatic.
+    char label[8];
 };
 
 namespace OvBandwidth {

@@ -8,11 +8,12 @@
 
 /// The names of an analyser's files by file id: the content of
 /// OvDeviceFile::FilesystemIndex.
-class OVCORE_EXPORT OvVorantixFileIndex : public QMap<quint16, QString> {
+class OVCORE_EXPORT OvVorantixFileIndex : public QMap<quint16, QString>
+{
 public:
-  /// The index as the analyser stores it.
-  QByteArray serialize() const;
-  /// Adds or replaces the entries that \a data names, up to its first
-  /// incomplete record.
-  void unserialize(const QByteArray &data);
+    /// The index as the analyser stores it.
+    QByteArray serialize() const;
+    /// Adds or replaces the entries that \a data names, up to its first
+    /// incomplete record.
+    void unserialize(const QByteArray &data);
 };

@@ -7,68 +7,67 @@ class OvPreviewVorantixDevicePrivate;
 /// A simulated analyser. It keeps its variables and files in memory and, while
 /// it is sweeping, delivers one sweep of noise with an optional triangular peak
 /// every OvVar::SweepTime (at first 100 ms).
-class OVCORE_EXPORT OvPreviewVorantixDevice : public OvVorantixDevice {
-  Q_OBJECT
+class OVCORE_EXPORT OvPreviewVorantixDevice : public OvVorantixDevice
+{
+    Q_OBJECT
 
 public:
-  /// Starts idle, set to 900 to 1000 device units and bandwidth 1. \a type is a
-  /// device line.
-  explicit OvPreviewVorantixDevice(VorantixDeviceType type,
-                                   QObject *parent = nullptr);
-  ~OvPreviewVorantixDevice() override;
+    /// Starts idle, set to 900 to 1000 device units and bandwidth 1. \a type is a
+    /// device line.
+    explicit OvPreviewVorantixDevice(VorantixDeviceType type, QObject *parent = nullptr);
+    ~OvPreviewVorantixDevice() override;
 
-  VorantixDeviceType currentDeviceType() const;
-  /// Changes the line and forgets all variables and files.
-  void setDeviceType(VorantixDeviceType type);
-  /// The noise is uniform within \a spread around \a level, in measureUnit();
-  /// at first 5 around zeroLevel().
-  void setNoiseLevel(double level, double spread);
-  /// Adds a peak that reaches \a level at \a frequency and is \a width wide at
-  /// its foot.
-  void setSignal(const OvFrequency &frequency, double level,
-                 const OvFrequency &width);
-  void clearSignal();
+    VorantixDeviceType currentDeviceType() const;
+    /// Changes the line and forgets all variables and files.
+    void setDeviceType(VorantixDeviceType type);
+    /// The noise is uniform within \a spread around \a level, in measureUnit();
+    /// at first 5 around zeroLevel().
+    void setNoiseLevel(double level, double spread);
+    /// Adds a peak that reaches \a level at \a frequency and is \a width wide at
+    /// its foot.
+    void setSignal(const OvFrequency &frequency, double level, const OvFrequency &width);
+    void clearSignal();
 
-  bool isInitialized() const override;
+    bool isInitialized() const override;
 
-  /// True for currentDeviceType() alone.
-  bool isDeviceType(VorantixDeviceType type) const override;
-  OvVorantixChipInformation chipinfo() const override;
-  QStringList manufacturerInformation() const override;
-  int subRevision() const override;
-  int features() const override;
-  QString broadbandOptionName() const override;
+    /// True for currentDeviceType() alone.
+    bool isDeviceType(VorantixDeviceType type) const override;
+    OvVorantixChipInformation chipinfo() const override;
+    QStringList manufacturerInformation() const override;
+    int subRevision() const override;
+    int features() const override;
+    QString broadbandOptionName() const override;
 
-  OvFrequency::Unit frequencyUnit() const override;
-  OvFrequency deviceToHz(float value) const override;
-  float hzToDevice(const OvFrequency &frequency) const override;
-  OvFrequency calibratedFrequencyMaximum() const override;
-  QList<rbwsetup> resolutionBandwidths() const override;
-  QList<rbwsetup> videoBandwidths() const override;
-  QList<attsetup> attenuators() const override;
+    OvFrequency::Unit frequencyUnit() const override;
+    OvFrequency deviceToHz(float value) const override;
+    float hzToDevice(const OvFrequency &frequency) const override;
+    OvFrequency calibratedFrequencyMaximum() const override;
+    QList<rbwsetup> resolutionBandwidths() const override;
+    QList<rbwsetup> videoBandwidths() const override;
+    QList<attsetup> attenuators() const override;
 
-  QMap<QString, quint16> variables() const override;
-  void getVariable(quint16 vid) override;
-  float getVariable(quint16 vid, int msecs) override;
-  void setVariable(quint16 vid, float value) override;
+    QMap<QString, quint16> variables() const override;
+    void getVariable(quint16 vid) override;
+    float getVariable(quint16 vid, int msecs) override;
+    void setVariable(quint16 vid, float value) override;
 
-  void setSweeping(bool enabled) override;
-  void resetSweep() override;
-  int readData(OvMeasurementValue *values, int max) override;
-  void purge(bool rx, bool tx) override;
-  const emu_entry *measureUnit() const override;
-  double zeroLevel() const override;
+    void setSweeping(bool enabled) override;
+    void resetSweep() override;
+    int readData(OvMeasurementValue *values, int max) override;
+    void purge(bool rx, bool tx) override;
+    const emu_entry *measureUnit() const override;
+    double zeroLevel() const override;
 
-  void readFile(quint16 fileId) override;
-  /// Appends to the file and emits nothing.
-  void writeFile(quint16 fileId, const QByteArray &data) override;
-  void deleteFile(quint16 fileId) override;
+    void readFile(quint16 fileId) override;
+    /// Appends to the file and emits nothing.
+    void writeFile(quint16 fileId, const QByteArray &data) override;
+    void deleteFile(quint16 fileId) override;
 
 public Q_SLOTS:
-  /// Queues one sweep and emits measurementData(), if the device is sweeping.
-  /// Called by the device's timer.
-  void generateData();
+    /// Queues one sweep and emits measurementData(), if the device is sweeping.
+    /// Called by the device's timer.
+    void generateData();
 
 private:
-  const std::unique_ptr<OvPreviewVorantixDevicePrivate> d;
+    const std::unique_ptr<OvPreviewVorantixDevicePrivate> d;
 };

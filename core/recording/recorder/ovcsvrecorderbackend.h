@@ -11,26 +11,28 @@ class OvRecordingFile;
 /// measure unit.
 ///
 /// docs/recordings.md describes the columns.
-class OVCORE_EXPORT OvCsvRecorderBackend : public OvSweepRecorderBackend {
+class OVCORE_EXPORT OvCsvRecorderBackend : public OvSweepRecorderBackend
+{
 public:
-  explicit OvCsvRecorderBackend(const QString &fileName);
-  ~OvCsvRecorderBackend() override;
+    explicit OvCsvRecorderBackend(const QString &fileName);
+    ~OvCsvRecorderBackend() override;
 
-  int recordingMode() const override;
-  /// Truncates the file.
-  bool start() override;
-  bool stop() override;
-  bool write(const OvSweep &sweep) override;
+    int recordingMode() const override;
+    /// Truncates the file.
+    bool start() override;
+    bool stop() override;
+    bool write(const OvSweep &sweep) override;
 
 private:
-  /// The rows under one header.
-  struct Block {
-    int groupId;
-    bool hasGeoColumns;
-  };
+    /// The rows under one header.
+    struct Block
+    {
+        int groupId;
+        bool hasGeoColumns;
+    };
 
-  bool failWithFileError();
+    bool failWithFileError();
 
-  std::unique_ptr<OvRecordingFile> m_file;
-  std::optional<Block> m_block;
+    std::unique_ptr<OvRecordingFile> m_file;
+    std::optional<Block> m_block;
 };

@@ -22,69 +22,68 @@ class OvSweepRecorderPrivate;
 /// \endcode
 /// Every failure emits error() and leaves the state as it was: after a failed
 /// write the next sweep is tried again.
-class OVCORE_EXPORT OvSweepRecorder : public QObject,
-                                      public OvSweepProcessorInterface {
-  Q_OBJECT
+class OVCORE_EXPORT OvSweepRecorder : public QObject, public OvSweepProcessorInterface
+{
+    Q_OBJECT
 
 public:
-  enum ErrorCode {
-    NoError = 0,
-    NoBackendError = 2,
-    BackendError = 3,
-  };
+    enum ErrorCode {
+        NoError = 0,
+        NoBackendError = 2,
+        BackendError = 3,
+    };
 
-  explicit OvSweepRecorder(QObject *parent = nullptr);
-  /// Deletes the back end, which completes its file. Emits nothing.
-  ~OvSweepRecorder() override;
+    explicit OvSweepRecorder(QObject *parent = nullptr);
+    /// Deletes the back end, which completes its file. Emits nothing.
+    ~OvSweepRecorder() override;
 
-  /// Takes ownership of \a backend and deletes the previous one. Stop the
-  /// recorder first.
-  void setBackend(OvSweepRecorderBackend *backend);
-  OvSweepRecorderBackend *backend() const;
+    /// Takes ownership of \a backend and deletes the previous one. Stop the
+    /// recorder first.
+    void setBackend(OvSweepRecorderBackend *backend);
+    OvSweepRecorderBackend *backend() const;
 
-  /// The unit for back ends that convert levels. It follows the processor's
-  /// display unit, and is null when that is.
-  const emu_entry *measureUnit() const;
+    /// The unit for back ends that convert levels. It follows the processor's
+    /// display unit, and is null when that is.
+    const emu_entry *measureUnit() const;
 
-  bool isStarted() const;
-  bool isStopped() const;
-  bool isPaused() const;
+    bool isStarted() const;
+    bool isStopped() const;
+    bool isPaused() const;
 
-  /// The ErrorCode of the last failure.
-  int errorCode() const;
-  QString errorString() const;
-  void setLastErrorCode(int code);
-  void setLastErrorString(const QString &text);
+    /// The ErrorCode of the last failure.
+    int errorCode() const;
+    QString errorString() const;
+    void setLastErrorCode(int code);
+    void setLastErrorString(const QString &text);
 
-  /// Hands \a sweep to the back end, whatever the state.
-  void writeSweep(OvSweep &sweep);
+    /// Hands \a sweep to the back end, whatever the state.
+    void writeSweep(OvSweep &sweep);
 
 public Q_SLOTS:
-  void start();
-  void stop();
-  /// Pauses a started recorder, or resumes a paused one.
-  void pause(bool enable);
+    void start();
+    void stop();
+    /// Pauses a started recorder, or resumes a paused one.
+    void pause(bool enable);
 
-  void setMeasureUnit(const emu_entry *unit);
+    void setMeasureUnit(const emu_entry *unit);
 
-  void sweepFinished(OvSweep &sweep);
-  void rawSweepFinished(OvSweep &sweep);
+    void sweepFinished(OvSweep &sweep);
+    void rawSweepFinished(OvSweep &sweep);
 
 Q_SIGNALS:
-  /// Something failed; errorCode() and errorString() say what.
-  void error();
-  void started();
-  void stopped();
-  void paused(bool enable);
+    /// Something failed; errorCode() and errorString() say what.
+    void error();
+    void started();
+    void stopped();
+    void paused(bool enable);
 
 protected:
-  /// Stops the recording and follows the new processor.
-  void processorChanged(OvSweepProcessor *previous,
-                        OvSweepProcessor *current) override;
+    /// Stops the recording and follows the new processor.
+    void processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current) override;
 
 private:
-  bool checkBackend();
-  void record(OvSweep &sweep, int recordingMode);
+    bool checkBackend();
+    void record(OvSweep &sweep, int recordingMode);
 
-  std::unique_ptr<OvSweepRecorderPrivate> d;
+    std::unique_ptr<OvSweepRecorderPrivate> d;
 };

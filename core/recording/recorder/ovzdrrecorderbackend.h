@@ -15,29 +15,30 @@ class OvZdrDocument;
 ///
 /// Each sweep is handed to the operating system before write() returns, so a
 /// process that is killed loses none.
-class OVCORE_EXPORT OvZdrRecorderBackend : public OvSweepRecorderBackend {
-  Q_DECLARE_TR_FUNCTIONS(OvZdrRecorderBackend)
+class OVCORE_EXPORT OvZdrRecorderBackend : public OvSweepRecorderBackend
+{
+    Q_DECLARE_TR_FUNCTIONS(OvZdrRecorderBackend)
 
 public:
-  explicit OvZdrRecorderBackend(const QString &fileName);
-  /// Completes a recording that is still running.
-  ~OvZdrRecorderBackend() override;
+    explicit OvZdrRecorderBackend(const QString &fileName);
+    /// Completes a recording that is still running.
+    ~OvZdrRecorderBackend() override;
 
-  int recordingMode() const override;
-  /// Truncates the file and writes the settings. Fails, leaving the file alone,
-  /// unless the recorder has a processor with a device.
-  bool start() override;
-  bool stop() override;
-  bool write(const OvSweep &sweep) override;
+    int recordingMode() const override;
+    /// Truncates the file and writes the settings. Fails, leaving the file alone,
+    /// unless the recorder has a processor with a device.
+    bool start() override;
+    bool stop() override;
+    bool write(const OvSweep &sweep) override;
 
-  /// Adds or replaces a name/value pair, which every later start() writes into
-  /// the file.
-  void addMetadata(QString name, QString value);
+    /// Adds or replaces a name/value pair, which every later start() writes into
+    /// the file.
+    void addMetadata(QString name, QString value);
 
 private:
-  bool commit();
+    bool commit();
 
-  QMap<QString, QString> m_metadata;
-  std::unique_ptr<OvRecordingFile> m_file;
-  std::unique_ptr<OvZdrDocument> m_document;
+    QMap<QString, QString> m_metadata;
+    std::unique_ptr<OvRecordingFile> m_file;
+    std::unique_ptr<OvZdrDocument> m_document;
 };

@@ -10,27 +10,27 @@ class OvSweepProcessor;
 ///
 /// The processor is neither owned nor watched: detach the consumer, or destroy
 /// it, before the processor is destroyed.
-class OVCORE_EXPORT OvSweepProcessorInterface {
+class OVCORE_EXPORT OvSweepProcessorInterface
+{
 public:
-  OvSweepProcessorInterface();
-  virtual ~OvSweepProcessorInterface();
+    OvSweepProcessorInterface();
+    virtual ~OvSweepProcessorInterface();
 
-  /// Stores \a processor and then calls processorChanged(), unless it is the
-  /// current one. Null detaches the consumer.
-  void setProcessor(OvSweepProcessor *processor);
-  OvSweepProcessor *processor() const { return m_processor; }
+    /// Stores \a processor and then calls processorChanged(), unless it is the
+    /// current one. Null detaches the consumer.
+    void setProcessor(OvSweepProcessor *processor);
+    OvSweepProcessor *processor() const { return m_processor; }
 
-  /// Whether there is a processor and that processor has a device.
-  bool isProcessorReady() const;
+    /// Whether there is a processor and that processor has a device.
+    bool isProcessorReady() const;
 
 protected:
-  /// Moves the consumer's connections from \a previous to \a current; either
-  /// may be null.
-  virtual void processorChanged(OvSweepProcessor *previous,
-                                OvSweepProcessor *current) = 0;
+    /// Moves the consumer's connections from \a previous to \a current; either
+    /// may be null.
+    virtual void processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current) = 0;
 
 private:
-  Q_DISABLE_COPY(OvSweepProcessorInterface)
+    Q_DISABLE_COPY(OvSweepProcessorInterface)
 
-  OvSweepProcessor *m_processor = nullptr;
+    OvSweepProcessor *m_processor = nullptr;
 };
