@@ -1,0 +1,127 @@
+// What a limit check puts into the report: the image of its bars and the table of peaks.
+
+#include "report/limits/ovzrtlimit.h"
+
+#include "core/sweep/limits/ovlimit.h"
+#include "graphics/scenes/plots/ovgraphicslimitscene.h"
+#include "graphics/widgets/bars/ovgraphicslimitwidget.h"
+#include "report/pages/ovzrtpagetools_p.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace OvZrt;
+
+namespace {
+
+constexpr int DefaultImageWidth = 1000;
+/// The height with all bars. The axes take as much of it as AxisRows bars.
+constexpr int FullImageHeight = 250;
+constexpr int AxisRows = 2;
+
+constexpr double PercentAtLimit = 100.0;
+
+QString numberText(double number, const QString &unitText)
+{
+    return std::isnan(number) ? noValueText() : QStringLiteral("%1 %2").arg(number, 0, 'f', 1).arg(unitText);
+}
+
+QString levelText(double level, const emu_entry *unit, const emsi_unit *prefix)
+{
+    return numberText(inPrefix(level, prefix), emsi_symbol(prefix) + emu_symbol(unit));
+}
+
+void appendMeasurementCells(const QDomElement &row, const OvMeasurementValue &point)
+{
+    const emu_entry *unit = emu_find(point.unitId);
+    appendCell(row, QLocale().toString(QDateTime::fromSecsSinceEpoch(point.timestamp), QLocale::ShortFormat));
+    appendCell(row, point.frequency.formatString(QStringLiteral("%L1 %2")));
+    appendCell(row, levelText(point.value, unit, prefixForLevel(point.value, unit)));
+}
+
+void appendLimitCells(const QDomElement &row, const OvMeasurementValue &point, float ratio, const OvLimit &limit,
+                      const emsi_unit *prefix)
+{
+    const emu_entry *unit = emu_find(limit.measureUnit());
+    const QDomElement levelCell = appendCell(row, levelText(point.convertTo(unit).value, unit, prefix));
+    appendCell(row, levelText(limit.value(point.frequency), unit, prefix));
+    const QDomElement ratioCell = appendCell(row, numberText(ratio * PercentAtLimit, QStringLiteral("%")));
+
+    // With an unknown limit unit the ratio compares two unrelated numbers.
+    if (std::isnan(ratio) || !unit)
+        return;
+    markVerdict(levelCell, ratio < 1.0f);
+    markVerdict(ratioCell, ratio < 1.0f);
+}
+
+} // namespace
+
+void OvZrtLimit::updateContent(QDomElement &div, QMap<QString, QImage> &images, int firstImageNumber)
+{
+    QDomElement caption = appendElement(div, QStringLiteral("h2"));
+    caption.setAttribute(QStringLiteral("class"), QStringLiteral("limit-caption"));
+    caption.appendChild(div.ownerDocument().createTextNode(m_settings.limitName));
+
+    const QImage image = renderBars();
+    if (image.isNull()) {
+        Q_EMIT error(tr("not enough memory for the image of limit '%1'").arg(m_settings.limitName));
+    } else {
+        const QString imageName = QStringLiteral("limit_%1.png").arg(firstImageNumber + images.size());
+        images.insert(imageName, image);
+        appendImage(div, imageName, m_settings.limitName);
+    }
+    appendPeakTable(div);
+}
+
+QSize OvZrtLimit::imageSize() const
+{
+    const int fittingHeight =
+        (m_scene->enabledBars() + AxisRows) * FullImageHeight / (OvGraphicsLimitWidget::BarCount + AxisRows);
+    return {m_settings.width > 0 ? m_settings.width : DefaultImageWidth,
+            m_settings.height > 0 ? m_settings.height : fittingHeight};
+}
+
+QImage OvZrtLimit::renderBars()
+{
+    const QRectF previousRect = m_scene->sceneRect();
+    m_scene->setSceneRect(QRect(QPoint(), imageSize()));
+    m_scene->advance();
+    m_scene->forceUpdate();
+    QImage image = renderOnPaper(*m_scene);
+    m_scene->setSceneRect(previousRect);
+
+    // Bars that have seen no level read 0 %, which would pass for a result far below the limit.
+    const bool compared = m_scene->widget()->barValue(OvGraphicsLimitWidget::MaximumAbsoluteBar) > 0.0;
+    if (!compared && !image.isNull()) {
+        QPainter painter(&image);
+        painter.setPen(Qt::red);
+        painter.drawText(image.rect(), Qt::AlignHCenter | Qt::AlignBottom,
+                         tr("No result: no level was compared with this limit"));
+    }
+    return image;
+}
+
+void OvZrtLimit::appendPeakTable(const QDomElement &div) const
+{
+    const OvLimit *limit = m_scene->limit();
+    const auto peaks = m_scene->listReportPeaks().mid(0, m_settings.reportCount);
+    if (!limit || peaks.isEmpty())
+        return;
+
+    const QDomElement table = appendElement(div, QStringLiteral("table"));
+    appendHeaderRow(table, {tr("Index"), tr("Date"), tr("Frequency"), tr("Value (normal)"), tr("Value (converted)"),
+                            tr("Limit Value"), tr("Limit Ratio")});
+
+    const emsi_unit *prefix =
+        prefixForLevel(limit->value(peaks.constFirst().first.frequency), emu_find(limit->measureUnit()));
+    int index = 0;
+    for (const auto &[point, ratio] : peaks) {
+        const QDomElement row = appendElement(table, QStringLiteral("tr"));
+        appendCell(row, QString::number(++index));
+        appendMeasurementCells(row, point);
+        appendLimitCells(row, point, ratio, *limit, prefix);
+    }
+}
