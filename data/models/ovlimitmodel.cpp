@@ -1,0 +1,316 @@
+#include "data/models/ovlimitmodel.h"
+
+#include "core/sweep/limits/ovlimituserdefined.h"
+#include "core/values/ovfileio.h"
+#include "core/values/ovfrequency.h"
+#include "core/values/units/emconv.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using Model = OvLimitModel;
+
+constexpr quint64 DefaultEndHertz = 30'000'000'000;
+
+// The texts of the cells
+
+QString frequencyText(const OvFrequency &frequency)
+{
+    constexpr int FieldWidth = 15;
+    constexpr int Decimals = 7;
+    return frequency.formatString(QStringLiteral("%1"), OvFrequency::MHz, FieldWidth, 'f', Decimals);
+}
+
+QString shortText(double number)
+{
+    constexpr int SignificantDigits = 6;
+    return QString::number(number, 'g', SignificantDigits);
+}
+
+QString rangeText(qint64 hertz)
+{
+    return shortText(OvFrequency(hertz, OvFrequency::Hz).floatValue(OvFrequency::MHz));
+}
+
+bool holdsFrequency(int column)
+{
+    return column == Model::BeginColumn || column == Model::EndColumn || column == Model::BeginFrequencyColumn
+           || column == Model::EndFrequencyColumn;
+}
+
+// Loading
+
+QString attribute(const QDomElement &element, const char *name, const QString &fallback = QString())
+{
+    return element.attribute(QLatin1String(name), fallback);
+}
+
+qint64 wholeHertz(const QDomElement &element, const char *name, quint64 fallback = 0)
+{
+    const quint64 hertz = attribute(element, name, QString::number(fallback)).toULongLong();
+    return qint64(std::min<quint64>(hertz, std::numeric_limits<qint64>::max()));
+}
+
+QList<QDomElement> childElements(const QDomElement &parent, const QString &tag)
+{
+    QList<QDomElement> children;
+    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
+        children.append(child);
+    return children;
+}
+
+QStandardItem *numberItem(const QString &text, Model::Role role, const QVariant &number)
+{
+    auto *item = new QStandardItem(text);
+    item->setData(number, role);
+    return item;
+}
+
+QStandardItem *rangeItem(qint64 hertz)
+{
+    return numberItem(rangeText(hertz), Model::FrequencyRole, hertz);
+}
+
+QStandardItem *valueItem(double value)
+{
+    return numberItem(shortText(value), Model::LoadedValueRole, value);
+}
+
+QStandardItem *interpolationItem(const QDomElement &element, OvLimitUserdefined::InterpolationMode fallback)
+{
+    return new QStandardItem(QString::number(attribute(element, "interpolation", QString::number(fallback)).toUInt()));
+}
+
+void appendSection(QStandardItem *limit, const QDomElement &section)
+{
+    const double begin = attribute(section, "beginFrequency").toDouble();
+    const double end = attribute(section, "endFrequency").toDouble();
+    const QString beginValue = attribute(section, "beginValue");
+
+    const int row = limit->rowCount();
+    limit->setChild(row, Model::BeginFrequencyColumn,
+                    numberItem(frequencyText({begin, OvFrequency::Hz}), Model::FrequencyRole, begin));
+    limit->setChild(row, Model::EndFrequencyColumn, new QStandardItem(frequencyText({end, OvFrequency::Hz})));
+    limit->setChild(row, Model::BeginValueColumn, valueItem(beginValue.toDouble()));
+    limit->setChild(row, Model::EndValueColumn, valueItem(attribute(section, "endValue", beginValue).toDouble()));
+    limit->setChild(row, Model::InterpolationColumn,
+                    interpolationItem(section, OvLimitUserdefined::LinearInterpolation));
+}
+
+void appendLevel(QStandardItem *limit, const QDomElement &level)
+{
+    const qint64 hertz = wholeHertz(level, "frequency");
+
+    const int row = limit->rowCount();
+    limit->setChild(row, Model::EndFrequencyColumn,
+                    numberItem(frequencyText({hertz, OvFrequency::Hz}), Model::FrequencyRole, hertz));
+    limit->setChild(row, Model::EndValueColumn, valueItem(level.text().toDouble()));
+    limit->setChild(row, Model::InterpolationColumn, interpolationItem(level, OvLimitUserdefined::NoInterpolation));
+}
+
+QList<QStandardItem *> limitRow(const QDomElement &limit)
+{
+    auto *name = new QStandardItem(attribute(limit, "name"));
+    name->setColumnCount(Model::ColumnCount);
+    for (const QDomElement &section : childElements(limit, QStringLiteral("section")))
+        appendSection(name, section);
+    for (const QDomElement &level : childElements(limit, QStringLiteral("level")))
+        appendLevel(name, level);
+
+    const QDomElement description = limit.firstChildElement(QStringLiteral("description"));
+    return {name,
+            rangeItem(wholeHertz(limit, "begin")),
+            rangeItem(wholeHertz(limit, "end", DefaultEndHertz)),
+            new QStandardItem(attribute(limit, "measureunit", QString::number(EMU_VM))),
+            new QStandardItem(description.isNull() ? attribute(limit, "description") : description.text()),
+            new QStandardItem(attribute(limit, "color")),
+            new QStandardItem,
+            new QStandardItem};
+}
+
+// Saving
+
+/// The cells of one row, as the texts that a limit file takes.
+class SavedRow
+{
+public:
+    SavedRow(const QStandardItem &parent, int row)
+        : m_parent(parent)
+        , m_row(row)
+    {
+    }
+
+    bool isLevel() const
+    {
+        return cell(Model::BeginFrequencyColumn).toDouble() <= 0.0 && text(Model::BeginValueColumn).isEmpty();
+    }
+
+    QString text(Model::Column column) const { return cell(column).toString(); }
+    QString interpolation() const { return QString::number(cell(Model::InterpolationColumn).toUInt()); }
+    QString wholeHertz(Model::Column column) const { return QString::number(frequency(column).roundedHertz()); }
+
+    /// Plain decimals, to a tenth of a hertz.
+    QString fineHertz(Model::Column column) const
+    {
+        const QString hertz = QString::number(frequency(column).floatValue(), 'f', 1);
+        return hertz.endsWith(QLatin1String(".0")) ? hertz.chopped(2) : hertz;
+    }
+
+    QString rangeEdge(Model::Column column) const
+    {
+        const QVariant loaded = cell(column, Model::FrequencyRole);
+        const bool unedited = loaded.isValid() && text(column) == rangeText(loaded.toLongLong());
+        return unedited ? QString::number(loaded.toLongLong()) : wholeHertz(column);
+    }
+
+    QString value(Model::Column column) const
+    {
+        const double shown = cell(column).toDouble();
+        const double loaded = cell(column, Model::LoadedValueRole).toDouble();
+        const bool shortened = shown != loaded && text(column) == shortText(loaded);
+        return shortened ? QString::number(loaded, 'g', QLocale::FloatingPointShortest) : shortText(shown);
+    }
+
+private:
+    QVariant cell(Model::Column column, int role = Qt::DisplayRole) const
+    {
+        const QStandardItem *item = m_parent.child(m_row, column);
+        return item ? item->data(role) : QVariant();
+    }
+
+    OvFrequency frequency(Model::Column column) const { return {cell(column).toDouble(), OvFrequency::MHz}; }
+
+    const QStandardItem &m_parent;
+    int m_row;
+};
+
+void writeLevel(QXmlStreamWriter &xml, const SavedRow &level)
+{
+    xml.writeStartElement(QStringLiteral("level"));
+    xml.writeAttribute(QStringLiteral("frequency"), level.wholeHertz(Model::EndFrequencyColumn));
+    xml.writeAttribute(QStringLiteral("interpolation"), level.interpolation());
+    xml.writeCharacters(level.value(Model::EndValueColumn));
+    xml.writeEndElement();
+}
+
+void writeSection(QXmlStreamWriter &xml, const SavedRow &section)
+{
+    xml.writeEmptyElement(QStringLiteral("section"));
+    xml.writeAttribute(QStringLiteral("beginFrequency"), section.fineHertz(Model::BeginFrequencyColumn));
+    xml.writeAttribute(QStringLiteral("endFrequency"), section.fineHertz(Model::EndFrequencyColumn));
+    xml.writeAttribute(QStringLiteral("beginValue"), section.value(Model::BeginValueColumn));
+    xml.writeAttribute(QStringLiteral("endValue"), section.value(Model::EndValueColumn));
+    xml.writeAttribute(QStringLiteral("interpolation"), section.interpolation());
+}
+
+void writeLimit(QXmlStreamWriter &xml, const QStandardItem &root, int row)
+{
+    const SavedRow limit(root, row);
+    xml.writeStartElement(QStringLiteral("limit"));
+    xml.writeAttribute(QStringLiteral("name"), limit.text(Model::NameColumn));
+    xml.writeAttribute(QStringLiteral("begin"), limit.rangeEdge(Model::BeginColumn));
+    xml.writeAttribute(QStringLiteral("end"), limit.rangeEdge(Model::EndColumn));
+    xml.writeAttribute(QStringLiteral("measureunit"), limit.text(Model::UnitColumn));
+    xml.writeAttribute(QStringLiteral("description"), limit.text(Model::DescriptionColumn));
+    xml.writeAttribute(QStringLiteral("color"), limit.text(Model::ColorColumn));
+
+    const QStandardItem *children = root.child(row, Model::NameColumn);
+    for (int i = 0; children && i < children->rowCount(); ++i) {
+        const SavedRow child(*children, i);
+        if (child.isLevel())
+            writeLevel(xml, child);
+        else
+            writeSection(xml, child);
+    }
+    xml.writeEndElement();
+}
+
+QByteArray limitFileContent(const QStandardItem &root)
+{
+    QByteArray content;
+    QXmlStreamWriter xml(&content);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("data"));
+    for (int row = 0; row < root.rowCount(); ++row)
+        writeLimit(xml, root, row);
+    xml.writeEndDocument();
+    return content;
+}
+
+} // namespace
+
+OvLimitModel::OvLimitModel(QObject *parent)
+    : QStandardItemModel(parent)
+    , m_headers({tr("Name"), tr("Begin"), tr("End"), tr("Unit"), tr("Description"), tr("Color"), tr("Begin Frequency"),
+                 tr("End Frequency"), tr("Begin Value"), tr("End Value"), tr("Interpolation")})
+{
+    for (int id = 0; id < EMU_COUNT; ++id)
+        m_units.append(emu_find(id));
+    setHorizontalHeaderLabels(m_headers);
+}
+
+QStringList OvLimitModel::unitLabels() const
+{
+    QStringList labels;
+    for (const emu_entry *unit : m_units)
+        labels.append(QString::fromWCharArray(unit->symbol));
+    return labels;
+}
+
+bool OvLimitModel::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        Q_EMIT loadError(tr("File '%1' does not exist").arg(path));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        Q_EMIT loadError(tr("Could not read file '%1': %2").arg(path, file.errorString()));
+        return false;
+    }
+
+    clear();
+    setHorizontalHeaderLabels(m_headers);
+
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(file.readAll(), false, &message, &line, &column)) {
+        Q_EMIT loadError(tr("Could not parse file '%1': %2 (line %3, col %4)")
+                             .arg(path, message, QString::number(line), QString::number(column)));
+        return false;
+    }
+    for (const QDomElement &limit : childElements(document.documentElement(), QStringLiteral("limit")))
+        appendRow(limitRow(limit));
+    return true;
+}
+
+bool OvLimitModel::saveToFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString reason;
+    if (Ov::writeFileAtomically(path, limitFileContent(*invisibleRootItem()), &reason))
+        return true;
+    Q_EMIT saveError(tr("Could not open file '%1': %2").arg(path, reason));
+    return false;
+}
+
+bool OvLimitModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (holdsFrequency(index.column()) && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return QStandardItemModel::setData(index, frequencyText({value.toDouble(), OvFrequency::MHz}), role);
+    return QStandardItemModel::setData(index, value, role);
+}
+
+#include "moc_ovlimitmodel.cpp"
