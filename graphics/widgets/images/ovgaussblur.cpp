@@ -4,11 +4,14 @@
 
 #include <QImage>
 #include <QThread>
-#include <QtConcurrentMap>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,6 +40,38 @@ private:
 
     std::vector<int> m_levels;
     std::array<int *, ChannelCount> m_planes;
+};
+
+/// Rows for any number of threads to take. The caller works too and waits for rows, never for
+/// threads: QtConcurrent::blockingMap() does the latter, and hangs when a busy pool calls it.
+class RowQueue
+{
+public:
+    RowQueue(int rows, std::function<void(int)> process)
+        : m_rows(rows)
+        , m_process(std::move(process))
+    {
+    }
+
+    /// Processes rows until none is left. A thread that comes too late touches nothing but the queue.
+    void work()
+    {
+        for (int row = m_nextRow++; row < m_rows; row = m_nextRow++) {
+            m_process(row);
+            if (++m_finishedRows == m_rows)
+                m_finished.set_value();
+        }
+    }
+
+    void waitForAllRows() const { m_allRows.wait(); }
+
+private:
+    const int m_rows;
+    const std::function<void(int)> m_process;
+    std::atomic<int> m_nextRow = 0;
+    std::atomic<int> m_finishedRows = 0;
+    std::promise<void> m_finished;
+    const std::future<void> m_allRows = m_finished.get_future();
 };
 
 QRgb *pixelsAt(QImage *image, int x, int y)
@@ -138,15 +173,16 @@ void OvGaussBlur::horizontalLoop(int rowOffset, int firstColumn, int endColumn, 
 
 void OvGaussBlur::blurRows(const QSize &size, int **source, int **target) const
 {
-    std::vector<int> rows(size_t(size.height()));
-    std::iota(rows.begin(), rows.end(), 0);
-    const auto blurRow = [=](int row) { horizontalLoop(row * size.width(), 0, size.width(), source, target); };
+    const auto queue = std::make_shared<RowQueue>(
+        size.height(), [=](int row) { horizontalLoop(row * size.width(), 0, size.width(), source, target); });
 
-    // The calling thread takes rows too and only idle pool threads join it, so a full pool cannot block it.
-    if (m_multithreaded && rows.size() > 1)
-        QtConcurrent::blockingMap(rows, blurRow);
-    else
-        std::for_each(rows.cbegin(), rows.cend(), blurRow);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
+    const int helpers = m_multithreaded ? std::min(idleThreads, size.height()) - 1 : 0;
+    for (int i = 0; i < helpers; ++i)
+        pool->start([queue] { queue->work(); });
+    queue->work();
+    queue->waitForAllRows();
 }
 
 void OvGaussBlur::blurColumnsInto(QImage *image, const QRect &rect, int **planes) const
