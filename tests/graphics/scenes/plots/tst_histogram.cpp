@@ -1,0 +1,240 @@
+#include "data/display/ovcolorlookuptable.h"
+#include "graphics/scenes/plots/ovgraphicshistogramlegendwidget.h"
+#include "graphics/scenes/plots/ovgraphicshistogramscene.h"
+#include "graphics/widgets/axes/ovgenericrasteraxis.h"
+#include "graphics/widgets/images/ovgraphicshistogramwidget.h"
+#include "tests/support/ovtestimages.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestrig.h"
+
+#include <QGraphicsLinearLayout>
+#include <QGraphicsView>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Histogram = OvGraphicsHistogramWidget;
+
+namespace {
+
+/// Ten by ten cells over -100 to 0 dBm.
+struct Plot
+{
+    explicit Plot(int mode = Histogram::StepMode, bool viewed = true, VorantixDeviceType line = VorantixZUK4)
+        : rig(line)
+        , view(viewed ? &scene : nullptr)
+    {
+        widget.setAxesVisibility(
+            {{uint(Qt::AlignLeft | Qt::AlignJustify), false}, {uint(Qt::AlignBottom | Qt::AlignJustify), false}});
+        widget.setScrollBarEnabled(false);
+        scene.setSceneRect(0, 0, 100, 125);
+        scene.setResolution(10);
+        scene.setDisplayMode(mode);
+        scene.setFadeoutMaxtime(0);
+        scene.setProcessor(&rig.processor);
+        scene.setReference(-100.0);
+        scene.setDynamic(100.0);
+    }
+
+    /// Goes past the processor, which would refuse some of the levels.
+    void add(const QVector<double> &levels)
+    {
+        OvSweep sweep = rig.points(levels);
+        widget.sweepFinished(sweep);
+        scene.advance();
+    }
+
+    QRgb colorAt(int column, int row) { return OvTest::renderScene(scene).pixel(column * 10 + 5, row * 10 + 30); }
+    QRgb colorOf(int count) const
+    {
+        return widget.colorLookupTable()->colorAt(float(scene.bufferSize() - count)).rgb();
+    }
+
+    /// The lit rows of each column, such as "45|5|".
+    QString litCells()
+    {
+        QStringList columns;
+        for (int column = 0; column < 10; ++column) {
+            columns.append(QString());
+            for (int row = 0; row < 10; ++row) {
+                if (colorAt(column, row) & RGB_MASK)
+                    columns.last() += QString::number(row);
+            }
+        }
+        return columns.join('|');
+    }
+
+    OvTest::Rig rig;
+    OvGraphicsHistogramScene scene;
+    Histogram &widget = *scene.histogramWidget();
+    QGraphicsView view;
+};
+
+const QString Nothing = "|||||||||";
+
+} // namespace
+
+class HistogramTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hitsCells_data()
+    {
+        using Levels = QVector<double>;
+        const int step = Histogram::StepMode, line = Histogram::LineMode, area = Histogram::AreaMode;
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<Levels>("levels");
+        QTest::addColumn<QString>("cells");
+        QTest::newRow("steps") << step << Levels{-5, -25, -75} << "2|2|2|2|2|7|7|7|7|7";
+        QTest::newRow("steps skip noise") << step << Levels{-5, -95, -75} << "7|7|7|7|7|7|7|7|7|7";
+        QTest::newRow("steps out of range") << step << Levels{-5, qQNaN(), 15} << Nothing;
+        QTest::newRow("flat line") << line << Levels{-11, -61} << "1|1|2|2|3|3|4|4|5|5";
+        QTest::newRow("steep line") << line << Levels{-85, -85, -85, -5, -5, -5} << "8|8|8|8|45678|01234|0|0|0|0";
+        QTest::newRow("line to a huge level") << line << Levels{-35, -35, 1e30} << "3|3|3|3|3|0123||||";
+        QTest::newRow("line through NaN") << line << Levels{-35, -35, qQNaN()} << "3|3|3|3|3|||||";
+        QTest::newRow("area") << area << Levels{-75, -75, -85, -85, -85, qQNaN()} << "789|789|789|89|89|89|89|89||";
+        QTest::newRow("unknown mode") << 7 << Levels{-35, -35} << Nothing;
+    }
+
+    void hitsCells()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVector<double>, levels);
+        Plot plot(mode);
+        plot.scene.setNoise(-90.0);
+        plot.add(levels);
+        QTEST(plot.litCells(), "cells");
+    }
+
+    void countsHits_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("viewed");
+        QTest::addColumn<QVector<int>>("counts");
+        // 660 for the first hit; 580 + 471 + 150 for the second.
+        QTest::newRow("in a view") << int(Histogram::StepMode) << true << QVector<int>{580, 1121};
+        QTest::newRow("drains twice without") << int(Histogram::StepMode) << false << QVector<int>{500, 967};
+        QTest::newRow("a fifth for areas") << int(Histogram::AreaMode) << true << QVector<int>{52, 102};
+    }
+
+    void countsHits()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, viewed);
+        QFETCH(QVector<int>, counts);
+        Plot plot(mode, viewed);
+        for (const int count : counts) {
+            plot.add({-55, -55});
+            QCOMPARE(plot.colorAt(3, 5), plot.colorOf(count));
+        }
+    }
+
+    void survivesOddSettings()
+    {
+        Plot plot;
+        plot.scene.setRaise(INT_MAX);
+        for (const int size : {INT_MIN, 0, 1, 5000, INT_MAX}) {
+            plot.scene.setBufferSize(size);
+            plot.add({-55, -55});
+            plot.add({-55, -55});
+            QCOMPARE(plot.colorAt(3, 5), size < 1 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+        }
+        plot.scene.setMeasureUnitById(99);
+        plot.add({-35, -35});
+        QCOMPARE(plot.litCells(), "3|3|3|3|3|3|3|3|3|3");
+        plot.scene.setDynamic(0.0);
+        plot.add({-100, -55});
+        QCOMPARE(plot.litCells(), Nothing);
+    }
+
+    void fadesDrainedCells()
+    {
+        Plot plot;
+        plot.scene.setRaise(20);
+        plot.scene.setFadeoutMaxtime(INT_MAX); // the least step, however slow the machine
+        for (const double level : {-55, -15, -15})
+            plot.add({level, level});
+        const int blue = qBlue(plot.colorAt(3, 5));
+        QVERIFY(blue > 240 && blue < 255);
+        plot.add({-15, -15});
+        QCOMPARE(qBlue(plot.colorAt(3, 5)), blue - 3);
+
+        plot.scene.setFadeoutMaxtime(0);
+        plot.add({-15, -15});
+        QCOMPARE(plot.litCells(), "1|1|1|1|1|1|1|1|1|1");
+    }
+
+    void startsAnew()
+    {
+        Plot plot;
+        plot.rig.sweep({-55, -55});
+        QCOMPARE(plot.litCells(), "5|5|5|5|5|5|5|5|5|5");
+        plot.add({-15, -15, -15});
+        QCOMPARE(plot.litCells(), "1|1|1|1|1|1|1|1|1|1");
+        plot.scene.setReference(-90.0);
+        QCOMPARE(plot.litCells(), Nothing);
+
+        plot.add({-15, -15, -15});
+        plot.rig.setRange(OvFrequency(150, OvFrequency::MHz), OvFrequency(150, OvFrequency::MHz));
+        QCOMPARE(plot.litCells(), Nothing);
+        plot.add({-5, -15, -25});
+        QCOMPARE(plot.litCells(), "2|2|2|3|3|3||||");
+    }
+
+    void limitsRowsForTheBroadbandDetector()
+    {
+        Plot plot(Histogram::StepMode, true, VorantixZU);
+        plot.rig.set(OvVar::ReceiverConfiguration, 1.0f);
+        plot.scene.setDynamic(0.07); // two rows
+        plot.add({-99.99, -99.99});
+        QVERIFY(plot.litCells().startsWith("56789|"));
+    }
+
+    void blursChangesWithoutSeams()
+    {
+        Plot piecemeal, atOnce;
+        piecemeal.scene.setGaussRadius(3);
+        for (Plot *plot : {&piecemeal, &atOnce}) {
+            plot->scene.setDrain(0);
+            plot->add({-35, -35});
+            OvSweep sweep = plot->rig.points({-55, -55});
+            plot->widget.sweepFinished(sweep);
+            OvTest::renderScene(plot->scene); // a repaint ahead of advance() loses nothing
+            plot->scene.advance();
+        }
+        atOnce.scene.setGaussRadius(3);
+        atOnce.scene.advance();
+        QVERIFY(atOnce.litCells().startsWith("1234567|"));
+        QCOMPARE(OvTest::renderScene(piecemeal.scene), OvTest::renderScene(atOnce.scene));
+    }
+
+    void signalsAndRestoresSettings()
+    {
+        OvGraphicsHistogramScene saved;
+        QSignalSpy resolutions(&saved, &OvGraphicsHistogramScene::resolutionChanged);
+        for (const int factor : {2, 3, 3, 4})
+            saved.setResolution(factor);
+        QCOMPARE(QList<QVariantList>(resolutions), QList<QVariantList>({{3}, {3}}));
+
+        const QTemporaryDir folder;
+        QSettings session(folder.filePath("session.ini"), QSettings::IniFormat);
+        saved.setBufferSize(800);
+        saved.setDrain(5);
+        saved.setDynamic(40.0);
+        saved.saveSession(&session);
+
+        OvGraphicsHistogramScene restored;
+        QSignalSpy sizes(&restored, &OvGraphicsHistogramScene::bufferSizeChanged);
+        restored.restoreSession(&session);
+        QCOMPARE(restored.drain(), 5);
+        QCOMPARE(restored.resolution(), 2);
+        QVERIFY(sizes.isEmpty());
+        const auto *legend = dynamic_cast<OvGraphicsHistogramLegendWidget *>(restored.layout()->itemAt(0));
+        QCOMPARE(legend->rasterAxes().constFirst()->upperBoundary(), 800.0);
+    }
+};
+
+OV_TEST_MAIN(HistogramTest)
+#include "tst_histogram.moc"
