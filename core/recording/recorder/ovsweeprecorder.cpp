@@ -156,10 +156,9 @@ bool OvSweepRecorder::checkBackend()
     return false;
 }
 
-void OvSweepRecorder::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
+void OvSweepRecorder::processorChanged(OvSweepProcessor *, OvSweepProcessor *current)
 {
-    if (current != previous)
-        stop();
+    stop();
 
     // Through the handles, since the previous processor may be gone already.
     for (const QMetaObject::Connection &connection : qAsConst(d->processorConnections))

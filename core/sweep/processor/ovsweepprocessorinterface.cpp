@@ -2,21 +2,29 @@
 
 #include "core/sweep/processor/ovsweepprocessor.h"
 
-#include <utility>
-
 OvSweepProcessorInterface::OvSweepProcessorInterface() = default;
 
 OvSweepProcessorInterface::~OvSweepProcessorInterface() = default;
 
 void OvSweepProcessorInterface::setProcessor(OvSweepProcessor *processor)
 {
-    if (processor == m_processor)
+    OvSweepProcessor *const previous = this->processor();
+    // Letting go of a processor that is already destroyed is a change, too.
+    const bool previousIsGone = m_hasProcessor && !previous;
+    if (processor == previous && !previousIsGone)
         return;
-    OvSweepProcessor *previous = std::exchange(m_processor, processor);
+
+    m_processor = processor;
+    m_hasProcessor = processor != nullptr;
     processorChanged(previous, processor);
+}
+
+OvSweepProcessor *OvSweepProcessorInterface::processor() const
+{
+    return static_cast<OvSweepProcessor *>(m_processor.data());
 }
 
 bool OvSweepProcessorInterface::isProcessorReady() const
 {
-    return m_processor && m_processor->device();
+    return processor() && processor()->device();
 }

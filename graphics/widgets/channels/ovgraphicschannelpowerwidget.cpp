@@ -184,10 +184,8 @@ OvGraphicsChannelPowerWidget::~OvGraphicsChannelPowerWidget()
         d->processor->setEnableTraceAverage(false, this);
 }
 
-void OvGraphicsChannelPowerWidget::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
+void OvGraphicsChannelPowerWidget::processorChanged(OvSweepProcessor *, OvSweepProcessor *current)
 {
-    if (previous == current)
-        return;
     if (d->processor) {
         disconnect(d->processor, nullptr, this, nullptr);
         d->processor->setEnableTraceAverage(false, this);

@@ -114,11 +114,8 @@ void OvGraphicsSpectrumWidgetPrivate::createProfileLabel()
     profileLabel->hide();
 }
 
-void OvGraphicsSpectrumWidget::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
+void OvGraphicsSpectrumWidget::processorChanged(OvSweepProcessor *, OvSweepProcessor *current)
 {
-    if (previous == current)
-        return;
-
     d->connectProcessor();
     d->connectDevice();
     while (!d->traces.isEmpty())

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <optional>
+
 using OvTest::levelsOf;
 using OvTest::Rig;
 using Levels = QVector<double>;
@@ -320,6 +322,21 @@ private Q_SLOTS:
         consumer.setProcessor(&rig.processor);
         QVERIFY(consumer.isProcessorReady());
         QCOMPARE(consumer.calls, QVector<Processor *>({nullptr, &idle, &idle, &idle, &rig.processor, &rig.processor}));
+
+        // The next processor may well get the address of one that was destroyed.
+        std::optional<Processor> shortLived(std::in_place);
+        consumer.setProcessor(&*shortLived);
+        shortLived.reset();
+        QVERIFY(!consumer.processor() && !consumer.isProcessorReady());
+        consumer.calls.clear();
+        consumer.setProcessor(&shortLived.emplace());
+        QCOMPARE(consumer.calls, QVector<Processor *>({nullptr, &*shortLived, &*shortLived}));
+
+        shortLived.reset();
+        consumer.calls.clear();
+        consumer.setProcessor(nullptr);
+        consumer.setProcessor(nullptr);
+        QCOMPARE(consumer.calls, QVector<Processor *>({nullptr, nullptr, nullptr}));
     }
 };
 
