@@ -12,6 +12,8 @@ namespace {
 
 constexpr int NoiseSamplesNeeded = 3;
 constexpr int ShortestSweep = 3;
+// Far more than any analyser has peaks. A mistyped unit must not fill the memory.
+constexpr int MaxListedPoints = 1'000'000;
 
 QVector<QDomElement> descendants(const QDomElement &element, const QString &name)
 {
@@ -31,6 +33,21 @@ OvPeakSuppressionCustom::SuppressionPoint pointAt(const OvFrequency &frequency, 
 {
     return {frequency, frequencyAttribute(element, "width"),
             element.attribute(QStringLiteral("maxPeak")).trimmed().toFloat()};
+}
+
+void appendSequence(QVector<OvPeakSuppressionCustom::SuppressionPoint> &points, const QDomElement &sequence)
+{
+    auto point = pointAt(frequencyAttribute(sequence, "start"), sequence);
+    const OvFrequency stop = frequencyAttribute(sequence, "stop");
+    const OvFrequency step = frequencyAttribute(sequence, "step");
+    const double steps = (stop.floatValue() - point.frequency.floatValue()) / step.floatValue();
+    if (step <= OvFrequency() || steps >= MaxListedPoints - points.count()) {
+        qCWarning(lcOvCore, "peak suppression: the sequence in line %d has too small a step", sequence.lineNumber());
+        return;
+    }
+    // The second test ends a sequence whose frequencies saturate.
+    for (; point.frequency <= stop && point.frequency + step > point.frequency; point.frequency += step)
+        points.append(point);
 }
 
 VorantixDeviceType deviceTypeOf(const QDomElement &config)
@@ -126,14 +143,8 @@ OvPeakSuppressionCustom::PointList OvPeakSuppressionCustom::parseRbwConfig(const
     for (const QDomElement &single : descendants(element, QStringLiteral("Suppress")))
         list.points.append(pointAt(frequencyAttribute(single, "frequency"), single));
 
-    for (const QDomElement &sequence : descendants(element, QStringLiteral("SuppressSequence"))) {
-        const OvFrequency stop = frequencyAttribute(sequence, "stop");
-        const OvFrequency step = frequencyAttribute(sequence, "step");
-        // The second test fails for a step that is not positive, and where frequencies saturate.
-        for (SuppressionPoint point = pointAt(frequencyAttribute(sequence, "start"), sequence);
-             point.frequency <= stop && point.frequency + step > point.frequency; point.frequency += step)
-            list.points.append(point);
-    }
+    for (const QDomElement &sequence : descendants(element, QStringLiteral("SuppressSequence")))
+        appendSequence(list.points, sequence);
 
     std::stable_sort(list.points.begin(), list.points.end(),
                      [](const SuppressionPoint &a, const SuppressionPoint &b) { return a.frequency < b.frequency; });

@@ -65,7 +65,8 @@ public:
     void parseConfig(const QDomElement &root);
     /// Reads a "DeviceConfig" element.
     static DeviceConfig parseDeviceConfig(const QDomElement &element);
-    /// Reads a "Resolution" element. A sequence without a positive step is left out.
+    /// Reads a "Resolution" element. A sequence without a positive step is left out, as is one that
+    /// would take the list beyond a million points.
     static PointList parseRbwConfig(const QDomElement &element);
 
     /// Picks the configuration for the processor's device and sensor, preferring one for any sensor.

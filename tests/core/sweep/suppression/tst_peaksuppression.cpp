@@ -1,4 +1,5 @@
 #include "core/sweep/suppression/ovpeaksuppressioncustom.h"
+#include "core/sweep/suppression/ovpeaksuppressionfixedzl.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
 
@@ -20,6 +21,7 @@ const QByteArray PeakList = R"(<peaks>
     <SuppressSequence start="110 MHz" stop="120 MHz" step="10 MHz" width="2400 kHz" maxPeak=" 45 "/>
     <SuppressSequence start="1 MHz" stop="2 MHz"/>
     <SuppressSequence start="1 MHz" stop="2 MHz" step="-1 kHz"/>
+    <SuppressSequence start="1 MHz" stop="9 GHz" step="1 Hz"/>
   </Resolution></DeviceConfig>
   <DeviceConfig class="zl" sensor="Electric"><Resolution frequency="3 kHz">
     <Suppress frequency="150 kHz" width="4 kHz" maxPeak="15"/>
@@ -115,6 +117,32 @@ private Q_SLOTS:
         levels[28] = threshold * 1.1;
         rig.sweep(levels);
         QCOMPARE(levelsOf(rig.processor.sweep(1)), levels);
+    }
+
+    void findsTheLowFrequencyPeaks_data()
+    {
+        using Suppressor = OvPeakSuppressionFixedZL;
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("hertz");
+        QTest::addColumn<double>("threshold");
+        QTest::newRow("lower edge") << int(Suppressor::MagneticPeaks) << 1'585'000 << 1e-10;
+        QTest::newRow("below it") << int(Suppressor::MagneticPeaks) << 1'584'999 << 0.0;
+        QTest::newRow("upper edge") << int(Suppressor::ElectricPeaks) << 3'215'000 << 50.0;
+        QTest::newRow("above it") << int(Suppressor::ElectricPeaks) << 3'215'001 << 0.0;
+        QTest::newRow("analog only") << int(Suppressor::AnalogPeaks) << 12'800'000 << 1e-5;
+        QTest::newRow("not electric") << int(Suppressor::ElectricPeaks) << 11'200'000 << 0.0;
+        QTest::newRow("last line") << int(Suppressor::ElectricComb) << 9'984'000 << 15.0;
+        QTest::newRow("beyond the comb") << int(Suppressor::ElectricComb) << 10'112'000 << 0.0;
+    }
+
+    void findsTheLowFrequencyPeaks()
+    {
+        QFETCH(int, table);
+        QFETCH(int, hertz);
+        Rig rig(VorantixZL);
+        OvPeakSuppressionFixedZL suppressor(&rig.processor);
+        const OvMeasurementValue point = rig.point(OvFrequency(hertz, OvFrequency::Hz), 0.0);
+        QTEST(suppressor.checkPeakTable(point, table, OvFrequency(30, OvFrequency::kHz)), "threshold");
     }
 
     void suppressesInAFinishedSweep()
