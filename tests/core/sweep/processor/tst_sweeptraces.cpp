@@ -1,5 +1,6 @@
 // What becomes of the levels: corrections, traces and triggers.
 
+#include "core/values/calibration/ovlevelcalibrationdata.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
 
@@ -92,6 +93,28 @@ private Q_SLOTS:
         rig.processor.setProbe(flatCurve(20));
         rig.feed({point});
         QCOMPARE(rig.processor.trace(Processor::HeadTrace).first().extra, 10020.0);
+    }
+
+    void levelCalibrationFollowsTheOtherCorrections()
+    {
+        Rig rig;
+        auto *calibration = new OvLevelCalibrationData;
+        calibration->setParent(&rig.processor);
+        calibration->init();
+        calibration->addSweepPair(rig.points({-50.5, -50.5}), rig.points({-46.5, -46.5}));
+        calibration->update();
+        rig.processor.setLevelCalibration(calibration);
+        rig.processor.setManualCalibration(10);
+
+        rig.sweep({-120, -60.5, -120});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-110, -50.5, -110}));
+        rig.processor.setLevelCalibrationEnabled(true);
+        rig.sweep({-120, -60.5, -120});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-110, -46.5, -110}));
+
+        delete calibration;
+        rig.sweep({-120, -60.5, -120});
+        QCOMPARE(levels(rig, Processor::HeadTrace), Levels({-110, -50.5, -110}));
     }
 
     void keepsTheTraces()
