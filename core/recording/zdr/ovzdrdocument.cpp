@@ -114,7 +114,7 @@ OvSweep OvZdrDocument::sweepAt(int index)
 {
     if (d->stream && d->stream->count() > 0)
         return d->stream->sweepAt(index);
-    return index >= 0 && index < d->sweeps.size() ? d->sweeps.at(index) : OvZdr::missingSweep();
+    return d->sweeps.value(index);
 }
 
 QDateTime OvZdrDocument::recordingStartDate() const

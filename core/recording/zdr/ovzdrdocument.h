@@ -20,8 +20,10 @@ class QIODevice;
 /// One zdr recording: the raw sweeps of a measurement run and the settings
 /// needed to replay them.
 ///
-/// The constructor decides what a document is for. A default-constructed one
-/// writes: \code OvZdrDocument document; document.setOutputDevice(&file);
+/// The constructor decides what a document is for. A default-constructed one writes:
+/// \code
+/// OvZdrDocument document;
+/// document.setOutputDevice(&file);
 /// document.addSettings(processor);
 /// document.startWriter();
 /// document.writeSweep(sweep); // for every raw sweep

@@ -10,11 +10,6 @@ namespace {
 constexpr int MaxCachedPoints = 1'200'000;
 }
 
-OvSweep missingSweep()
-{
-    return OvSweep(QList<OvMeasurementValue>());
-}
-
 SweepStream::SweepStream(QIODevice *device)
     : m_device(device)
     , m_xml(device)
@@ -44,7 +39,7 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
 OvSweep SweepStream::sweepAt(int index)
 {
     if (index < 0 || index >= m_count)
-        return missingSweep();
+        return OvSweep();
     if (const OvSweep *cached = m_cache.object(index))
         return *cached;
 
@@ -56,7 +51,7 @@ OvSweep SweepStream::sweepAt(int index)
         if (m_position > index)
             return sweep;
     }
-    return missingSweep();
+    return OvSweep();
 }
 
 void SweepStream::rewind()

@@ -42,7 +42,4 @@ private:
     bool m_isRecording = false;
 };
 
-/// What stands for a sweep that a recording cannot deliver.
-OvSweep missingSweep();
-
 } // namespace OvZdr
