@@ -1,5 +1,6 @@
 #include "core/recording/replay/ovreplayprocessor_p.h"
 
+#include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/gps/ovgpsloggerdevice.h"
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrheader_p.h"
@@ -39,7 +40,7 @@ OvReplayProcessor::OvReplayProcessor(OvZdrDocument *document, QObject *parent, b
     auto *replayDevice = new OvReplayDevice(document, parent);
     setup(replayDevice);
     applyRecordedSettings();
-    d->range = d->initialRange = OvReplayRange::of(*replayDevice);
+    adoptDeviceState();
     if (lock)
         replayDevice->lock();
 }
@@ -58,7 +59,7 @@ OvReplayProcessor::OvReplayProcessor(OvReplayDevice *device, QMap<QString, OvCal
         if (use != std::end(curveUses))
             (this->*use->set)(it.value());
     }
-    d->range = d->initialRange = OvReplayRange::of(*device);
+    adoptDeviceState();
     device->lock();
 }
 
@@ -100,6 +101,17 @@ void OvReplayProcessor::applyRecordedSettings()
     setAttenuator(document.calibration(OvZdr::Curve::Attenuator));
     setManualCalibration(document.manualCalibrationOffset());
     setPeakSuppression(document.suppressionMode());
+}
+
+void OvReplayProcessor::adoptDeviceState()
+{
+    // A value that reached the cache only in mid-playback would count as a change of settings.
+    const QMap<QString, quint16> variables = device()->variables();
+    for (const vid_t vid : variables) {
+        if (!cache()->hasValue(vid) && device()->getVariable(vid, 0) != OvVar::NoValue)
+            device()->getVariable(vid);
+    }
+    d->range = d->initialRange = OvReplayRange::of(*device());
 }
 
 int OvReplayProcessor::recordedSweepCount() const

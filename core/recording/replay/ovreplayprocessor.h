@@ -102,6 +102,7 @@ protected:
 private:
     void setup(OvReplayDevice *replayDevice);
     void applyRecordedSettings();
+    void adoptDeviceState();
 
     bool preparePlayback(bool loop, int start, int stop);
     void finishPlayback();
@@ -111,6 +112,7 @@ private:
     void play(const OvSweep &recorded);
     void playGeoData(const OvGeoData &record);
     void followSettings(const OvSweep &recorded);
+    bool lengthensGroup(const QVector<OvFrequency> &grid) const;
     bool continuesGroup(const QVector<OvFrequency> &grid);
     void beginGroup(const QVector<OvFrequency> &grid);
     void feed(const OvSweep &recorded);

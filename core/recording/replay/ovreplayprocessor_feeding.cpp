@@ -24,13 +24,13 @@ OvSweep OvReplayProcessor::recordedSweepAt(int index)
 
 void OvReplayProcessor::play(const OvSweep &recorded)
 {
-    if (!device())
-        return;
-    playGeoData(recorded.geoData());
-    if (recorded.isEmpty())
-        return;
-    followSettings(recorded);
-    feed(recorded);
+    // At each stage a receiver may have detached the device.
+    if (device())
+        playGeoData(recorded.geoData());
+    if (device() && !recorded.isEmpty())
+        followSettings(recorded);
+    if (device() && !recorded.isEmpty())
+        feed(recorded);
 }
 
 void OvReplayProcessor::playGeoData(const OvGeoData &record)
@@ -55,10 +55,24 @@ void OvReplayProcessor::followSettings(const OvSweep &recorded)
         return;
 
     const OvFrequencyGrid grid = frequencyGrid(recorded);
-    if (!continuesGroup(grid))
+    // Such a stub is left when a three-axis probe reads the start frequency twice.
+    if (grid.size() == 1 && recorded.size() < TimeDomainPointCount && !d->range.isZeroSpan())
+        return;
+
+    if (lengthensGroup(grid))
+        d->grid = grid;
+    else if (!continuesGroup(grid))
         beginGroup(grid);
     // A device may begin its passes a little above its start frequency.
-    setGroupStartFrequency(std::max(grid.constFirst(), cache()->frequency(OvVar::StartFrequency)));
+    if (device())
+        setGroupStartFrequency(std::max(grid.constFirst(), cache()->frequency(OvVar::StartFrequency)));
+}
+
+/// Whether the sweeps of the group so far were only cut short. The processor appends what they lack.
+bool OvReplayProcessor::lengthensGroup(const OvFrequencyGrid &grid) const
+{
+    return d->grid.size() > 1 && grid.size() > d->grid.size()
+           && std::equal(d->grid.cbegin(), d->grid.cend(), grid.cbegin()) && d->range.holds(grid, *device());
 }
 
 bool OvReplayProcessor::continuesGroup(const OvFrequencyGrid &grid)

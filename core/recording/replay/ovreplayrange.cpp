@@ -3,17 +3,27 @@
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/sweep/ovsweep.h"
+#include "core/sweep/processor/ovfrequencysnap_p.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
-// The processor pulls a point onto an end that it misses by less than this many device units,
-// provided the range is wider than one unit.
-constexpr double SnapDistance = 0.01;
-constexpr float MinimumSnapSpan = 1.0f;
+// An end of a range this many steps from the grid still belongs to it: one, and some for rounding.
+constexpr double FillingSteps = 1.5;
+// Far above the resolution of any frequency variable.
+constexpr int MaxMarginHertz = 1'000'000;
+
+/// The value of a frequency variable nearest to \a frequency that does not fall short of it in the
+/// \a direction -1 or 1. Variables are floats, and most lines round them to whole kilohertz as well.
+float roundOutwards(const OvVorantixDevice &device, const OvFrequency &frequency, int direction)
+{
+    float value = device.hzToDevice(frequency);
+    const auto fallsShort = [&] { return (frequency - device.deviceToHz(value)).floatValue() * direction > 0.0; };
+    for (int margin = 1; margin < MaxMarginHertz && fallsShort(); margin *= 2)
+        value = device.hzToDevice(frequency + OvFrequency(margin * direction, OvFrequency::Hz));
+    return value;
+}
 
 } // namespace
 
@@ -40,34 +50,30 @@ OvReplayRange OvReplayRange::of(const OvVorantixDevice &device)
 
 OvReplayRange OvReplayRange::around(const OvFrequencyGrid &grid, const OvVorantixDevice &device)
 {
-    OvReplayRange range{device.hzToDevice(grid.constFirst()), device.hzToDevice(grid.constLast())};
     if (grid.size() == 1)
-        return range;
-
-    // A float cannot hold every frequency: round outwards.
-    constexpr float infinity = std::numeric_limits<float>::infinity();
-    if (device.deviceToHz(range.start) > grid.constFirst())
-        range.start = std::nextafter(range.start, -infinity);
-    if (device.deviceToHz(range.stop) < grid.constLast())
-        range.stop = std::nextafter(range.stop, infinity);
-    return range;
+        return {device.hzToDevice(grid.constFirst()), device.hzToDevice(grid.constFirst())};
+    return {roundOutwards(device, grid.constFirst(), -1), roundOutwards(device, grid.constLast(), 1)};
 }
 
 bool OvReplayRange::holds(const OvFrequencyGrid &grid, const OvVorantixDevice &device) const
 {
     if (start < 0.0f || (grid.size() == 1 && !isZeroSpan()))
         return false;
-    const bool snaps = isZeroSpan() || stop - start > MinimumSnapSpan;
-    const double slack = snaps ? SnapDistance : 0.0;
-    const OvFrequency::Unit unit = device.frequencyUnit();
-    return (device.deviceToHz(start) - grid.constFirst()).floatValue(unit) <= slack
-           && (grid.constLast() - device.deviceToHz(stop)).floatValue(unit) <= slack;
+
+    const OvFrequency lowest = device.deviceToHz(start);
+    const OvFrequency highest = device.deviceToHz(stop);
+    const auto tolerates = [&](const OvFrequency &overshoot) {
+        if (isZeroSpan())
+            return OvSnap::isNegligible(device, overshoot);
+        return overshoot <= OvFrequency() || OvSnap::snaps(device, overshoot, highest - lowest);
+    };
+    return tolerates(lowest - grid.constFirst()) && tolerates(grid.constLast() - highest);
 }
 
 bool OvReplayRange::isFilledBy(const OvFrequencyGrid &grid, const OvVorantixDevice &device) const
 {
     if (grid.size() == 1)
         return device.hzToDevice(grid.constFirst()) == start;
-    const OvFrequency slack = (grid.constLast() - grid.constFirst()) * (1.5 / (grid.size() - 1));
+    const OvFrequency slack = (grid.constLast() - grid.constFirst()) * (FillingSteps / (grid.size() - 1));
     return grid.constFirst() - device.deviceToHz(start) <= slack && device.deviceToHz(stop) - grid.constLast() <= slack;
 }

@@ -5,6 +5,7 @@
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/gps/ovgpsloggerdevice.h"
+#include "core/sweep/processor/ovfrequencysnap_p.h"
 
 #include <cmath>
 #include <utility>
@@ -20,9 +21,8 @@ constexpr int AxisX = 0;
 constexpr int AxisZ = 2;
 
 constexpr int FallbackStopGigahertz = 10;
-// Both in device units. Frequency variables are floats, which lose their decimals as they grow.
+// In device units. Frequency variables are floats, which lose their decimals as they grow.
 constexpr float CoarseFrequencyThreshold = 3000.0f;
-constexpr double SnapDistance = 0.01;
 
 /// Widens the ends of a range to whole device units where their floats are too coarse to trust.
 void widenCoarseRange(const OvVorantixDevice &device, OvFrequency &start, OvFrequency &stop)
@@ -140,15 +140,12 @@ void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
     }
 
     widenCoarseRange(device, reading.start, reading.stop);
-    const auto snaps = [&](const OvFrequency &distance) {
-        return device.hzToDevice(distance) < SnapDistance && device.hzToDevice(span) > 1.0f;
-    };
     // The group's start as well: it is what sweeps begin at, and it has not been widened.
     for (const OvFrequency &start : {reading.start, groupStartFrequency}) {
-        if (reading.frequency < start && snaps(start - reading.frequency))
+        if (reading.frequency < start && OvSnap::snaps(device, start - reading.frequency, span))
             reading.frequency = start;
     }
-    if (reading.frequency > reading.stop && snaps(reading.frequency - reading.stop))
+    if (reading.frequency > reading.stop && OvSnap::snaps(device, reading.frequency - reading.stop, span))
         reading.frequency = reading.stop;
 }
 

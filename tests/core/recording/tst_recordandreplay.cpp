@@ -1,4 +1,6 @@
+#include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
+#include "core/device/virtual/ovswitchdevice.h"
 #include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/recording/recorder/ovzdrrecorderbackend.h"
 #include "core/recording/replay/ovreplayprocessor.h"
@@ -91,7 +93,14 @@ const Scenario scenarios[] = {
          run.tune(5150, 5350);
          run.measure(3);
      }},
-    {"time domain", VorantixZUK4, [](LiveRun &run) { run.tune(950, 950); }, [](LiveRun &run) { run.measure(5); }},
+    {"time domain", VorantixZUK4,
+     [](LiveRun &run) {
+         run.tune(950, 950);
+         run.ensureCached();
+     },
+     [](LiveRun &run) { run.measure(5); }},
+    {"broadband", VorantixZUK4, [](LiveRun &run) { run.set(OvVar::ReceiverConfiguration, OvReceiver::Broadband); },
+     [](LiveRun &run) { run.measure(5); }},
     {"into time domain and out", VorantixZUK4, [](LiveRun &) {},
      [](LiveRun &run) {
          run.measure(3);
@@ -124,6 +133,7 @@ class RecordAndReplayTest : public QObject
 private Q_SLOTS:
     void replaysEverySweep_data();
     void replaysEverySweep();
+    void recordsASwitchDeviceAsItsAnalyser();
 };
 
 void RecordAndReplayTest::replaysEverySweep_data()
@@ -158,6 +168,8 @@ void RecordAndReplayTest::replaysEverySweep()
     QObject owner;
     OvReplayProcessor replay(streamed ? new OvZdrDocument(&file) : OvZdrDocument::fromXml(&file), &owner);
     QCOMPARE(replay.displayUnit(), run.displayUnit());
+    // As plots do. A value that was still to be fetched would count as a change of settings.
+    connect(&replay, &OvSweepProcessor::sweepStarted, this, [&] { replay.cache()->value(OvVar::CenterFrequency); });
     const QList<OvSweep> replayed = replay.processSweeps();
 
     QCOMPARE(replayed.size(), live.size());
@@ -174,6 +186,20 @@ void RecordAndReplayTest::replaysEverySweep()
             QCOMPARE(float(actual.at(k).value), float(expected.at(k).value)); // six digits are stored
         }
     }
+}
+
+void RecordAndReplayTest::recordsASwitchDeviceAsItsAnalyser()
+{
+    OvPreviewVorantixDevice analyser(VorantixZL);
+    auto *setUp = new OvSwitchDevice(&analyser);
+    setUp->setVariable(OvVar::StopFrequency, 950);
+    OvSweepProcessor processor;
+    processor.setDevice(setUp);
+
+    OvZdrDocument document;
+    document.addSettings(&processor);
+    QCOMPARE(document.settings().value("Class"), "OvZLVorantixDevice");
+    QCOMPARE(document.variables().value("StopFrequency"), 950.0);
 }
 
 OV_TEST_MAIN(RecordAndReplayTest)

@@ -1,3 +1,4 @@
+#include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/gps/ovgpsloggerdevice.h"
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/replay/ovreplayprocessor.h"
@@ -65,7 +66,12 @@ private Q_SLOTS:
     void abandonedSweepStaysOutOfTheNextRange();
     void followsTheRecordedFrequencies_data();
     void followsTheRecordedFrequencies();
+    void followsARangeFinerThanTheDeviceVariables();
+    void shortSweepsStartNoGroup_data();
+    void shortSweepsStartNoGroup();
     void takesPassesThatBeginAboveTheStartFrequency();
+    void readingAVariableDisturbsNothing();
+    void receiverMayDetachTheDevice();
     void positionsReachSweepsAndLogger();
     void playsAList();
     void measuresItsRate();
@@ -202,6 +208,40 @@ void ReplayProcessorTest::followsTheRecordedFrequencies()
     }
 }
 
+void ReplayProcessorTest::followsARangeFinerThanTheDeviceVariables()
+{
+    QList<OvSweep> sweeps = steadyRun(3);
+    for (int number : {1, 2}) {
+        for (int i = 0; i < sweeps.at(number).size(); ++i)
+            sweeps[number][i].frequency = OvFrequency(433'920'000 + 800 * i, OvFrequency::Hz);
+    }
+    Player player(sweeps);
+    QCOMPARE(numbersOf(player.replay.processSweeps()), (QList<int>{0, 1, 2}));
+    QCOMPARE(player.replay.sweep(2).size(), 4);
+}
+
+void ReplayProcessorTest::shortSweepsStartNoGroup_data()
+{
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<QList<int>>("played");
+    QTest::newRow("first one cut short") << QList<int>{2, 4, 4} << QList<int>{0, 1, 2};
+    QTest::newRow("start read twice") << QList<int>{4, 1, 4} << QList<int>{0, 2};
+}
+
+void ReplayProcessorTest::shortSweepsStartNoGroup()
+{
+    QFETCH(QList<int>, points);
+    QList<OvSweep> sweeps;
+    for (int count : qAsConst(points))
+        sweeps.append(recordedSweep(sweeps.size(), count));
+    OvReplayDevice device("OvZUK4VorantixDevice", {{"StartFrequency", 100}, {"StopFrequency", 103}}, 0, {},
+                          OvFrequency());
+    OvReplayProcessor replay(&device, {}, sweeps);
+    const int group = replay.currentSweepGroup();
+    QTEST(numbersOf(replay.processSweeps()), "played");
+    QCOMPARE(replay.currentSweepGroup(), group);
+}
+
 void ReplayProcessorTest::takesPassesThatBeginAboveTheStartFrequency()
 {
     OvReplayDevice device("OvZUK4VorantixDevice", {{"StartFrequency", 99.5}, {"StopFrequency", 104}}, 0, {},
@@ -209,6 +249,27 @@ void ReplayProcessorTest::takesPassesThatBeginAboveTheStartFrequency()
     OvReplayProcessor replay(&device, {}, steadyRun(2));
     QCOMPARE(numbersOf(replay.processSweeps()), (QList<int>{0, 1}));
     QCOMPARE(device.getVariable(OvVar::StartFrequency, 0), 99.5f);
+}
+
+void ReplayProcessorTest::readingAVariableDisturbsNothing()
+{
+    OvReplayDevice device("OvZUK4VorantixDevice",
+                          {{"StartFrequency", 100}, {"StopFrequency", 103}, {"DemodulatorMode", 0}}, 0, {},
+                          OvFrequency());
+    OvReplayProcessor replay(&device, {}, steadyRun(3));
+    QCOMPARE(device.variables().size(), 3);
+    connect(&replay, &OvSweepProcessor::sweepStarted, this, [&] {
+        for (const vid_t vid : device.variables())
+            replay.cache()->value(vid);
+    });
+    QCOMPARE(numbersOf(replay.processSweeps()), (QList<int>{0, 1, 2}));
+}
+
+void ReplayProcessorTest::receiverMayDetachTheDevice()
+{
+    Player player({recordedSweep(0), recordedSweep(1, 4, 200), recordedSweep(2, 4, 200)});
+    connect(&player.replay, &OvSweepProcessor::boundaryChanged, this, [&] { player.replay.setDevice(nullptr); });
+    QCOMPARE(numbersOf(player.replay.processSweeps()), QList<int>{0});
 }
 
 void ReplayProcessorTest::positionsReachSweepsAndLogger()
