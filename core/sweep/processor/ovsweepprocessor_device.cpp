@@ -213,7 +213,8 @@ bool OvSweepProcessor::isLearning() const
 void OvSweepProcessor::signalBoundaryChanged()
 {
     const bool sweeping = device() && device()->isSweeping();
-    if (!d->boundaryTimer->isActive())
+    // Sweeping may have been switched on in the middle of a burst: whatever is paused here must resume.
+    if (sweeping || !d->boundaryTimer->isActive())
         d->sweepingBeforeBoundary = sweeping;
     // Started first: should pausing the device lead back here, the state above must stand.
     d->boundaryTimer->start();
