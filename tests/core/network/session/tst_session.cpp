@@ -1,0 +1,313 @@
+#include "core/network/session/ovserverthread.h"
+#include "core/sweep/processor/ovsweepprocessor.h"
+#include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestserver.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace OvTest;
+
+namespace {
+
+QString debugLog;
+
+QList<OvServerThread *> sessionsOf(const ServerSite &site)
+{
+    return site.server->findChildren<OvServerThread *>();
+}
+
+} // namespace
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void servesNothingBeforeLogin()
+    {
+        ServerSite site;
+        Device *device = site.attach();
+        device->writes.clear();
+        const auto client = site.connect();
+        QVERIFY(waitUntil([&] { return !sessionsOf(site).isEmpty(); }));
+        QSignalSpy refusals(sessionsOf(site).first(), &OvServerThread::eventLogError);
+
+        client->send("*IDN?\nVORA:CTRL:STARTFRQ 5\nSERVER:SHUTDOWN\nnonsense\n");
+        QVERIFY(waitUntil([&] { return refusals.size() == 4; }));
+        site.pass({-80, -70, -60});
+        site.pass({-80, -70, -60});
+        Q_EMIT site.server->processor()->gpsData(OvGeoData());
+        site.server->currentVorantixSetupCompleted();
+
+        client->send(ServerSite::loginLine("admin"));
+        QCOMPARE(client->next(), "AUTHENTICATION:255");
+        QVERIFY(device->writes.isEmpty());
+    }
+
+    void refusalEndsSession_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("answer");
+        const auto row = [](const char *name, const QByteArray &line, const QByteArray &answer) {
+            QTest::newRow(name) << line << answer;
+        };
+        row("wrong password", "AUTHENTICATION:admin&AD4&00\n", "AUTHENTICATION:0:1\n");
+        row("carriage return", ServerSite::loginLine("admin").replace('\n', "\r\n"), "AUTHENTICATION:0:1\n");
+        row("logged in elsewhere", ServerSite::loginLine("reader"), "AUTHENTICATION:0:2\n");
+        row("unknown role", ServerSite::loginLine("nobody"), "AUTHENTICATION:-1:0\n");
+        row("cut", "AUTHENTICATION:adm\n", "AUTHENTICATION:0:0\n");
+    }
+
+    void refusalEndsSession()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, answer);
+        ServerSite site;
+        const auto reader = site.connect("reader");
+        const auto client = site.connect();
+
+        client->send(line + ServerSite::loginLine("admin") + "SERVER:SHUTDOWN\n");
+        QCOMPARE(client->rest(), answer);
+        QVERIFY(site.server->isListening());
+        QCOMPARE(site.connect()->logIn("admin"), "AUTHENTICATION:255");
+        QCOMPARE(site.connect()->logIn("reader"), "AUTHENTICATION:0:2");
+    }
+
+    void clearsOnlyItsOwnMark()
+    {
+        ServerSite site;
+        auto first = site.connect("admin2");
+        QCOMPARE(first->logIn("admin"), "AUTHENTICATION:255");
+        QCOMPARE(site.connect()->logIn("admin2"), "AUTHENTICATION:255");
+
+        first->exchange("SERVER:RELOAD_USERS");
+        QVERIFY(site.server->loadConfigFile(site.path("server.ini")));
+        QCOMPARE(first->ask("SERVER:CONFIG"), "AINFO:SERVER:CON:Using port: 2308");
+
+        auto second = site.connect("admin");
+        first.reset();
+        QVERIFY(waitUntil([&] { return sessionsOf(site).size() == 1; }));
+        QCOMPARE(site.connect()->logIn("admin"), "AUTHENTICATION:0:2");
+        second.reset();
+        QVERIFY(waitUntil([&] { return sessionsOf(site).isEmpty(); }));
+        QCOMPARE(site.connect()->logIn("admin"), "AUTHENTICATION:255");
+    }
+
+    void logsNoDigest()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("ov*.debug=true"));
+        const auto previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { debugLog += text; });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+
+        ServerSite site;
+        const auto client = site.connect();
+        QVERIFY(waitUntil([&] { return !sessionsOf(site).isEmpty(); }));
+        for (const auto signal : {&OvServerThread::eventLogDefault, &OvServerThread::eventLogError})
+            connect(sessionsOf(site).first(), signal, [](const QString &text) { debugLog += text; });
+
+        const QByteArray login = ServerSite::loginLine("admin");
+        client->send(login.mid(5) + login + ' ' + login + "*OPC\n" + login);
+        QVERIFY(client->rest().endsWith("AUTHENTICATION:0:2\n"));
+        site.server.reset();
+
+        const QString logs =
+            debugLog + QString::fromLatin1(readFile(site.path("events.log")) + readFile(site.path("errors.log")));
+        QVERIFY(logs.contains(QLatin1String("\"*OPC\"")));
+        QVERIFY(logs.contains(QLatin1String(">> Authentication for 'admin' successful")));
+        QVERIFY(!logs.contains(QLatin1String(ServerSite::digest("admin").left(16))));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QByteArray>("answer");
+        const auto row = [](const QByteArray &lines, const QByteArray &answer) {
+            QTest::newRow(lines.toPercentEncoding(" :*?")) << lines << answer;
+        };
+        row("*idn?", "AINFO:VORANTIX:INFO:IDN:,00000");
+        row("VORA:INFO:SERIAL?", "AINFO:VORA:INFO:SERIAL:00000");
+        row("VORA:INFO:OPTIONS", "AINFO:VORA:INFO:OPTIONS:OP_Q6x_BROADBAND_DETECTOR,OP_Q41_MEMORY_EXTENSION_1MB,"
+                                 "OP_Q99_SPECIAL_CALIBRATION_OPTION");
+        row("VORA:INFO:MAXHOLD", "AINFO:VORA:INFO:MAXHOLD:0.0 MHz;-170.0 dBm;;");
+        row("VORA:INFO:PROFILE gr\xc3\xbcn more", "AINFO:VORA:INFO:PROFILE:gr\xfcn");
+        row("VORA:INFO:PROFILE caf\xe9", "AINFO:VORA:INFO:PROFILE:caf\xe9");
+        row("VORA:CTRL:STARXYZ ?", "ACMD:1.1:0000:0004:0001:100|ACMD:1.1:0000:0010:StartFrequency:100 MHz");
+        row("VORA:CTRL:ATTEN nan", "ACMD:1.1:0000:0004:0006:0|ACMD:1.1:0000:0010:AttenuationFactor:0");
+        row("VORA:CTRL:ATTEN 1e300", "ACMD:1.1:0000:0004:0006:0|ACMD:1.1:0000:0010:AttenuationFactor:0");
+        row("VORA:CTRL:TYPO ?\nVORA:CTRL:TYPO 1\nVORA:INFO:TYPO\nVORA:CALC:TYPO\nSERVER:RESTART", "");
+        row("VORA:CALC:PSUP 1", "AINFO:VORA:CALC:PSUP:SuppressionDisabled");
+        row("VORA:CALC:TRACE_AVG_BUF_SIZE abc", "AINFO:VORA:CALC:TRACE_AVG_BUF_SIZE:TraceAverageBufferSize:0");
+        row("VORA:CALC:TRACE_RST_MAX", "AINFO:VORA:CALC:TRACE_RST_MAX:Resetted Maximum Trace");
+        row("VORA:CALC:TRG_REF 1\nVORA:CALC:TRG_REF", "AINFO:VORA:CALC:TRG_REF:Trigger reloaded");
+        row("VORA:CALC:RECORD 2\nVORA:CALC:BREC 1", "AINFO:VORA:CALC:BREC:Local recorder is not started");
+        row("*OPC?\n\n\n*XYZ", "AINFO:*OPC:Sending sweep data|AINFO:*XYZ:");
+        row("SERV:DISC\nSERV:DISC\n*IDN?\n*RST\n*TST",
+            "AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:*RST:Reconnect Vorantix|"
+            "AINFO:*TST:Vorantix connected:false|Vorantix is sweeping:false|");
+        row("[3]VORA:CTRL:RBW %1", "AINFO:Received UNKNOWN command: [3]VORA:CTRL:RBW %1|");
+    }
+
+    void answers()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QByteArray, answer);
+        ServerSite site;
+        site.attach()->featureBits = FeatureMemoryExpansion | FeatureBroadband | FeatureSpecialCalibration;
+        QCOMPARE(site.connect("admin")->exchange(lines).join('|'), answer);
+    }
+
+    void readOnlyUserChangesNothing()
+    {
+        ServerSite site;
+        site.write("profiles/p.profile", "<profile id='p'><begin>150 MHz</begin></profile>");
+        Device *device = site.attach();
+        device->writes.clear();
+        const auto reader = site.connect("reader");
+
+        QCOMPARE(reader->exchange("VORA:CTRL:STARTFRQ 5\nVORA:CTRL:SWEEPING 0\nVORA:CTRL:SWPRST 1\nVORA:CALC:RECORD 1\n"
+                                  "VORA:CALC:SWP_PROF p\nVORA:CALC:PSUP 1\n*RST\n*TST\n*CLS\nSERVER:CLIENTS\n"
+                                  "SERVER:DISC\nSERVER:RECO\nSERVER:SDN now"),
+                 QByteArrayList());
+        QCOMPARE(site.server->device(), device);
+        QVERIFY(device->writes.isEmpty() && device->isSweeping());
+        QVERIFY(!site.server->maximumHold().since.isValid());
+
+        QCOMPARE(reader->exchange("VORA:CTRL:RBW").size(), 2);
+        const QByteArrayList list = reader->exchange("SERVER:COMMANDS");
+        QCOMPARE(list.size(), 1);
+        QVERIFY(list.first().contains("<br> VORANTIX:CTRL:DETECTOR   [?|value]<br>"));
+    }
+
+    void takesLinesAsTheyCome()
+    {
+        ServerSite site;
+        const auto client = site.connect("admin");
+        client->send("*OP");
+        QCOMPARE(client->next(), "AINFO:*OP:");
+        client->send(QByteArray("*ESE\0\n*ESR\n", 11));
+        QCOMPARE(client->next(), "AINFO:*ESE:Event status enable (NOOP on server)");
+        QCOMPARE(client->exchange(), QByteArrayList());
+
+        OvServerThread *session = sessionsOf(site).first();
+        client->exchange(session->disconnectNotice().toLatin1());
+        QVERIFY(session->isLoggedIn());
+        QCOMPARE(session->validateCommand("[3] A:B 1000 x]y"), (QStringList{"3", "A:B", "1000"}));
+        QCOMPARE(session->validateCommand("A:B  1"), (QStringList{"0", "A:B", ""}));
+    }
+
+    void answersEachFileRequestOnce()
+    {
+        ServerSite site;
+        Device *device = site.attach();
+        const auto client = site.connect("admin");
+        client->exchange("VORA:CTRL:READ_FILE 30.9\nVORA:CTRL:RFILE 7\nVORA:CTRL:RFILE 0\nVORA:CTRL:RFILE inf");
+
+        for (const int file : {0, 99, 30, 30})
+            Q_EMIT device->fileReadFinished(ushort(file), "\x01\xab", 0);
+        Q_EMIT device->fileReadFinished(7, {}, 1);
+        QCOMPARE(client->exchange(),
+                 (QByteArrayList{"ACMD:1.0:0000:0004:2030:01ab",
+                                 "AINFO:Failed to read file 7 from VORANTIX! Errorcode 1 (File not found)"}));
+    }
+
+    void appliesProfilesOfItsFolderOnly()
+    {
+        ServerSite site;
+        const QByteArray profile = "<profile id='p'><label>Band</label><begin>150 MHz</begin></profile>";
+        site.write("profiles/p.profile", profile);
+        site.write("outside.profile", profile);
+        Device *device = site.attach();
+        const auto client = site.connect("admin");
+
+        QVERIFY(client->ask("VORA:CALC:SWP_PROF ../outside").endsWith(":Profile ../outside does not exist on KTM"));
+        QVERIFY(client->ask("VORA:CALC:SWP_PROF").endsWith(":Custom profile"));
+        QVERIFY(client->ask("VORA:CALC:SWP_PROF p").endsWith(":Applied profile p"));
+        QCOMPARE(device->values.value(OvVar::StartFrequency), 150.0f);
+
+        const QPointer<OvProfile> first = site.server->processor()->profile();
+        client->ask("VORA:CALC:SWP_PROF p");
+        QVERIFY(!first);
+        QVERIFY(client->ask("VORA:CALC:SWP_PROF").endsWith(":Band"));
+    }
+
+    void followsTheNextDevice()
+    {
+        ServerSite site;
+        const auto early = site.connect("admin");
+        const auto asking = site.connect("reader");
+        site.attach();
+        asking->exchange("VORA:CTRL:RBW ?");
+
+        Device *device = site.attach();
+        early->exchange();
+        asking->exchange();
+        device->getVariable(OvVar::SweepTime);
+        QCOMPARE(early->exchange(), QByteArrayList());
+        QCOMPARE(asking->exchange().value(1), "ACMD:1.1:0000:0010:SweepTime:100 ms");
+
+        for (const double level : {-70, -60, -50})
+            site.pass({-80, level, -80});
+        Q_EMIT site.server->processor()->gpsData(OvGeoData());
+        const QByteArrayList pushed = early->exchange();
+        QCOMPARE(pushed.size(), 3);
+        QVERIFY(pushed.at(0).endsWith("$-80#-70#-80$100.000000 MHz#150.000000 MHz#200.000000 MHz"));
+        QVERIFY(pushed.at(1).contains("$-80#-60#-80$"));
+        QVERIFY(pushed.at(2).startsWith("GPSDATA:1.0:0000:"));
+    }
+
+    void dropsClientThatDoesNotRead()
+    {
+        ServerSite site;
+        site.attach();
+        const auto stuck = site.connect("reader");
+        stuck->socket.setReadBufferSize(1);
+        const auto healthy = site.connect("admin");
+        QVERIFY(site.server->startLocalRecording(OvRecordingController::REC_SINGLE));
+
+        const QPointer<OvServerThread> session = sessionsOf(site).first();
+        const QString mebibyte(1024 * 1024, QLatin1Char('x'));
+        while (session->socket()->bytesToWrite() + mebibyte.size() <= OvServerThread::MaximumUnsentBytes)
+            session->write(mebibyte);
+        QVERIFY(session->isLoggedIn());
+        site.pass({-80, -70, -60});
+        site.pass({-80, -70, -60});
+        QVERIFY(!session->isLoggedIn());
+
+        QVERIFY(healthy->next().startsWith("ASWEEP"));
+        QVERIFY(waitUntil([&] { return !session; }));
+        QVERIFY(site.server->recorderIsStarted());
+        site.server.reset();
+        QVERIFY(readFile(site.path("errors.log")).contains("does not read its data"));
+    }
+
+    void recordsUntilBoundary()
+    {
+        ServerSite site;
+        const QString previous = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QDir::setCurrent(site.folder.path());
+        const auto client = site.connect("admin");
+        OvServerThread *session = sessionsOf(site).first();
+        QVERIFY(!session->startRecording(true));
+
+        site.attach();
+        QVERIFY(session->startRecording(true) && session->startRecording(true));
+        QCOMPARE(QDir().entryList({"*_recorded.zdr"}).size(), 1);
+        client->send("VORA:CTRL:RBW 3\n");
+        QCOMPARE(client->next("AINFO"), "AINFO:SweepProcessor Boundary Changed: current Recording will be STOPPED!");
+        QVERIFY(client->next("DEVICE_SETUP").contains("#3:3#"));
+    }
+};
+
+OV_TEST_MAIN(SessionTest)
+
+#include "tst_session.moc"

@@ -1,0 +1,264 @@
+// The server with whole devices and real clients, over loopback.
+
+#include "core/device/discovery/ovvorantixfactory.h"
+#include "core/device/ovhardwareids.h"
+#include "core/device/virtual/ovpreviewvorantixdevice.h"
+#include "core/network/client/ovnetworkdevice.h"
+#include "core/recording/zdr/ovzdrdocument.h"
+#include "core/sweep/processor/ovsweepprocessor.h"
+#include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestserver.h"
+#include "tests/support/scriptedanalyser.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using namespace OvTest;
+
+namespace {
+
+const OvFrequency SignalFrequency(960, OvFrequency::MHz);
+
+void attachSimulation(OvTcpServer &server)
+{
+    auto *device = new OvPreviewVorantixDevice(VorantixZUK4);
+    device->setNoiseLevel(-95.0, 0.0);
+    device->setSignal(SignalFrequency, -40.0, OvFrequency(6, OvFrequency::MHz));
+    device->setVariable(OvVar::SweepTime, 20.0f);
+    server.connectDevice(device);
+}
+
+/// A simulation served from a thread of its own, for clients that block while they wait.
+class RemoteServer : public QThread
+{
+public:
+    RemoteServer()
+    {
+        start();
+        waitUntil([this] { return m_server != nullptr; });
+    }
+
+    ~RemoteServer() override
+    {
+        quit();
+        wait();
+    }
+
+    template<typename Function>
+    auto call(Function function)
+    {
+        decltype(function(*m_server.load())) result{};
+        std::atomic<bool> done{false};
+        QMetaObject::invokeMethod(m_server, [&] {
+            result = function(*m_server.load());
+            done = true;
+        });
+        waitUntil([&] { return done.load(); });
+        return result;
+    }
+
+protected:
+    void run() override
+    {
+        const ServerSite site;
+        attachSimulation(*site.server);
+        m_server = site.server.get();
+        exec();
+    }
+
+private:
+    std::atomic<OvTcpServer *> m_server{nullptr};
+};
+
+/// Whether a package of that kind comes that holds \a text.
+bool receives(Client &client, const QByteArray &kind, const QByteArray &text)
+{
+    return waitUntil([&] { return client.next(kind).contains(text); });
+}
+
+/// The peak of the last sweep of a recording; an empty point if it cannot be read.
+OvMeasurementValue lastPeakIn(const QString &path)
+{
+    QByteArray content = readFile(path);
+    const std::unique_ptr<OvZdrDocument> document(OvZdrDocument::fromXml(&content));
+    return document ? document->sweepAt(document->sweepCount() - 1).maximum() : OvMeasurementValue();
+}
+
+} // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("ov.*.debug=false")); }
+
+    void servesTextClient()
+    {
+        ServerSite site;
+        attachSimulation(*site.server);
+        const auto client = site.connect();
+        QCOMPARE(client->logIn("admin"), "AUTHENTICATION:255");
+        QCOMPARE(client->ask("*IDN?"), "AINFO:VORANTIX:INFO:IDN:Emulated Vorantix Device,00000");
+        QVERIFY(client->next("ASWEEP").contains("$900.000000 MHz#"));
+
+        client->send("VORA:CTRL:STARTFRQ 950\n");
+        QVERIFY(receives(*client, "DEVICE_SETUP", "$1:950#2:1000#"));
+        QVERIFY(receives(*client, "ASWEEP", "$950.000000 MHz#"));
+    }
+
+    void feedsRemoteProcessor()
+    {
+        RemoteServer remote;
+        OvNetworkDevice device;
+        QVERIFY(device.connectHost(QStringLiteral("127.0.0.1"),
+                                   remote.call([](OvTcpServer &server) { return server.serverPort(); })));
+        device.authenticate(QStringLiteral("admin"), QStringLiteral("admin"));
+        QVERIFY(waitUntil([&] { return device.isInitialized(); }));
+
+        OvSweepProcessor processor;
+        processor.setDevice(&device);
+        const auto measuresFrom = [&](int megahertz) {
+            return waitUntil([&] {
+                return processor.currentSweepGroupCount() > 0
+                       && processor.sweeps().last().first().frequency == OvFrequency(megahertz, OvFrequency::MHz);
+            });
+        };
+        QVERIFY(measuresFrom(900));
+        QCOMPARE(processor.sweeps().last().maximum().frequency, SignalFrequency);
+        QCOMPARE(processor.sweeps().last().maximum().value, -40.0);
+
+        QList<OvGeoData> positions;
+        connect(&processor, &OvSweepProcessor::gpsData, [&](const OvGeoData &record) { positions.append(record); });
+        remote.call([](OvTcpServer &server) {
+            OvGeoData record;
+            record.time = QDateTime::currentDateTimeUtc();
+            record.latitude = 5012.5f;
+            Q_EMIT server.processor()->gpsData(record);
+            return true;
+        });
+        QVERIFY(waitUntil([&] { return !positions.isEmpty(); }));
+        QCOMPARE(positions.first().latitude, 5012.5f);
+
+        // The notice neither swallows the next command nor smuggles one in.
+        OvProfile profile(QStringLiteral("band\nSERVER:SHUTDOWN"), OvFrequency(), OvFrequency());
+        processor.setProfile(&profile, false);
+        device.setVariable(OvVar::StartFrequency, 950.0f);
+        QVERIFY(waitUntil([&] { return device.profileId() == QLatin1String("band"); }));
+        QVERIFY(measuresFrom(950));
+    }
+
+    void leavesReadableRecordings()
+    {
+        ServerSite site;
+        attachSimulation(*site.server);
+        site.write("profiles/upper.profile", "<profile id='upper'><begin>950 MHz</begin></profile>");
+        site.write("recording-tasks.ini", "[1]\nName=Idle\nDuration=1\nunit=seconds\n"
+                                          "[2]\nName=upper\nfile=upper.profile\nDuration=1\nunit=hours\n");
+        const auto client = site.connect("admin");
+
+        QVERIFY(client->ask("VORA:CALC:RECORD 1").endsWith("is started"));
+        client->next("ASWEEP");
+        client->ask("VORA:CALC:RECORD 0");
+        QVERIFY(client->ask("VORA:CALC:BREC 1").endsWith("is started"));
+        QVERIFY(receives(*client, "ASWEEP", "$950.000000 MHz#"));
+        client->send("SERVER:SHUTDOWN\n");
+        client->rest();
+
+        QCOMPARE(site.recordings().size(), 2);
+        for (const QString &path : site.recordings())
+            QCOMPARE(lastPeakIn(path).frequency, SignalFrequency);
+    }
+
+    void survivesGarbageAndVanishingClients()
+    {
+        ServerSite site;
+        attachSimulation(*site.server);
+        const auto witness = site.connect("reader");
+
+        const QByteArrayList words{"VORA:CTRL:", "VORA:CALC:", "VORA:INFO:", "SERV:CLT",  "SERV:RELO", "*", "?",  " ",
+                                   "]",          "[",          ":",          "%1",        "\xff",      "$", "\r", "-1",
+                                   "1e99",       "RFILE ",     "PSUP ",      "TRACE_MAX", "PROF ",     "\n"};
+        QRandomGenerator random(7);
+        for (int round = 0; round < 20; ++round) {
+            QByteArray garbage;
+            for (int i = 0; i < 2000; ++i)
+                garbage += words.at(random.bounded(words.size())) + (random.bounded(4) == 0 ? "\n" : "");
+            const auto client = round % 2 ? site.connect("admin") : site.connect();
+            client->send(garbage);
+            if (round % 4 == 1)
+                client->exchange();
+            client->socket.abort();
+        }
+        QVERIFY(witness->exchange("*OPC").contains("AINFO:*OPC:Sending sweep data"));
+        QVERIFY(!witness->next("ASWEEP").isNull());
+    }
+
+    void reopensAnalyser()
+    {
+        FakeFtdiDriver driver;
+        FakeFtdiChip &chip = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1");
+        ScriptedAnalyser analyser(VorantixZUK4);
+        analyser.setVariable(OvVar::StartFrequency, 100.0f);
+        analyser.setVariable(OvVar::StopFrequency, 200.0f);
+        analyser.setVariable(OvVar::SpanFrequency, 100.0f);
+        analyser.attachTo(chip.channel());
+        const auto sendPass = [&analyser] {
+            for (const quint32 megahertz : {100, 150, 200})
+                analyser.send(ScriptedAnalyser::levelPacket(1, megahertz * 100000, -100.0f, -50.0f));
+        };
+
+        ServerSite site;
+        const auto client = site.connect("admin");
+        const QPointer<OvVorantixDevice> first = OvVorantixFactory::openFirstVorantix();
+        site.server->connectDevice(first);
+        QVERIFY(client->next("DEVICE_SETUP").contains("$1:100#2:200#"));
+        QVERIFY(client->ask("VORA:CALC:RECORD 1").endsWith("is started"));
+        sendPass();
+
+        client->send("*RST\n*RST\n");
+        QVERIFY(!client->next("AINFO:SERVER:RECONNECT_VORANTIX").isNull());
+        QVERIFY(!first && site.server->device() && !site.server->recorderIsStarted());
+        QCOMPARE(OvVorantixFactory::openDevices(), {site.server->device()});
+
+        client->next("DEVICE_SETUP");
+        client->send("VORA:CTRL:SWEEPING 1\n");
+        QSignalSpy finished(site.server->processor(), SIGNAL(traceAverageBufferStatus(int, int)));
+        QVERIFY(waitUntil([&] {
+            if (site.server->device()->isSweeping())
+                sendPass();
+            return !finished.isEmpty();
+        }));
+        QVERIFY(!client->next("ASWEEP").isNull());
+
+        chip.channel().fail("open", FT_DEVICE_NOT_OPENED);
+        client->ask("*RST");
+        QVERIFY(waitUntil([&] { return chip.channel().calls().count(QStringLiteral("open")) >= 3; }));
+        QVERIFY(!client->exchange().join().contains("RECONNECT_VORANTIX"));
+        QVERIFY(!site.server->device());
+        site.server.reset();
+        QVERIFY(readFile(site.path("errors.log")).contains("Couldn't reconnect device"));
+    }
+
+    void shutdownCallsReopeningOff()
+    {
+        FakeFtdiDriver driver;
+        const FakeFtdiChannel &channel = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1").channel();
+        ServerSite site;
+        const QPointer<Device> device = site.attach();
+        site.server->reconnectVorantix();
+        site.server->shutdown();
+        QVERIFY(waitUntil([&] { return !device; }));
+        QCoreApplication::processEvents();
+        QVERIFY(channel.calls().isEmpty());
+    }
+};
+
+OV_TEST_MAIN(EndToEndTest)
+
+#include "tst_endtoend.moc"
