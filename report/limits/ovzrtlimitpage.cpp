@@ -71,7 +71,7 @@ int OvZrtLimitPage::reserveImageNumbers(int first)
 void OvZrtLimitPage::updateContent()
 {
     QDomDocument document;
-    QDomElement div = appendElement(document, QStringLiteral("div"));
+    QDomElement div = document.createElement(QStringLiteral("div"));
     m_images.clear();
     for (OvZrtLimit *limit : qAsConst(m_limits))
         limit->updateContent(div, m_images, m_firstImageNumber);

@@ -91,7 +91,7 @@ void OvZrtMarkerPage::setMarkerList(OvSpectrumMarkerList *list)
 void OvZrtMarkerPage::updateContent()
 {
     QDomDocument document;
-    const QDomElement div = appendElement(document, QStringLiteral("div"));
+    const QDomElement div = document.createElement(QStringLiteral("div"));
     const QDomElement table =
         appendEmptyElement(div, QStringLiteral("table"), {{QStringLiteral("class"), QStringLiteral("marker")}});
     appendHeaderRow(table, {tr("ID"), tr("Name"), tr("Type"), tr("Trace"), tr("Frequency"), tr("Value"), tr("Limit"),

@@ -213,7 +213,7 @@ void OvZrtScenePage::updateContent()
         m_image = m_image.transformed(QTransform().rotate(LandscapeRotation));
 
     QDomDocument document;
-    QDomElement div = appendElement(document, QStringLiteral("div"));
+    QDomElement div = document.createElement(QStringLiteral("div"));
     if (m_image.isNull()) {
         Q_EMIT error(tr("not enough memory for the image of page '%1'").arg(title()));
     } else {
