@@ -48,20 +48,10 @@ void readCalibration(const QByteArray &file, OvDeviceDescription &description)
     description.hasCalibration = true;
 }
 
-/// Four bytes of two decimal digits each.
 void readCalibrationDate(const QByteArray &file, OvDeviceDescription &description)
 {
-    enum { Month, Day, Year, Century, Size };
-    constexpr int EarliestYear = 2000;
-    if (file.size() != Size)
-        return;
-
-    const auto number = [&file](int position) {
-        const auto digits = quint8(file.at(position));
-        return (digits >> 4) * 10 + (digits & 0xF);
-    };
-    const QDate date(number(Century) * 100 + number(Year), number(Month), number(Day));
-    if (date.isValid() && date.year() >= EarliestYear)
+    const QDate date = OvDeviceFile::calibrationDateFrom(file);
+    if (date.isValid())
         description.calibrationDate = date;
 }
 

@@ -1,5 +1,8 @@
 #include "core/device/tables/ovdevicefiles.h"
 
+#include <QByteArray>
+#include <QDate>
+
 #include <iterator>
 
 namespace {
@@ -68,4 +71,20 @@ const device_file_desc *lookup_file_desc(unsigned int id)
 const device_file_desc *get_vorantix_filedesc(int index)
 {
     return index >= 0 && index < int(std::size(fileTable)) ? &fileTable[index] : nullptr;
+}
+
+QDate OvDeviceFile::calibrationDateFrom(const QByteArray &contents)
+{
+    // Four bytes of two decimal digits each.
+    enum { Month, Day, Year, Century, Size };
+    constexpr int EarliestYear = 2000;
+    if (contents.size() != Size)
+        return {};
+
+    const auto number = [&contents](int position) {
+        const auto digits = quint8(contents.at(position));
+        return (digits >> 4) * 10 + (digits & 0xF);
+    };
+    const QDate date(number(Century) * 100 + number(Year), number(Month), number(Day));
+    return date.year() >= EarliestYear ? date : QDate();
 }

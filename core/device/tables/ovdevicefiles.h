@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+class QByteArray;
+class QDate;
+
 /// The ids of the files that an analyser stores.
 namespace OvDeviceFile {
 enum : quint16 {
@@ -20,7 +23,10 @@ enum : quint16 {
     LoggerProgram = 200,
     LoggerData = 1000,
 };
-}
+
+/// The date in the \a contents of the CalibrationDate file; null when they hold none.
+OVCORE_EXPORT QDate calibrationDateFrom(const QByteArray &contents);
+} // namespace OvDeviceFile
 
 /// The values of device_file_desc::kind.
 namespace OvDeviceFileKind {
