@@ -1,0 +1,205 @@
+#include "data/geo/ovgeodataprocessor_p.h"
+
+#include "core/device/base/ovvorantixdevice.h"
+#include "core/device/gps/ovgpsloggerdevice.h"
+#include "core/recording/replay/ovreplayprocessor.h"
+#include "core/recording/zdr/ovzdrdocument.h"
+#include "core/values/ovsettings.h"
+#include "core/values/ovstoragelocation.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int NoStoredFile = -1;
+
+OvGeoData inDecimalDegrees(OvGeoData record)
+{
+    record.latitude = float(OvGeoData::convertNmeaLatLonToDecimal(record.latitude));
+    record.longitude = float(OvGeoData::convertNmeaLatLonToDecimal(record.longitude));
+    return record;
+}
+
+OvGeoData withDescription(OvGeoData record)
+{
+    if (record.description.isEmpty()) {
+        record.description =
+            OvPlacemarkTable::begin(record, 'g')
+            + OvPlacemarkTable::row(QStringLiteral("Altitude"), QStringLiteral("%1 m").arg(record.elevation))
+            + OvPlacemarkTable::end();
+    }
+    return record;
+}
+
+/// Only the logger measures the air pressure, so it tells the logger's records from plain positions.
+bool hasSensorData(const OvGeoData &record)
+{
+    return record.barometer != 0.0f;
+}
+
+OvSweepProcessor::PeakSuppressionMode configuredSuppression(const OvVorantixDevice &device)
+{
+    const bool lowFrequencyLine = device.isDeviceType(VorantixZL);
+    const struct
+    {
+        const char *key;
+        bool applies;
+        OvSweepProcessor::PeakSuppressionMode mode;
+    } choices[] = {
+        {"SweepProcessor/PeakSuppressionCustom", true, OvSweepProcessor::SuppressCustomPeaks},
+        {"SweepProcessor/PeakSuppressionZL", lowFrequencyLine, OvSweepProcessor::SuppressZLPeaks},
+        {"SweepProcessor/PeakSuppression20", !lowFrequencyLine, OvSweepProcessor::Suppress20MHzPeaks},
+        {"SweepProcessor/PeakSuppression10", !lowFrequencyLine, OvSweepProcessor::Suppress10MHzPeaks},
+    };
+    for (const auto &choice : choices) {
+        if (choice.applies && OvSettings::value(QLatin1String(choice.key), false).toBool())
+            return choice.mode;
+    }
+    return OvSweepProcessor::SuppressionDisabled;
+}
+
+void applySuppressionSettings(OvReplayProcessor &replay)
+{
+    const QString name = OvSettings::value(QStringLiteral("SweepProcessor/PeakSuppressionFile")).toString();
+    if (!name.isEmpty()) {
+        const QString path = OvStorageLocation::dataFilename(name, true);
+        if (QFile::exists(path))
+            replay.setPeakSuppression(path, true);
+    }
+    replay.setPeakSuppression(configuredSuppression(*replay.device()));
+}
+
+} // namespace
+
+void OvGeoDataProcessorPrivate::addWaypoint(OvGeoData record)
+{
+    waypoints.insert(withDescription(std::move(record)));
+}
+
+OvGeoDataProcessor::OvGeoDataProcessor(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<OvGeoDataProcessorPrivate>())
+{
+    // As a child the timer follows the processor into another thread.
+    d->streamTimer.setParent(this);
+    d->streamTimer.setSingleShot(true);
+    connect(&d->streamTimer, &QTimer::timeout, this, &OvGeoDataProcessor::finishNmeaProcessing);
+}
+
+OvGeoDataProcessor::~OvGeoDataProcessor() = default;
+
+bool OvGeoDataProcessor::loadStoredNmeaContent(const QString &path, int timeoutMs)
+{
+    return loadStoredNmeaContent(new OvGpsLoggerDevice(this, new QFile(path)), NoStoredFile, timeoutMs);
+}
+
+bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int file, int timeoutMs)
+{
+    if (!device)
+        return false;
+
+    connect(device, &OvGpsLoggerDevice::gpsRecordRead, this, &OvGeoDataProcessor::addNmeaRecord, Qt::UniqueConnection);
+    if (!device->init()) {
+        if (device->parent() == this)
+            device->deleteLater();
+        return false;
+    }
+
+    // Not before init(): a USB logger handles events there, and the load could end before it has begun.
+    d->streamTimer.start(std::max(timeoutMs, 0));
+    const QPointer<OvGeoDataProcessor> alive(this);
+    if (file > 0)
+        device->loadFile(file);
+    if (device->ioIsFile())
+        device->setStreaming(true);
+    if (alive && d->streamTimer.isActive()) {
+        QEventLoop loop;
+        connect(this, &OvGeoDataProcessor::nmeaProcessingFinished, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void OvGeoDataProcessor::addNmeaRecord(OvGeoData record)
+{
+    if (d->streamTimer.isActive())
+        d->streamTimer.start();
+    d->addWaypoint(inDecimalDegrees(std::move(record)));
+    Q_EMIT nmeaRecordProcessed();
+}
+
+void OvGeoDataProcessor::finishNmeaProcessing()
+{
+    d->streamTimer.stop();
+    const QList<OvGpsLoggerDevice *> loggers = findChildren<OvGpsLoggerDevice *>();
+    for (OvGpsLoggerDevice *logger : loggers)
+        logger->deleteLater();
+    Q_EMIT nmeaProcessingFinished();
+}
+
+bool OvGeoDataProcessor::processZdrData(OvZdrDocument *document)
+{
+    if (!document || document->sweepCount() < 1)
+        return false;
+
+    auto *replay = new OvReplayProcessor(document, this, true);
+    applySuppressionSettings(*replay);
+    connect(replay, &OvSweepProcessor::gpsData, this, &OvGeoDataProcessor::addNmeaRecord);
+    connect(replay, &OvSweepProcessor::sweepFinished, this, &OvGeoDataProcessor::addSweep);
+    connect(replay, &OvReplayProcessor::playbackStopped, this, &OvGeoDataProcessor::zdrFinished);
+    replay->startPlayback();
+    d->zdrRunning = true;
+    return true;
+}
+
+void OvGeoDataProcessor::addSweep(OvSweep &sweep)
+{
+    const OvGeoData position = sweep.geoData();
+    if (!position.isEmpty())
+        sweep.setGeoData(withDescription(inDecimalDegrees(position)));
+    Q_EMIT sweepLoaded(sweep);
+    d->sweeps.append(sweep);
+}
+
+void OvGeoDataProcessor::zdrFinished(bool status)
+{
+    d->zdrRunning = false;
+    Q_EMIT zdrProcessingFinished(status);
+}
+
+bool OvGeoDataProcessor::hasGeoData() const
+{
+    return !d->waypoints.isEmpty();
+}
+
+OvGeoData *OvGeoDataProcessor::findWaypoint(const QDateTime &start, const QDateTime &stop, int toleranceMs) const
+{
+    return d->waypoints.find(start, stop, toleranceMs);
+}
+
+int OvGeoDataProcessor::assignWaypoints(int toleranceMs)
+{
+    int positioned = 0;
+    // By index: a progress dialog handles events, which may bring further sweeps.
+    for (int i = 0; i < d->sweeps.size(); ++i) {
+        Q_EMIT assigningSweepWaypoint(i, d->sweeps.size());
+
+        OvSweep &sweep = d->sweeps[i];
+        const OvGeoData own = sweep.geoData();
+        if (own.isEmpty() || !hasSensorData(own)) {
+            const OvGeoData *waypoint = findWaypoint(sweep.startTime(), sweep.stopTime(), toleranceMs);
+            if (waypoint && (own.isEmpty() || hasSensorData(*waypoint)))
+                sweep.setGeoData(*waypoint);
+        }
+        if (!sweep.geoData().isEmpty())
+            ++positioned;
+    }
+    return positioned;
+}
+
+#include "moc_ovgeodataprocessor.cpp"

@@ -1,0 +1,113 @@
+// Reads waypoints from GPX documents.
+
+#include "data/geo/ovgeodataprocessor_p.h"
+
+#include <cmath>
+
+namespace {
+
+/// The element that follows \a element in document order, within \a root.
+QDomElement nextElement(const QDomNode &root, QDomNode element)
+{
+    QDomElement next = element.firstChildElement();
+    for (; next.isNull() && element != root; element = element.parentNode())
+        next = element.nextSiblingElement();
+    return next;
+}
+
+/// The first descendant of \a root called \a tag that comes after \a position.
+QDomElement nextDescendant(const QDomNode &root, const QDomNode &position, QStringView tag)
+{
+    QDomElement element = nextElement(root, position);
+    while (!element.isNull() && element.tagName() != tag)
+        element = nextElement(root, element);
+    return element;
+}
+
+QList<QDomElement> descendants(const QDomNode &root, QStringView tag)
+{
+    QList<QDomElement> found;
+    for (QDomElement element = nextDescendant(root, root, tag); !element.isNull();
+         element = nextDescendant(root, element, tag))
+        found.append(element);
+    return found;
+}
+
+QDateTime parseTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC);
+    return time.toUTC();
+}
+
+float parseNumber(const QString &text)
+{
+    const float number = text.toFloat();
+    return std::isfinite(number) ? number : 0.0f;
+}
+
+OvGeoData readTrackPoint(const QDomElement &point)
+{
+    const auto text = [&point](QStringView tag) { return nextDescendant(point, point, tag).text(); };
+    OvGeoData record;
+    record.latitude = parseNumber(point.attribute(QStringLiteral("lat")));
+    record.longitude = parseNumber(point.attribute(QStringLiteral("lon")));
+    record.elevation = parseNumber(text(u"ele"));
+    record.name = text(u"name");
+    record.description = text(u"desc");
+    record.time = parseTime(text(u"time"));
+    return record;
+}
+
+bool isDataTrack(const QDomElement &track)
+{
+    return track.attribute(QStringLiteral("name")).startsWith(QLatin1String("_OVRENTA_DATA_TRACK"));
+}
+
+} // namespace
+
+bool OvGeoDataProcessor::loadGpxDocument(QIODevice *device, QString *errorMessage, int *errorLine, int *errorColumn)
+{
+    // The parser keeps what it read before an error, and half a track must not pass for a whole one.
+    if (!device || !d->gpxDocument.setContent(device, false, errorMessage, errorLine, errorColumn))
+        d->gpxDocument.clear();
+    return parseGpxTrackData();
+}
+
+QDomElement OvGeoDataProcessor::getMasterTrackElement() const
+{
+    QDomElement master;
+    QDateTime masterStart;
+    const QList<QDomElement> tracks = descendants(d->gpxDocument, u"trk");
+    for (const QDomElement &track : tracks) {
+        if (isDataTrack(track))
+            continue;
+        const QDateTime start = parseTime(getDataOfElement(track, QStringLiteral("trkpt/time")));
+        if (!masterStart.isValid() || (start.isValid() && start > masterStart)) {
+            master = track;
+            masterStart = start;
+        }
+    }
+    return master;
+}
+
+bool OvGeoDataProcessor::parseGpxTrackData()
+{
+    const QDomElement track = getMasterTrackElement();
+    if (track.isNull())
+        return false;
+
+    const QList<QDomElement> points = descendants(track, u"trkpt");
+    for (const QDomElement &point : points)
+        d->addWaypoint(readTrackPoint(point));
+    return true;
+}
+
+QString OvGeoDataProcessor::getDataOfElement(QDomElement element, QString path)
+{
+    const QStringList tags = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &tag : tags)
+        element = nextDescendant(element, element, tag);
+    return element.text();
+}
