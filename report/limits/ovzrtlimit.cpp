@@ -141,6 +141,7 @@ void OvZrtLimit::createTemplateFromScene(OvGraphicsLimitScene *scene, QDomElemen
 
 void OvZrtLimit::setupScene()
 {
+    m_highestPercent = 0.0;
     m_scene->setLimitByName(m_settings.limitName);
     m_scene->setEnableLogarithmicScaling(m_settings.logarithmic);
     m_scene->setPeakCount(m_settings.peakCount);
@@ -156,9 +157,15 @@ void OvZrtLimit::setupScene()
 
 void OvZrtLimit::setProcessor(OvSweepProcessor *processor)
 {
-    if (processor)
-        setupScene();
+    disconnect(m_sweepWatch);
     m_scene->setProcessor(processor);
+    if (!processor)
+        return;
+
+    setupScene();
+    // Connected after the scene, which has therefore seen the sweep.
+    m_sweepWatch = connect(processor, &OvSweepProcessor::sweepFinished, this,
+                           [this] { m_highestPercent = std::max(m_highestPercent, absoluteMaximum()); });
 }
 
 #include "moc_ovzrtlimit.cpp"

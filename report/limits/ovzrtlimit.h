@@ -22,7 +22,7 @@ class OvZrtLimitBar;
 /// \endcode
 /// "list" sizes the table. "dynamic" is the percentage at the end of the bars, or "auto". "options"
 /// gives the seconds that the bars look back on and the peaks taken from every sweep. For "check"
-/// see OvZrtLimitBar.
+/// see OvZrtLimitBar. Where bars and table would understate the recording, the image says so.
 class OVREPORT_EXPORT OvZrtLimit : public OvZrtObject
 {
     Q_OBJECT
@@ -74,9 +74,14 @@ private:
 
     QSize imageSize() const;
     QImage renderBars();
+    double absoluteMaximum() const;
+    QString caveat() const;
     void appendPeakTable(const QDomElement &div) const;
 
     Settings m_settings;
     QList<OvZrtLimitBar *> m_bars;
     OvGraphicsLimitScene *const m_scene;
+    /// The highest percentage of the run. Unlike the bars, it outlasts a change of settings in the recording.
+    double m_highestPercent = 0.0;
+    QMetaObject::Connection m_sweepWatch;
 };

@@ -93,15 +93,29 @@ QImage OvZrtLimit::renderBars()
     QImage image = renderOnPaper(*m_scene);
     m_scene->setSceneRect(previousRect);
 
-    // Bars that have seen no level read 0 %, which would pass for a result far below the limit.
-    const bool compared = m_scene->widget()->barValue(OvGraphicsLimitWidget::MaximumAbsoluteBar) > 0.0;
-    if (!compared && !image.isNull()) {
+    if (const QString text = caveat(); !text.isEmpty() && !image.isNull()) {
         QPainter painter(&image);
         painter.setPen(Qt::red);
-        painter.drawText(image.rect(), Qt::AlignHCenter | Qt::AlignBottom,
-                         tr("No result: no level was compared with this limit"));
+        painter.drawText(image.rect(), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
     }
     return image;
+}
+
+double OvZrtLimit::absoluteMaximum() const
+{
+    return m_scene->widget()->barValue(OvGraphicsLimitWidget::MaximumAbsoluteBar);
+}
+
+/// What keeps a reader from taking low bars for a safe result; empty when they tell the truth.
+QString OvZrtLimit::caveat() const
+{
+    const OvLimit *limit = m_scene->limit();
+    if (!limit || !emu_find(limit->measureUnit()) || m_highestPercent <= 0.0)
+        return tr("No result: no level was compared with this limit");
+    if (m_highestPercent > absoluteMaximum())
+        return tr("Incomplete: the check restarted during the recording; earlier sweeps reached %1")
+            .arg(numberText(m_highestPercent, QStringLiteral("%")));
+    return {};
 }
 
 void OvZrtLimit::appendPeakTable(const QDomElement &div) const
