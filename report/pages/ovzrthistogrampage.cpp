@@ -127,6 +127,8 @@ bool OvZrtHistogramPage::createTemplateFromScene(OvGraphicsScene *scene, QDomEle
 
 void OvZrtHistogramPage::setupScene()
 {
+    // First, so that the cells are sized for the same layout in every run.
+    m_scene->histogramWidget()->setScrollBarEnabled(false);
     OvZrtScenePage::setupScene();
     m_scene->setBufferSize(m_options.bufferSize);
     m_scene->setDrain(m_options.drain);
@@ -135,7 +137,6 @@ void OvZrtHistogramPage::setupScene()
     m_scene->setResolution(m_options.resolution);
     m_scene->setGaussRadius(0);
     m_scene->setFadeoutMaxtime(0);
-    m_scene->histogramWidget()->setScrollBarEnabled(false);
     m_scene->setAutoAdjustOnce(fitsLevels());
 }
 

@@ -24,6 +24,19 @@ Attributes optionAttributes(bool smooth, bool filled, const QString &channelProf
     return options;
 }
 
+void styleForPaper(QListWidget *legend)
+{
+    // A style sheet that clears the background makes the check boxes black, which hides their ticks.
+    QPalette palette(Qt::white, Qt::white);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    legend->setStyleSheet(QString());
+    legend->setPalette(palette);
+    legend->setFrameShape(QFrame::NoFrame);
+    legend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 } // namespace
 
 OvZrtSpectrumPage::OvZrtSpectrumPage(QObject *parent)
@@ -130,8 +143,7 @@ void OvZrtSpectrumPage::applyPrintLook()
     plot->setFontColor(Qt::black);
     plot->setSmoothLines(m_smooth);
     plot->setSmoothLinesFilled(m_filled);
-    plot->traceLegendWidget()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    plot->traceLegendWidget()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleForPaper(plot->traceLegendWidget());
 }
 
 void OvZrtSpectrumPage::setupChannelOverlay()
