@@ -1,0 +1,349 @@
+#include "graphics/scenes/plots/ovgraphicschannelpowerscene.h"
+#include "graphics/scenes/plots/ovgraphicsdaylogscene.h"
+#include "graphics/scenes/plots/ovgraphicshistogramscene.h"
+#include "graphics/widgets/channels/ovchannelpowerbar.h"
+#include "report/pages/ovzrtchannelpowerpage.h"
+#include "report/pages/ovzrtdaylogpage.h"
+#include "report/pages/ovzrthistogrampage.h"
+#include "report/pages/ovzrtspectrumpage.h"
+#include "report/pages/ovzrtwaterfallpage.h"
+#include "tests/report/pagefixture.h"
+#include "tests/support/ovtestmain.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace OvTest;
+
+namespace {
+
+std::unique_ptr<OvZrtScenePage> createPage(const QString &text)
+{
+    if (text.startsWith("<spectrum"))
+        return std::make_unique<OvZrtSpectrumPage>();
+    if (text.startsWith("<waterfall"))
+        return std::make_unique<OvZrtWaterfallPage>();
+    if (text.startsWith("<histogram"))
+        return std::make_unique<OvZrtHistogramPage>();
+    if (text.startsWith("<channelpower"))
+        return std::make_unique<OvZrtChannelpowerPage>();
+    return std::make_unique<OvZrtDaylogPage>();
+}
+
+QList<OvSweep> twentySweeps()
+{
+    QList<OvSweep> sweeps;
+    for (int i = 0; i < 20; ++i)
+        sweeps.append(sweepWith(i, {{120, -40 + i % 5}, {160, -50}}));
+    return sweeps;
+}
+
+/// The pixels that are no shade of grey, outside the legends at the top.
+int colouredPixels(const QImage &image)
+{
+    const int legendHeight = 100;
+    return countPixels(image.copy(0, legendHeight, image.width(), image.height() - legendHeight),
+                       [](const QColor &color) { return color.saturation() > 100 && color.value() > 50; });
+}
+
+} // namespace
+
+class ScenePagesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void drawsTheRecording_data();
+    void drawsTheRecording();
+    void survivesOddNumbers_data();
+    void survivesOddNumbers();
+    void sizesTheImage_data();
+    void sizesTheImage();
+    void writesBack_data();
+    void writesBack();
+    void keepsTheLevelsOfAScene();
+    void showsAndGeneratesTraces();
+    void reportsWhatThePlotLacks();
+    void waterfallRestsAfterTheRun();
+    void showsTheNamedChannelsOnly();
+    void choosesTheDaylogWindow_data();
+    void choosesTheDaylogWindow();
+    void generatesOptions();
+};
+
+void ScenePagesTest::initTestCase()
+{
+    addFlatLimit("flat", -45, EMU_DBM);
+
+    OvChannelInfo *root = OvDataManager::instance()->getChannelInfoRoot();
+    auto *band = new OvChannelInfo(root, OvChannelInfo::Generic, mhz(110), mhz(170), "Band");
+    band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(110), mhz(130), "A"));
+    band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(150), mhz(170), "B"));
+    root->appendChild(band);
+}
+
+void ScenePagesTest::drawsTheRecording_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("spectrum") << "<spectrumpage width='500'><trace color='red'/><trace type='min'/></spectrumpage>";
+    QTest::newRow("waterfall") << "<waterfallpage width='500'><options lines='20'/></waterfallpage>";
+    QTest::newRow("histogram") << "<histogrampage width='500'><options resolution='low'/></histogrampage>";
+    QTest::newRow("histogram with one fixed level")
+        << "<histogrampage width='500'><scaling reflevel='-120'/><options resolution='low'/></histogrampage>";
+    QTest::newRow("histogram with fixed levels")
+        << "<histogrampage width='500'><scaling unit='5' reflevel='0' dynamic='5' scale='0'/>"
+           "<options resolution='low'/></histogrampage>";
+    QTest::newRow("channel power") << "<channelpowerpage width='500'><options mode='peak' channelprofile='Band'/>"
+                                      "<trace enabled='1'/></channelpowerpage>";
+    QTest::newRow("day log") << "<daylogpage width='500'/>";
+}
+
+void ScenePagesTest::drawsTheRecording()
+{
+    QFETCH(QString, text);
+    const auto page = createPage(text);
+    const PageResult first = run(*page, text, twentySweeps());
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.images.size(), 1);
+
+    const PageResult empty = run(*page, QList<OvSweep>());
+    QVERIFY(colouredPixels(first.image()) > colouredPixels(empty.image()) + 200);
+
+    const PageResult again = run(*page, twentySweeps());
+    QVERIFY(again.images.keys() != first.images.keys());
+    QCOMPARE(again.image(), first.image());
+}
+
+void ScenePagesTest::survivesOddNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *tag : {"spectrum", "waterfall", "histogram", "channelpower", "daylog"}) {
+        for (const char *number : {"-7", "1", "2147483647"}) {
+            QTest::addRow("%s %s", tag, number)
+                << QString("<%1page width='%2' height='%2'><scaling reflevel='%2' dynamic='%2' scale='%2'/>"
+                           "<options lines='%2' gauss='%2' max='%2' raise='%2' drain='%2' timeframe='%2' "
+                           "resolution='verylow'/></%1page>")
+                       .arg(tag, number);
+        }
+    }
+}
+
+void ScenePagesTest::survivesOddNumbers()
+{
+    QFETCH(QString, text);
+    QVERIFY(!run(*createPage(text), text, twentySweeps().mid(0, 3)).image().isNull());
+}
+
+void ScenePagesTest::sizesTheImage_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("portrait") << "" << QSize(1024, 1331);
+    QTest::newRow("landscape is turned") << "landscape='yes'" << QSize(716, 1024);
+    QTest::newRow("width") << "width='600.9' height='0'" << QSize(600, 780);
+    QTest::newRow("both") << "width='600' height='200'" << QSize(600, 200);
+    QTest::newRow("unreadable") << "width='32768' height='inf'" << QSize(1024, 1331);
+}
+
+void ScenePagesTest::sizesTheImage()
+{
+    QFETCH(QString, attributes);
+    OvZrtDaylogPage page;
+    QTEST(run(page, "<daylogpage " + attributes + "/>", {}).image().size(), "size");
+}
+
+void ScenePagesTest::writesBack_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("spectrum")
+        << "<spectrumpage width='600.5' height='auto'><markerpage/>"
+           "<scaling mode='logarithmic' unit='9' reflevel='0.5' dynamic='0' scale='4'/>"
+           "<options smooth='on' channelprofile='Band'/><trace type='MIN' src='x' legend='l'/>"
+           "<div><trace type='limit' src='flat' enabled='0' color='red'/></div></spectrumpage>"
+        << "<spectrumpage landscape='0' width='600' height='auto'>"
+           "<scaling mode='log10' unit='9' reflevel='0.5' scale='4'/>"
+           "<options smooth='1' filled='0' channelprofile='Band'/><trace type='min' enabled='1' legend='l'/>"
+           "<trace type='limit' src='flat' enabled='0' color='red'/></spectrumpage>";
+    QTest::newRow("waterfall")
+        << "<waterfallpage><scaling mode='Log10' unit='18' reflevel='nan'/><options lines='0' "
+           "gauss='-2'/></waterfallpage>"
+        << "<waterfallpage landscape='0'><scaling mode='linear'/><options lines='1' gauss='0'/></waterfallpage>";
+    QTest::newRow("histogram")
+        << "<histogrampage><options max='-1' raise='9.9' resolution='Very Low' mode='Points'/></histogrampage>"
+        << "<histogrampage landscape='0'><scaling mode='linear'/>"
+           "<options max='1' raise='9' drain='80' gauss='3' resolution='verylow' mode='points'/></histogrampage>";
+    QTest::newRow("channel power")
+        << "<channelpowerpage><options mode='Channel Average'/><trace enabled='1'/><trace enabled='0'/>"
+           "<trace type='average' background='1'/><trace type='end' background-trace='1'/></channelpowerpage>"
+        << "<channelpowerpage landscape='0'><scaling mode='linear'/>"
+           "<options mode='agilent channelpower' channelprofile=''/><trace type='max' enabled='1' "
+           "background-trace='0'/>"
+           "<trace type='min' enabled='0' background-trace='0'/><trace type='avg' enabled='0' background-trace='1'/>"
+           "<trace type='end' enabled='0' background-trace='1'/></channelpowerpage>";
+    QTest::newRow("day log")
+        << "<daylogpage><options timeframe='0'/></daylogpage>"
+        << "<daylogpage landscape='0'><scaling mode='linear'/><options timeframe='auto'/></daylogpage>";
+    const QString tokens = "<daylogpage landscape='%TURN%' width='%WIDE#%'><scaling mode='linear' reflevel='%LOW#%'/>"
+                           "<options timeframe='%TIME#%'/></daylogpage>";
+    QTest::newRow("tokens") << tokens << tokens;
+}
+
+void ScenePagesTest::writesBack()
+{
+    QFETCH(QString, read);
+    QFETCH(QString, written);
+    const auto page = createPage(read);
+    QCOMPARE(rewritten(*page, read), canonical(Xml(written).root));
+    QCOMPARE(rewritten(*page, written), canonical(Xml(written).root));
+}
+
+void ScenePagesTest::keepsTheLevelsOfAScene()
+{
+    OvGraphicsDaylogScene scene;
+    scene.setMeasureUnitById(EMU_VOLT);
+    scene.setReference(2);
+    scene.setDynamic(50);
+
+    OvZrtDaylogPage page;
+    for (const emsi_unit &prefix : emsi_table) {
+        scene.setUnitScaling(&prefix);
+        Xml element("<daylogpage width='100'/>");
+        QVERIFY(OvZrtDaylogPage::createTemplateFromScene(&scene, element.root));
+        page.setTemplate(element.root);
+        run(page, {sweepWith(0, {})}, [&] {
+            const OvGraphicsScene *shown = page.scene();
+            QCOMPARE(shown->measureUnitId(), EMU_VOLT);
+            QVERIFY(shown->unitScaling() == &prefix || !prefix.scaling);
+            QCOMPARE(double(shown->reference() * shown->unitScaling()->factor / prefix.factor), 2.0);
+            QCOMPARE(double(shown->dynamic() * shown->unitScaling()->factor / prefix.factor), 50.0);
+        });
+    }
+}
+
+void ScenePagesTest::showsAndGeneratesTraces()
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath("night.1.zdr"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(zdrRecording({sweepWith(0, {{170, -45}})}));
+    file.close();
+
+    OvZrtSpectrumPage page;
+    const QString text = QString("<spectrumpage width='400'><options filled='1' channelprofile='Band'/>"
+                                 "<trace type='end' enabled='0' color='#010101'/><trace color='#020202' label='peak'/>"
+                                 "<trace type='limit' src='flat'/><trace type='static' src='%1'/></spectrumpage>")
+                             .arg(file.fileName());
+    const QImage first = run(page, text, twentySweeps()).image();
+
+    Xml generated("<page/>");
+    const PageResult second =
+        run(page, twentySweeps(), [&] { OvZrtSpectrumPage::createTemplateFromScene(page.scene(), generated.root); });
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.image(), first);
+
+    QCOMPARE(canonical(generated.root.firstChildElement("options")), "options(channelprofile=Band filled=1 smooth=0)");
+    const QDomNodeList traces = generated.root.elementsByTagName("trace");
+    QCOMPARE(traces.size(), 6);
+    QCOMPARE(canonical(traces.at(0)), "trace(color=#010101 enabled=0 label= type=end)");
+    QCOMPARE(canonical(traces.at(1)), "trace(color=#020202 enabled=1 label=peak type=max)");
+    QCOMPARE(canonical(traces.at(4)), "trace(color=#0000ff enabled=1 label=flat src=flat type=limit)");
+    QCOMPARE(traces.at(5).toElement().attribute("src"), file.fileName());
+}
+
+void ScenePagesTest::reportsWhatThePlotLacks()
+{
+    OvZrtSpectrumPage page;
+    const PageResult result =
+        run(page,
+            "<spectrumpage width='400'><options channelprofile='x'/><trace type='limit' src='y'/><trace type='static'/>"
+            "<trace type='static' src='z'/><trace type='static' src='/dev/null'/><trace type='peak'/></spectrumpage>",
+            twentySweeps());
+    QCOMPARE(result.errors, QStringList({"could not find trace limit: y", "static trace defined without source data",
+                                         "could not find static trace 'z'", "could not create trace with type 'static'",
+                                         "could not create trace with type 'max'", "could not find channel: x"}));
+    QVERIFY(!result.image().isNull());
+}
+
+void ScenePagesTest::waterfallRestsAfterTheRun()
+{
+    OvZrtWaterfallPage page;
+    run(page, "<waterfallpage width='400'/>", twentySweeps());
+    QVERIFY(!page.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->isActive());
+    QVERIFY(!page.scene()->processor());
+    QVERIFY(page.scene()->measureUnit());
+}
+
+void ScenePagesTest::showsTheNamedChannelsOnly()
+{
+    OvZrtChannelpowerPage page;
+    const auto barLevels = [&page](const QString &channels) {
+        QVector<double> levels;
+        run(page,
+            "<channelpowerpage width='400'><options mode='peak' channelprofile='" + channels
+                + "'/><trace enabled='1'/></channelpowerpage>",
+            twentySweeps(), [&] {
+                for (const auto &bar : qobject_cast<OvGraphicsChannelPowerScene *>(page.scene())->widget()->bars()) {
+                    if (bar.enabled)
+                        levels.append(bar.value.value);
+                }
+            });
+        std::sort(levels.begin(), levels.end());
+        return levels;
+    };
+    QCOMPARE(barLevels("Band"), QVector<double>({-50, -36}));
+    QCOMPARE(barLevels(""), QVector<double>());
+    QCOMPARE(barLevels("unknown"), QVector<double>());
+}
+
+void ScenePagesTest::choosesTheDaylogWindow_data()
+{
+    QTest::addColumn<QString>("timeFrame");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<int>("window");
+    QTest::newRow("minutes") << "auto" << 100 << 120;
+    QTest::newRow("exactly an hour") << "auto" << 3600 << 3600;
+    QTest::newRow("hours") << "auto" << 7000 << 7200;
+    QTest::newRow("hours before days") << "auto" << 2 * 86400 + 1 << 60 * 3600;
+    QTest::newRow("beyond the ladder") << "auto" << 91 * 86400 << 3600;
+    QTest::newRow("given") << "500" << 100 << 500;
+    QTest::newRow("too short") << "2" << 100 << 6;
+}
+
+void ScenePagesTest::choosesTheDaylogWindow()
+{
+    QFETCH(QString, timeFrame);
+    QFETCH(int, duration);
+    OvZrtDaylogPage page;
+    run(page, "<daylogpage width='400'><options timeframe='" + timeFrame + "'/></daylogpage>",
+        {sweepWith(0, {}), sweepWith(duration, {})});
+    QTEST(qobject_cast<OvGraphicsDaylogScene *>(page.scene())->seconds(), "window");
+}
+
+void ScenePagesTest::generatesOptions()
+{
+    const auto generated = [](auto builder, OvGraphicsScene &scene) {
+        Xml page("<page/>");
+        return builder(&scene, page.root) ? canonical(page.root.firstChildElement("options")) : "refused";
+    };
+
+    OvGraphicsHistogramScene histogram;
+    histogram.setGaussRadius(3);
+    histogram.setDrain(70);
+    histogram.setResolution(4);
+    histogram.setDisplayMode(0);
+    QCOMPARE(generated(OvZrtHistogramPage::createTemplateFromScene, histogram),
+             "options(drain=70 mode=lines resolution=low)");
+    QCOMPARE(generated(OvZrtWaterfallPage::createTemplateFromScene, histogram), "refused");
+
+    OvGraphicsChannelPowerScene power;
+    power.widget()->setMode(OvGraphicsChannelPowerWidget::Average);
+    power.widget()->setChannelInfo(OvDataManager::instance()->getChannelInfoForName("Band"));
+    QCOMPARE(generated(OvZrtChannelpowerPage::createTemplateFromScene, power),
+             "options(channelprofile=Band mode=average)");
+}
+
+OV_TEST_MAIN(ScenePagesTest)
+#include "tst_scenepages.moc"
