@@ -249,6 +249,18 @@ private Q_SLOTS:
         QCOMPARE(rig.device.sweepResets, 2);
     }
 
+    void resumesSweepingThatBeganDuringABurst()
+    {
+        Rig rig;
+        QSignalSpy boundaries(&rig.processor, &Processor::boundaryChanged);
+        rig.device.setSweeping(false);
+        rig.device.setVariable(OvVar::SweepTime, 5);
+        rig.device.setSweeping(true);
+        rig.device.setVariable(OvVar::SweepTime, 6);
+        QVERIFY(boundaries.wait());
+        QVERIFY(rig.device.isSweeping());
+    }
+
     void displayUnitFollowsTheSensor()
     {
         Rig rig(VorantixZL);
