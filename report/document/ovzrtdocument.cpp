@@ -5,8 +5,10 @@
 #include "report/template/ovzrthtmlcontent.h"
 
 #include <QIODevice>
+#include <QTextStream>
 #include <QTimer>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 #include <utility>
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int ProgressIntervalMsecs = 200;
 constexpr int Indentation = 4;
+constexpr int MaximumDepth = 500;
 constexpr char RewoundProperty[] = "seeked";
 
 const QLatin1String HeadTag("head");
@@ -22,6 +25,31 @@ const QLatin1String FooterTag("footer");
 const QLatin1String VariableTag("variable");
 const QLatin1String NameAttribute("name");
 const QLatin1String DefaultAttribute("default");
+
+/// Lets a stream reader pass HTML entities such as "&nbsp;", as QDomDocument does.
+class AnyEntity : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override { return name; }
+};
+
+/// QDomDocument parses by recursion and would overflow the stack. Other faults are left for it to find.
+bool nestsTooDeeply(const QByteArray &bytes, int &line, int &column)
+{
+    AnyEntity entities;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&entities);
+
+    int depth = 0;
+    while (!reader.atEnd() && depth <= MaximumDepth) {
+        reader.readNext();
+        depth += int(reader.isStartElement()) - int(reader.isEndElement());
+    }
+    line = int(reader.lineNumber());
+    column = int(reader.columnNumber());
+    return depth > MaximumDepth;
+}
 
 /// The first child \a tag of \a root; if there is none, a new one after \a anchor.
 QDomElement findOrInsert(QDomElement root, const QString &tag, const QDomNode &anchor)
@@ -130,7 +158,9 @@ bool OvZrtDocument::parse(const QByteArray &bytes, QDomDocument &document, const
     QString message;
     int line = 0;
     int column = 0;
-    if (document.setContent(bytes, false, &message, &line, &column))
+    if (nestsTooDeeply(bytes, line, column))
+        message = tr("elements are nested too deeply");
+    else if (document.setContent(bytes, false, &message, &line, &column))
         return true;
     Q_EMIT error(errorPattern.arg(QString::number(line), QString::number(column), message));
     return false;
@@ -265,17 +295,19 @@ QDomNode OvZrtDocument::rewriteTemplateNode(QDomElement anchor)
     return last;
 }
 
-// Letting a text stream supply the declaration would lose the document type.
 QByteArray OvZrtDocument::toXml(const QDomDocument &document)
 {
-    const QString declarationName = QStringLiteral("xml");
-    QDomDocument copy = document.cloneNode().toDocument();
-    if (copy.firstChild().isProcessingInstruction() && copy.firstChild().nodeName() == declarationName)
-        copy.removeChild(copy.firstChild());
-    copy.insertBefore(
-        copy.createProcessingInstruction(declarationName, QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
-        copy.firstChild());
-    return copy.toByteArray(Indentation);
+    const auto serialize = [](const QDomNode &node) {
+        QByteArray bytes;
+        QTextStream stream(&bytes);
+        stream.setCodec("UTF-8");
+        node.save(stream, Indentation, QDomNode::EncodingFromTextStream);
+        stream.flush();
+        return bytes;
+    };
+    // Qt leaves the document type out when it writes the declaration itself.
+    QByteArray xml = serialize(document);
+    return xml.insert(xml.indexOf('\n') + 1, serialize(document.doctype()));
 }
 
 #include "moc_ovzrtdocument.cpp"

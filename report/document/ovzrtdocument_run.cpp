@@ -15,8 +15,9 @@ QDomDocument createXhtmlDocument()
     QDomDocument document(QDomImplementation().createDocumentType(
         QStringLiteral("html"), QStringLiteral("-//W3C//DTD XHTML 1.0 Strict//EN"),
         QStringLiteral("http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd")));
-    OvZrtObject::appendElement(document, QStringLiteral("html"))
-        .setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/1999/xhtml"));
+    QDomElement html = document.createElement(QStringLiteral("html"));
+    html.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/1999/xhtml"));
+    document.appendChild(html);
     return document;
 }
 

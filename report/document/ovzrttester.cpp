@@ -4,7 +4,9 @@
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/values/ovfileio.h"
 #include "report/document/ovzrtdocument.h"
+#include "report/limits/ovzrtlimitpage.h"
 #include "report/ovreportlogging_p.h"
+#include "report/pages/ovzrtspectrumpage.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,8 @@ bool OvZrtTester::testReSerialize(const QString &templatePath)
         return false;
 
     auto *document = new OvZrtDocument(this);
+    OvZrtDocument::registerPageClass<OvZrtLimitPage>(QStringLiteral("limitpage"));
+    OvZrtDocument::registerPageClass<OvZrtSpectrumPage>(QStringLiteral("spectrumpage"));
     connect(document, &OvZrtDocument::error, this, &OvZrtTester::print);
     connect(document, &OvZrtDocument::processedSweep, this, &OvZrtTester::printProcessStatus);
     connect(document, &OvZrtDocument::processingFinished, this, &OvZrtTester::writeReport);

@@ -52,9 +52,9 @@ void OvZrtObject::clearDomElement(QDomElement element)
         element.removeChild(element.firstChild());
 }
 
-QDomElement OvZrtObject::appendElement(QDomNode parent, const QString &tagName, const QString &text)
+QDomElement OvZrtObject::appendElement(QDomElement parent, const QString &tagName, const QString &text)
 {
-    QDomDocument document = parent.isDocument() ? parent.toDocument() : parent.ownerDocument();
+    QDomDocument document = parent.ownerDocument();
     QDomElement element = document.createElement(tagName);
     if (!text.isNull())
         element.appendChild(document.createTextNode(text));

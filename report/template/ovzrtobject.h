@@ -31,7 +31,7 @@ public:
     static void clearDomElement(QDomElement element);
     /// Appends a new element to \a parent and returns it. A \a text that is not null becomes its
     /// text node.
-    static QDomElement appendElement(QDomNode parent, const QString &tagName, const QString &text = QString());
+    static QDomElement appendElement(QDomElement parent, const QString &tagName, const QString &text = QString());
 
     /// Reads an attribute as true when it is an integer above 0, "true", "on" or "yes", in any
     /// letter case. Only a missing attribute gives \a defaultValue.
