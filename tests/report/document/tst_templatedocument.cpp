@@ -1,0 +1,304 @@
+#include "core/recording/replay/ovreplayprocessor.h"
+#include "core/recording/zdr/ovzdrdocument.h"
+#include "graphics/scenes/base/ovgraphicslayoutscene.h"
+#include "report/document/ovzrtdocument.h"
+#include "report/pages/ovzrtstandardpage.h"
+#include "tests/support/ovtestdom.h"
+#include "tests/support/ovtestmain.h"
+#include "tests/support/ovtestrecording.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSignalSpy>
+
+using OvTest::outline;
+using OvTest::parseXml;
+using Values = QMap<QString, QString>;
+
+namespace {
+
+/// Logs what a run does to it.
+class ProbePage : public OvZrtStandardPage
+{
+public:
+    using OvZrtStandardPage::OvZrtStandardPage;
+
+    void setProcessor(OvReplayProcessor *processor) override { log += processor ? "start" : "release"; }
+    void updateContent() override
+    {
+        log += "render";
+        Q_EMIT error("from the page");
+    }
+
+    static inline QStringList log;
+};
+
+OvReplayProcessor *replay(int sweepCount, QObject *parent)
+{
+    QList<OvSweep> sweeps;
+    for (int i = 0; i < sweepCount; ++i)
+        sweeps.append(OvTest::recordedSweep(i));
+    QByteArray zdr = OvTest::zdrRecording(sweeps);
+    return new OvReplayProcessor(OvZdrDocument::fromXml(&zdr), parent);
+}
+
+} // namespace
+
+class TemplateDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { OvZrtDocument::registerPageClass<ProbePage>("probepage"); }
+    void init();
+
+    void substitutesVariables();
+    void savesDefinitionsFirstAndAddsWhatIsMissing();
+    void savesEveryCharacter();
+    void keepsTheTemplateWhenLoadingFails_data();
+    void keepsTheTemplateWhenLoadingFails();
+    void reportsDeviceProblems();
+    void assemblesXhtml();
+    void generatesATemplate();
+
+    void runsAgainFromItsOwnSignal();
+    void endsEveryRun_data();
+    void endsEveryRun();
+    void reportsProgress();
+
+private:
+    bool load(QByteArray zrt, const Values &values = {});
+    QByteArray save();
+
+    std::unique_ptr<OvZrtDocument> m_document;
+    QStringList m_errors;
+};
+
+void TemplateDocumentTest::init()
+{
+    m_document = std::make_unique<OvZrtDocument>();
+    m_errors.clear();
+    ProbePage::log.clear();
+    connect(m_document.get(), &OvZrtDocument::error, this, [this](const QString &text) { m_errors += text; });
+}
+
+bool TemplateDocumentTest::load(QByteArray zrt, const Values &values)
+{
+    QBuffer buffer(&zrt);
+    return m_document->loadTemplateDocument(&buffer, values);
+}
+
+QByteArray TemplateDocumentTest::save()
+{
+    QBuffer buffer;
+    m_document->saveTemplateDocument(&buffer);
+    return buffer.data();
+}
+
+void TemplateDocumentTest::substitutesVariables()
+{
+    const QByteArray zrt = "<zrt><variable name='BY' default='me'>Author</variable>"
+                           "<head>%BY%,%NUM%,%NUM#%,%GONE%,%HTML%</head></zrt>";
+    QVERIFY(load(zrt));
+    QVERIFY(save().contains("%BY%,%NUM%,%NUM#%,%GONE%,%HTML%"));
+
+    QVERIFY(load(zrt, {{"NUM#", "7"}, {"HTML", "<b>ä</b>"}, {"UNUSED", "x"}}));
+    QVERIFY(outline(parseXml(save())).contains("head('me,,7,,' b('ä'))"));
+
+    const auto variables = m_document->variables();
+    m_document.reset();
+    QCOMPARE(variables.keys(), QStringList({"BY", "GONE", "HTML", "NUM", "NUM#"}));
+    QCOMPARE(variables["BY"].description(), "Author");
+    QVERIFY(variables["BY"].isDefinedInTemplate() && !variables["NUM"].isDefinedInTemplate());
+    QVERIFY(variables["NUM#"].isNumeric() && variables["NUM#"].name() == "NUM");
+}
+
+void TemplateDocumentTest::savesDefinitionsFirstAndAddsWhatIsMissing()
+{
+    QVERIFY(load("<zrt><custompage/><variable name='ZZ'>last</variable><markerpage/><variable name='AA#' default='1'/>"
+                 "</zrt>"));
+    QCOMPARE(m_errors, QStringList("No page handler registered for tag markerpage"));
+    QCOMPARE(outline(parseXml(save()).documentElement()),
+             "zrt(variable[default=1 name=AA#] variable[name=ZZ]('last') head header footer custompage markerpage)");
+
+    QVERIFY(load("<zrt><titlepage/><custompage/></zrt>"));
+    QCOMPARE(outline(parseXml(save()).documentElement()), "zrt(titlepage head header footer custompage)");
+
+    m_document->reset();
+    QVERIFY(m_document->isNull() && save().isEmpty());
+    QCOMPARE(m_errors.last(), "Cannot save empty template document");
+}
+
+void TemplateDocumentTest::savesEveryCharacter()
+{
+    QVERIFY(load("<?xml version='1.0' encoding='ISO-8859-1'?><zrt><head>\xb5 &#x20ac;</head></zrt>"));
+    QByteArray saved = save();
+    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zrt>\n    <head>µ €</head>"));
+
+    QVERIFY(load("<zrt><head a='📡'>📡</head></zrt>"));
+    QVERIFY(save().contains("<head a=\"📡\">📡</head>"));
+}
+
+void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails_data()
+{
+    QTest::addColumn<QByteArray>("zrt");
+    QTest::addColumn<QString>("error");
+
+    const QString firstPass = "Error parsing template document on line ";
+    QTest::newRow("empty") << QByteArray() << "Template document is empty";
+    QTest::newRow("cut off") << QByteArray("<zrt>\n<titlepage><title>x") << firstPass + "2";
+    QTest::newRow("binary") << QByteArray("\x89PNG\0\0\xff", 7) << firstPass;
+    QTest::newRow("bad value") << QByteArray("<zrt>%BAD%</zrt>")
+                               << "Error parsing template (pass 2) document on line 1";
+    QTest::newRow("nested without end") << QByteArray("<zrt>&nbsp;" + QByteArray("<a>").repeated(200000)) << firstPass;
+
+    QByteArray entities = "<!ENTITY e0 'xxxxxxxxxx'>";
+    for (int i = 1; i < 10; ++i)
+        entities +=
+            "<!ENTITY e" + QByteArray::number(i) + " '" + ("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "'>";
+    QTest::newRow("swelling entities") << QByteArray("<!DOCTYPE zrt [" + entities + "]><zrt>&e9;</zrt>") << firstPass;
+}
+
+void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails()
+{
+    QFETCH(QByteArray, zrt);
+    QFETCH(QString, error);
+    QVERIFY(load("<zrt><variable name='AA' default='1'/><titlepage><title>Kept</title></titlepage></zrt>"));
+    const QString before = outline(parseXml(save()));
+
+    QVERIFY(!load(zrt, {{"BAD", "R&D"}}));
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.first().left(error.size()), error);
+    QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::reportsDeviceProblems()
+{
+    QFile missing("/nonexistent/a.zrt");
+    QVERIFY(!m_document->loadTemplateDocument(&missing));
+
+    QBuffer buffer;
+    buffer.setData("<zrt><titlepage/></zrt>");
+    QVERIFY(m_document->loadTemplateDocument(&buffer));
+    QVERIFY(m_document->loadTemplateDocument(&buffer));
+    QVERIFY(!m_document->loadTemplateDocument(&buffer));
+
+    QFile fullDisk("/dev/full");
+    QVERIFY(!m_document->saveTemplateDocument(&missing));
+    QVERIFY(!m_document->saveTemplateDocument(&fullDisk));
+    QCOMPARE(m_errors, QStringList({"Could not read template document", "Template document is empty",
+                                    "Could not save template document", "Could not save template document"}));
+}
+
+void TemplateDocumentTest::assemblesXhtml()
+{
+    QMap<QString, QImage> images;
+    QCOMPARE(outline(m_document->result(images).documentElement()),
+             "html[xmlns=http://www.w3.org/1999/xhtml]"
+             "(head(meta[content=text/html; charset=utf-8 http-equiv=Content-Type] title('')) body)");
+
+    QVERIFY(load("<zrt><head><link href='a.css'/></head><titlepage><title>First</title></titlepage>"
+                 "<custompage><content>&nbsp;<img src='b.png'/></content></custompage></zrt>"));
+    const QByteArray xhtml = OvZrtDocument::toXml(m_document->result(images));
+    QVERIFY(OvTest::isWellFormed(xhtml));
+    const QDomDocument report = parseXml(xhtml);
+    QCOMPARE(report.doctype().publicId(), "-//W3C//DTD XHTML 1.0 Strict//EN");
+    QVERIFY(outline(report).contains("title('First') link[href=a.css]) body(div[class=assembly page]"));
+    QCOMPARE(report.documentElement().lastChild().childNodes().count(), 2);
+    QCOMPARE(images.keys(), QStringList({"a.css", "b.png"}));
+}
+
+void TemplateDocumentTest::generatesATemplate()
+{
+    OvGraphicsLayoutScene scene;
+    scene.setName("Odd");
+    const QDomDocument generated = OvZrtDocument::createTemplateFromSceneSetup({&scene});
+    const QString tree = outline(generated);
+
+    QVERIFY(tree.contains("footer(#footer fields will show up on every page field[label= position=left](#add content"));
+    QVERIFY(tree.contains("titlepage(title('%RECORDING_TITLE%') content(p('%RECORDING_COMMENT%'))) "
+                          "custompage(title('Odd not supported') content(p('Sorry, but scenes of type Odd are"));
+    QCOMPARE(tree.count("min-width"), 40);
+    QVERIFY(tree.contains("(min-width: 25cm) { img.scene-graphic { width: 23cm; } }\n"));
+    QVERIFY(load(OvZrtDocument::toXml(generated)));
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TemplateDocumentTest::runsAgainFromItsOwnSignal()
+{
+    QObject owner;
+    const QPointer<OvReplayProcessor> processor = replay(3, &owner);
+    QVERIFY(load("<zrt><probepage/></zrt>"));
+
+    int sweeps = 0;
+    QList<int> results;
+    connect(m_document.get(), &OvZrtDocument::processedSweep, &owner, [&] { ++sweeps; });
+    connect(m_document.get(), &OvZrtDocument::processingFinished, &owner, [&](int count) {
+        results += count;
+        if (results.size() == 1)
+            m_document->processData(processor, true);
+    });
+    QVERIFY(m_document->processData(processor, false));
+
+    QTRY_VERIFY(!processor);
+    QCOMPARE(results, QList<int>({3, 3}));
+    QCOMPARE(sweeps, 6);
+    QCOMPARE(ProbePage::log.join(' '), "start render release start render release");
+    QCOMPARE(m_errors.value(0), "from the page");
+}
+
+void TemplateDocumentTest::endsEveryRun_data()
+{
+    QTest::addColumn<int>("sweeps");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("empty recording") << 0 << "" << 0 << "start render release";
+    QTest::newRow("empty and cancelled") << 0 << "cancel" << -1 << "start render release";
+    QTest::newRow("cancelled") << 3 << "cancel" << -1 << "start render release";
+    QTest::newRow("template dropped") << 3 << "reset" << -1 << "start render release";
+    QTest::newRow("processor deleted") << 3 << "delete" << -1 << "start release";
+}
+
+void TemplateDocumentTest::endsEveryRun()
+{
+    QFETCH(int, sweeps);
+    QFETCH(QString, event);
+    QObject owner;
+    OvReplayProcessor *processor = replay(sweeps, &owner);
+    QVERIFY(load("<zrt><probepage/></zrt>"));
+    QSignalSpy finished(m_document.get(), &OvZrtDocument::processingFinished);
+
+    m_document->processData(processor);
+    QCOMPARE(finished.count(), 0);
+    if (event == "cancel")
+        m_document->cancelProcessing();
+    else if (event == "reset")
+        m_document->reset();
+    else if (event == "delete")
+        delete processor;
+
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(finished.count(), 1);
+    m_document->cancelProcessing();
+    QCOMPARE(finished.count(), 1);
+    QTEST(finished.first().first().toInt(), "result");
+    QTEST(ProbePage::log.join(' '), "log");
+}
+
+void TemplateDocumentTest::reportsProgress()
+{
+    QObject owner;
+    OvReplayProcessor *processor = replay(3, &owner);
+    processor->setPlaybackDelay(3600 * 1000);
+    QSignalSpy progress(m_document.get(), &OvZrtDocument::progress);
+
+    m_document->processData(processor);
+    processor->advancePlayback();
+    QVERIFY(progress.wait());
+    QCOMPARE(progress.first().first().toInt(), 1);
+}
+
+OV_TEST_MAIN(TemplateDocumentTest)
+#include "tst_templatedocument.moc"

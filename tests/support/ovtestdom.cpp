@@ -1,0 +1,50 @@
+#include "tests/support/ovtestdom.h"
+
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace OvTest {
+
+QDomDocument parseXml(const QByteArray &xml)
+{
+    QDomDocument document;
+    QString problem;
+    if (!document.setContent(xml, &problem))
+        qFatal("%s in %s", qPrintable(problem), xml.constData());
+    return document;
+}
+
+bool isWellFormed(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+QString outline(const QDomNode &node)
+{
+    if (node.isComment())
+        return '#' + node.nodeValue();
+    if (node.isText())
+        return '\'' + node.nodeValue() + '\'';
+
+    QStringList attributes;
+    const QDomNamedNodeMap map = node.attributes();
+    for (int i = 0; i < map.count(); ++i)
+        attributes += map.item(i).nodeName() + '=' + map.item(i).nodeValue();
+    attributes.sort();
+
+    QStringList children;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        children += outline(child);
+
+    QString text = node.nodeName();
+    if (!attributes.isEmpty())
+        text += '[' + attributes.join(' ') + ']';
+    if (!children.isEmpty())
+        text += '(' + children.join(' ') + ')';
+    return text;
+}
+
+} // namespace OvTest
