@@ -143,6 +143,8 @@ void OvGraphicsRasterWidget::resizeEvent(QGraphicsSceneResizeEvent *event)
             fitDivisions(*axis, boundingRect().height(), VerticalTickSpacing);
         else if (widthChanged && (axis->alignment() & (Qt::AlignTop | Qt::AlignBottom)))
             fitDivisions(*axis, boundingRect().width(), HorizontalTickSpacing);
+        if (isProcessorReady())
+            d->fitFrequencyDecimals(*axis);
     }
     updateEverything();
 }

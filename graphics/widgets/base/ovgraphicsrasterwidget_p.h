@@ -30,6 +30,8 @@ public:
     void showWindowOnAxes(const QRectF &window);
     /// Applies the zoom again, without its part along \a directions.
     void reapplyZoom(Qt::Orientations directions);
+    /// Suits the decimals of a frequency axis to its span and its number of ticks. Ignores other axes.
+    void fitFrequencyDecimals(OvGenericRasterAxis &axis) const;
 
     OvGraphicsRasterWidget *const q;
 

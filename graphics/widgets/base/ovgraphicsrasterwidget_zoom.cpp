@@ -171,6 +171,12 @@ QPair<OvFrequency, OvFrequency> OvGraphicsRasterWidget::visibleFrequencyRange() 
     return {scale.frequencyAt(window.left(), 1.0), scale.frequencyAt(window.right(), 1.0)};
 }
 
+void OvGraphicsRasterWidgetPrivate::fitFrequencyDecimals(OvGenericRasterAxis &axis) const
+{
+    if (qobject_cast<OvFrequencyRasterAxis *>(&axis))
+        axis.setDisplayPrecision(q->isFrequencyScalingLogarithmic() ? 0 : frequencyDecimals(axis));
+}
+
 void OvGraphicsRasterWidget::syncFrequencyAxis()
 {
     Qt::Orientations directions;
@@ -183,14 +189,11 @@ void OvGraphicsRasterWidget::syncFrequencyAxis()
         if (!axis->isAutoScalingEnabled())
             continue;
 
-        if (isFrequencyScalingLogarithmic()) {
+        if (isFrequencyScalingLogarithmic())
             axis->setScalingMode(OvGenericRasterAxis::LogarithmicRoundedScaling);
-            axis->setDisplayPrecision(0);
-        } else {
-            if (axis->scalingMode() != OvGenericRasterAxis::LinearCenteredScaling)
-                axis->setScalingMode(OvGenericRasterAxis::LinearRoundedScaling);
-            axis->setDisplayPrecision(frequencyDecimals(*axis));
-        }
+        else if (axis->scalingMode() != OvGenericRasterAxis::LinearCenteredScaling)
+            axis->setScalingMode(OvGenericRasterAxis::LinearRoundedScaling);
+        d->fitFrequencyDecimals(*axis);
         directions |= directionOf(*axis);
     }
     d->reapplyZoom(directions);
