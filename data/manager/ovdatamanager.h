@@ -74,7 +74,8 @@ public:
     const OvChannelInfo *getChannelInfoForProfile(const QString &id) const;
     const OvChannelInfo *getChannelInfoForProfile(const OvProfile *profile) const;
 
-    // Calibration curves. Lookups and clearing also take the type that stands for all types.
+    // Calibration curves. Lookups and clearing also take the type that stands for all types. Where curves
+    // share a label and a type, an update or a removal goes to the one that getCalibrationForName() returns.
 
     /// Reads the calibration files of a directory tree and returns the labels of their curves.
     QStringList addCalibrationPath(const QString &path, OvCalibrationData::CalibrationType type);
@@ -86,6 +87,7 @@ public:
     void addCalibrationData(const OvCalibrationData &object, const QString &file);
     /// Replaces the stored curve labelled \a previousLabel (if empty: labelled like \a object) and writes its
     /// file. A shared file stays as it is: the curve goes to a file of that name in the user's directory.
+    /// Emits error() and changes nothing if it would take the place of another curve in that file.
     void updateCalibrationData(const OvCalibrationData &object, const QString &previousLabel = QString());
     /// Removes a curve from the store and, with \a deleteFile, from its file if that lies in the user's
     /// directory. A file left without curves is deleted.
@@ -108,7 +110,8 @@ Q_SIGNALS:
     void error(const QString &errorMsg);
 
 public Q_SLOTS:
-    /// Reads a loaded file again, or drops its contents if it is gone.
+    /// Reads a loaded file again, or drops its contents if it is gone. If it cannot be read, its
+    /// former contents stay and error() is emitted.
     void updateFile(const QString &filename);
     /// Has updateFile() called whenever the file changes.
     void watchFile(const QString &filename);

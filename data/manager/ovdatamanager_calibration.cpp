@@ -40,6 +40,13 @@ QString editDestination(const QString &file, CalibrationType type)
                                 : OvStorageLocation::calibrationPath(OvStorageLocation::UserStorage, type) + sharedPath;
 }
 
+/// Whether storing \a curve among \a curves would replace one that is not its own earlier state.
+bool displacesAnother(const QList<OvCalibrationData> &curves, const OvCalibrationData &curve, bool renamed)
+{
+    const int position = curves.lastIndexOf(curve); // curves are equal by label
+    return position >= 0 && (renamed || curves.at(position).type() != curve.type());
+}
+
 QString readError(const QString &file)
 {
     return OvDataManager::tr("Could not read calibration data from file '%1'").arg(file);
@@ -55,9 +62,25 @@ bool OvDataManagerPrivate::readCalibrationFile(const QString &file, CalibrationT
     dropCalibrations(file);
     calibrationByFile.insert(file, curves);
     for (const OvCalibrationData &curve : qAsConst(curves))
-        calibrationByLabel.insert(curve.label(), curve);
+        calibrationByLabel.insert(curve.label(), file);
     registerCalibrationFile(file, type);
     brokenCalibrationFiles.remove(file);
+    return true;
+}
+
+bool OvDataManagerPrivate::reloadCalibrationFile(const QString &file, CalibrationType type)
+{
+    const QList<OvCalibrationData> formerCurves = calibrationByFile.value(file);
+    const QMap<QString, QString> formerIndex = calibrationByLabel;
+    if (!readCalibrationFile(file, type))
+        return false;
+
+    // The store's own writes come back as changes too, and must not swap the curves that were not edited.
+    for (const OvCalibrationData &curve : qAsConst(calibrationByFile[file])) {
+        const int former = formerCurves.lastIndexOf(curve);
+        if (former >= 0 && formerCurves.at(former).level() == curve.level() && formerIndex.contains(curve.label()))
+            calibrationByLabel.insert(curve.label(), formerIndex.value(curve.label()));
+    }
     return true;
 }
 
@@ -72,8 +95,10 @@ void OvDataManagerPrivate::registerCalibrationFile(const QString &file, Calibrat
 void OvDataManagerPrivate::dropCalibrations(const QString &file)
 {
     const QList<OvCalibrationData> curves = std::exchange(calibrationByFile[file], {});
-    for (const OvCalibrationData &curve : curves)
-        calibrationByLabel.remove(curve.label());
+    for (const OvCalibrationData &curve : curves) {
+        if (calibrationByLabel.value(curve.label()) == file)
+            calibrationByLabel.remove(curve.label());
+    }
 }
 
 void OvDataManagerPrivate::forgetCalibrationFile(const QString &file)
@@ -86,21 +111,36 @@ void OvDataManagerPrivate::forgetCalibrationFile(const QString &file)
     unwatch(file);
 }
 
-std::optional<OvDataManagerPrivate::CalibrationPlace> OvDataManagerPrivate::findCalibration(const QString &label,
-                                                                                            CalibrationType type) const
+std::optional<OvDataManagerPrivate::StoredCalibration> OvDataManagerPrivate::findCalibration(const QString &label,
+                                                                                             CalibrationType type) const
 {
-    for (auto it = calibrationByFile.cbegin(); it != calibrationByFile.cend(); ++it) {
-        for (int i = 0; i < it->count(); ++i) {
-            if (it->at(i).label() == label && it->at(i).type() == type)
-                return CalibrationPlace{it.key(), i};
+    const auto findIn = [&](const QString &file) -> std::optional<StoredCalibration> {
+        const QList<OvCalibrationData> curves = calibrationByFile.value(file);
+        for (int i = curves.count() - 1; i >= 0; --i) {
+            if (curves.at(i).label() == label && hasType(curves.at(i), type))
+                return StoredCalibration{file, curves.at(i)};
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    };
+
+    // The index knows one file per label, whose curve may be of another type.
+    std::optional<StoredCalibration> stored = findIn(calibrationByLabel.value(label));
+    const QStringList files = calibrationFiles.value(type);
+    for (auto file = files.crbegin(); !stored && file != files.crend(); ++file)
+        stored = findIn(*file);
+    return stored;
 }
 
-void OvDataManagerPrivate::takeCalibration(const CalibrationPlace &place)
+void OvDataManagerPrivate::takeCalibration(const QString &file, const QString &label)
 {
-    calibrationByLabel.remove(calibrationByFile[place.file].takeAt(place.position).label());
+    QList<OvCalibrationData> &curves = calibrationByFile[file];
+    for (int i = curves.count() - 1; i >= 0; --i) {
+        if (curves.at(i).label() == label) {
+            curves.removeAt(i);
+            break;
+        }
+    }
+    calibrationByLabel.remove(label);
 }
 
 QStringList OvDataManager::addCalibrationPath(const QString &path, CalibrationType type)
@@ -133,11 +173,11 @@ void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QS
         return;
 
     QList<OvCalibrationData> &curves = d->calibrationByFile[file];
-    if (const int position = curves.indexOf(object); position >= 0) // curves are equal by label
+    if (const int position = curves.lastIndexOf(object); position >= 0) // curves are equal by label
         curves.replace(position, object);
     else
         curves.append(object);
-    d->calibrationByLabel.insert(object.label(), object);
+    d->calibrationByLabel.insert(object.label(), file);
     d->registerCalibrationFile(file, object.type());
 
     // Written before anyone is told, since a receiver may change the store.
@@ -148,16 +188,22 @@ void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QS
 
 void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const QString &previousLabel)
 {
-    const auto place = d->findCalibration(previousLabel.isEmpty() ? object.label() : previousLabel, object.type());
-    if (!place)
+    const QString label = previousLabel.isEmpty() ? object.label() : previousLabel;
+    const auto stored = d->findCalibration(label, object.type());
+    if (!stored)
         return;
-    const QString destination = editDestination(place->file, object.type());
+    const QString destination = editDestination(stored->file, object.type());
     if (!readBeforeWriting(destination, object.type()))
         return;
 
-    if (!previousLabel.isEmpty()) {
+    const bool renamed = label != object.label();
+    if (displacesAnother(d->calibrationByFile.value(destination), object, renamed)) {
+        Q_EMIT error(tr("File '%1' already holds calibration data named '%2'").arg(destination, object.label()));
+        return;
+    }
+    if (renamed) {
         // In memory only: the file changes in one write, so a failure cannot lose the curve.
-        d->takeCalibration(*place);
+        d->takeCalibration(stored->file, label);
         Q_EMIT calibrationDataChanged(object.type());
     }
     addCalibrationData(object, destination);
@@ -165,13 +211,16 @@ void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const
 
 void OvDataManager::removeCalibrationData(const QString &label, CalibrationType type, bool deleteFile)
 {
-    const auto place = d->findCalibration(label, type);
-    if (!place)
+    const auto stored = d->findCalibration(label, type);
+    if (!stored || stored->curve.type() != type) // no removal for all types
         return;
-    d->takeCalibration(*place);
+    const QString &file = stored->file;
+    const bool fromDisk = deleteFile && !pathBelow(OvStorageLocation::UserStorage, type, file).isEmpty();
+    if (fromDisk && !readBeforeWriting(file, type))
+        return;
 
-    const QString &file = place->file;
-    if (deleteFile && !pathBelow(OvStorageLocation::UserStorage, type, file).isEmpty()) {
+    d->takeCalibration(file, label);
+    if (fromDisk) {
         if (d->calibrationByFile.value(file).isEmpty())
             deleteCalibrationFile(file);
         else
@@ -212,7 +261,7 @@ QList<OvCalibrationData> OvDataManager::getCalibrationsForType(CalibrationType t
 QStringList OvDataManager::getCalibrationNames(CalibrationType type) const
 {
     QSet<QString> labels;
-    const QList<OvCalibrationData> curves = d->calibrationByLabel.values() + getCalibrationsForType(type);
+    const QList<OvCalibrationData> curves = getCalibrationsForType(type);
     for (const OvCalibrationData &curve : curves) {
         if (hasType(curve, type))
             labels.insert(curve.label());
@@ -224,17 +273,12 @@ QStringList OvDataManager::getCalibrationNames(CalibrationType type) const
 
 OvCalibrationData OvDataManager::getCalibrationForName(const QString &label, CalibrationType type) const
 {
-    const OvCalibrationData indexed = d->calibrationByLabel.value(label);
-    if (!indexed.label().isEmpty() && hasType(indexed, type))
-        return indexed;
+    if (const auto stored = d->findCalibration(label, type))
+        return stored->curve;
 
-    // The index holds one curve per label, which may be of another type.
-    const QList<OvCalibrationData> curves = getCalibrationsForType(type);
-    for (auto it = curves.crbegin(); it != curves.crend(); ++it) {
-        if (it->label() == label && hasType(*it, type))
-            return *it;
-    }
-    return indexed.type() == OvCalibrationData::NoType ? indexed : OvCalibrationData();
+    // A curve without a type serves for any.
+    const auto stored = d->findCalibration(label, OvCalibrationData::AllTypes);
+    return stored && stored->curve.type() == OvCalibrationData::NoType ? stored->curve : OvCalibrationData();
 }
 
 void OvDataManager::updateCalibrationFile(const QString &file, bool gone)
@@ -251,9 +295,9 @@ void OvDataManager::updateCalibrationFile(const QString &file, bool gone)
         d->forgetCalibrationFile(file);
     } else if (type) {
         d->rewatch(file);
-        if (!d->readCalibrationFile(file, *type)) {
-            d->dropCalibrations(file);
+        if (!d->reloadCalibrationFile(file, *type)) {
             d->brokenCalibrationFiles.insert(file);
+            Q_EMIT error(readError(file));
         }
     }
     if (type)

@@ -15,11 +15,10 @@ class OvDataManagerPrivate
 public:
     using CalibrationType = OvCalibrationData::CalibrationType;
 
-    /// Where a curve is stored.
-    struct CalibrationPlace
+    struct StoredCalibration
     {
         QString file;
-        int position = 0;
+        OvCalibrationData curve;
     };
 
     /// The readable files in and below \a directory that match \a nameFilters, depth first and by name.
@@ -36,12 +35,14 @@ public:
     /// Reads \a file in place of what the store holds of it; on failure nothing changes.
     bool readCalibrationFile(const QString &file, CalibrationType type);
     void registerCalibrationFile(const QString &file, CalibrationType type);
+    /// Like readCalibrationFile(), but a curve that has not changed stays hidden if another file's hides it.
+    bool reloadCalibrationFile(const QString &file, CalibrationType type);
     /// Empties the list of \a file and takes its labels out of the index.
     void dropCalibrations(const QString &file);
     void forgetCalibrationFile(const QString &file);
-    /// The first curve with \a label and \a type, going through the files by path.
-    std::optional<CalibrationPlace> findCalibration(const QString &label, CalibrationType type) const;
-    void takeCalibration(const CalibrationPlace &place);
+    /// Of the curves with \a label and \a type the one that hides the others. Lookups and edits both go to it.
+    std::optional<StoredCalibration> findCalibration(const QString &label, CalibrationType type) const;
+    void takeCalibration(const QString &file, const QString &label);
 
     QFileSystemWatcher watcher;
 
@@ -54,6 +55,6 @@ public:
 
     QMap<CalibrationType, QStringList> calibrationFiles; ///< in the order of loading
     QMap<QString, QList<OvCalibrationData>> calibrationByFile;
-    QMap<QString, OvCalibrationData> calibrationByLabel; ///< the curve of each label that was stored last
-    QSet<QString> brokenCalibrationFiles;                ///< loaded once, but unreadable since their last change
+    QMap<QString, QString> calibrationByLabel; ///< the file in which a curve of each label was stored last
+    QSet<QString> brokenCalibrationFiles;      ///< loaded once, but unreadable since their last change
 };

@@ -124,7 +124,8 @@ bool OvCalibrationObjectModel::setLabel(const QModelIndex &index, const QString 
     curve.setLabel(label);
     Q_EMIT dataChanged(index, index);
     d->dataManager->updateCalibrationData(curve, previousLabel);
-    return true;
+    // The manager refuses a label that the curve's file holds for another type.
+    return d->dataManager->getCalibrationNames(curve.type()).contains(label);
 }
 
 void OvCalibrationObjectModel::setGain(const QModelIndex &index, double gain)

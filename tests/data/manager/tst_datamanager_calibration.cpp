@@ -76,6 +76,8 @@ private Q_SLOTS:
     void followsItsFiles();
     void editsOfSharedCurvesGoToTheUser();
     void renamesAndRemovesUserCurves();
+    void editsOnlyTheCurveThatLookupsShow();
+    void renamingDisplacesNoCurve();
     void leavesSiblingDirectoriesAlone();
     void neverOverwritesABrokenFile();
     void reportsFailedWrites();
@@ -185,6 +187,36 @@ void CalibrationStoreTest::renamesAndRemovesUserCurves()
     QVERIFY(!QFile::exists(file));
 }
 
+void CalibrationStoreTest::editsOnlyTheCurveThatLookupsShow()
+{
+    const QString hidden = writeFile(m_user + "/a.xml", curvesXml({"A=1", "B=2"}));
+    const QString shown = writeFile(m_user + "/b.xml", curvesXml({"A=3", "A=4"}));
+    manager()->addCalibrationPath(m_user, Antenna);
+
+    manager()->updateCalibrationData(antenna("A", 5));
+    manager()->updateCalibrationData(antenna("B", 6));
+    manager()->updateFile(hidden);
+    QCOMPARE(inStore(), "A=5 B=6");
+    QCOMPARE(onDisk(shown), "A=3 A=5");
+
+    manager()->removeCalibrationData("A", Antenna, true);
+    QCOMPARE(inStore(), "A=3 B=6");
+    QCOMPARE(onDisk(shown), "A=3");
+    QCOMPARE(onDisk(hidden), "A=1 B=6");
+}
+
+void CalibrationStoreTest::renamingDisplacesNoCurve()
+{
+    const QString unread = writeFile(m_user + "/a.xml", curvesXml({"Mine=9"}));
+    manager()->addCalibrationFile(writeFile(m_shared + "/a.xml", curvesXml({"A=1"})), Antenna);
+    QSignalSpy errors(manager(), &OvDataManager::error);
+
+    manager()->updateCalibrationData(antenna("Mine", 1), "A");
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(inStore(), "A=1 Mine=9");
+    QCOMPARE(onDisk(unread), "Mine=9");
+}
+
 void CalibrationStoreTest::leavesSiblingDirectoriesAlone()
 {
     const QString file = writeFile(m_user + "_old/a.xml", curvesXml({"A=1"}));
@@ -199,8 +231,11 @@ void CalibrationStoreTest::neverOverwritesABrokenFile()
     const QString unread = writeFile(m_user + "/unread.xml", "<broken");
     const QString loaded = writeFile(m_user + "/loaded.xml", curvesXml({"A=1"}));
     manager()->addCalibrationFile(loaded, Antenna);
+    const QSignalSpy readErrors(manager(), &OvDataManager::error);
     Ov::writeFileAtomically(loaded, "<broken");
-    QTRY_COMPARE(inStore(), "");
+    QTRY_VERIFY(!readErrors.isEmpty());
+    manager()->removeCalibrationData("A", Antenna, true);
+    QCOMPARE(inStore(), "A=1");
 
     for (const QString &file : {unread, loaded}) {
         QSignalSpy errors(manager(), &OvDataManager::error);

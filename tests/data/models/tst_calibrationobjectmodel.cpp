@@ -186,6 +186,12 @@ void CalibrationObjectModelTest::renames()
     QCOMPARE(f.log.join(' '), "reset");
     QCOMPARE(f.object("Z").row(), 3);
     QCOMPARE(OvDataManager::instance()->getCalibrationNames(Cable).join(' '), "BB C D Z");
+
+    OvCalibrationData antenna = curve("Horn");
+    antenna.setType(OvCalibrationData::Antenna);
+    OvDataManager::instance()->addCalibrationData(antenna, fileOf("C"));
+    QVERIFY(!f.model.setData(f.object("C"), "Horn"));
+    QVERIFY(f.object("C").isValid() && f.model.indexForObject(antenna).isValid());
 }
 
 void CalibrationObjectModelTest::removesRows()
