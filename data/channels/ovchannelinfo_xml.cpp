@@ -5,6 +5,7 @@
 #include "core/sweep/profiles/ovprofile.h"
 #include "core/values/ovsettings.h"
 #include "data/channels/ovchannelinfo_p.h"
+#include "data/ovchildelements_p.h"
 
 #include <QDomDocument>
 
@@ -38,14 +39,6 @@ const QLatin1String One("1");
 bool hasTag(const QDomElement &element, QLatin1String tag)
 {
     return element.tagName().compare(tag, Qt::CaseInsensitive) == 0;
-}
-
-QList<QDomElement> childElements(const QDomElement &parent)
-{
-    QList<QDomElement> children;
-    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        children.append(child);
-    return children;
 }
 
 QDomElement textElement(QDomDocument document, const QString &tag, const QString &text)

@@ -4,6 +4,7 @@
 #include "core/values/ovfileio.h"
 #include "core/values/ovfrequency.h"
 #include "core/values/units/emconv.h"
+#include "data/ovchildelements_p.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -19,7 +20,7 @@ namespace {
 
 using Model = OvLimitModel;
 
-constexpr quint64 DefaultEndHertz = 30'000'000'000;
+constexpr qint64 DefaultEndHertz = 30'000'000'000;
 
 // The texts of the cells
 
@@ -38,7 +39,7 @@ QString shortText(double number)
 
 QString rangeText(qint64 hertz)
 {
-    return shortText(OvFrequency(hertz, OvFrequency::Hz).floatValue(OvFrequency::MHz));
+    return shortText(OvFrequency(std::max<qint64>(hertz, 0), OvFrequency::Hz).floatValue(OvFrequency::MHz));
 }
 
 bool holdsFrequency(int column)
@@ -54,18 +55,17 @@ QString attribute(const QDomElement &element, const char *name, const QString &f
     return element.attribute(QLatin1String(name), fallback);
 }
 
-qint64 wholeHertz(const QDomElement &element, const char *name, quint64 fallback = 0)
+/// OvLimit::readAll() takes the first element whatever its tag, so saving must not drop one that sets levels.
+QList<QDomElement> limitElements(const QDomElement &root)
 {
-    const quint64 hertz = attribute(element, name, QString::number(fallback)).toULongLong();
-    return qint64(std::min<quint64>(hertz, std::numeric_limits<qint64>::max()));
-}
-
-QList<QDomElement> childElements(const QDomElement &parent, const QString &tag)
-{
-    QList<QDomElement> children;
-    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
-        children.append(child);
-    return children;
+    const QString tag = QStringLiteral("limit");
+    QList<QDomElement> limits = childElements(root, tag);
+    const QDomElement first = root.firstChildElement();
+    const bool setsLevels = !first.firstChildElement(QStringLiteral("section")).isNull()
+                            || !first.firstChildElement(QStringLiteral("level")).isNull();
+    if (first.tagName() != tag && setsLevels)
+        limits.prepend(first);
+    return limits;
 }
 
 QStandardItem *numberItem(const QString &text, Model::Role role, const QVariant &number)
@@ -75,8 +75,9 @@ QStandardItem *numberItem(const QString &text, Model::Role role, const QVariant 
     return item;
 }
 
-QStandardItem *rangeItem(qint64 hertz)
+QStandardItem *rangeItem(const QDomElement &limit, const char *name, qint64 fallback)
 {
+    const qint64 hertz = attribute(limit, name, QString::number(fallback)).toLongLong();
     return numberItem(rangeText(hertz), Model::FrequencyRole, hertz);
 }
 
@@ -108,7 +109,8 @@ void appendSection(QStandardItem *limit, const QDomElement &section)
 
 void appendLevel(QStandardItem *limit, const QDomElement &level)
 {
-    const qint64 hertz = wholeHertz(level, "frequency");
+    const qint64 hertz =
+        qint64(std::min<quint64>(attribute(level, "frequency").toULongLong(), std::numeric_limits<qint64>::max()));
 
     const int row = limit->rowCount();
     limit->setChild(row, Model::EndFrequencyColumn,
@@ -120,6 +122,8 @@ void appendLevel(QStandardItem *limit, const QDomElement &level)
 QList<QStandardItem *> limitRow(const QDomElement &limit)
 {
     auto *name = new QStandardItem(attribute(limit, "name"));
+    if (!limit.hasAttribute(QStringLiteral("name")))
+        name->setData(true, Model::UnnamedRole);
     name->setColumnCount(Model::ColumnCount);
     for (const QDomElement &section : childElements(limit, QStringLiteral("section")))
         appendSection(name, section);
@@ -128,8 +132,8 @@ QList<QStandardItem *> limitRow(const QDomElement &limit)
 
     const QDomElement description = limit.firstChildElement(QStringLiteral("description"));
     return {name,
-            rangeItem(wholeHertz(limit, "begin")),
-            rangeItem(wholeHertz(limit, "end", DefaultEndHertz)),
+            rangeItem(limit, "begin", 0),
+            rangeItem(limit, "end", DefaultEndHertz),
             new QStandardItem(attribute(limit, "measureunit", QString::number(EMU_VM))),
             new QStandardItem(description.isNull() ? attribute(limit, "description") : description.text()),
             new QStandardItem(attribute(limit, "color")),
@@ -152,6 +156,12 @@ public:
     bool isLevel() const
     {
         return cell(Model::BeginFrequencyColumn).toDouble() <= 0.0 && text(Model::BeginValueColumn).isEmpty();
+    }
+
+    /// A limit without a name is read under a stand-in, which an empty name would replace.
+    bool isUnnamed() const
+    {
+        return cell(Model::NameColumn, Model::UnnamedRole).toBool() && text(Model::NameColumn).isEmpty();
     }
 
     QString text(Model::Column column) const { return cell(column).toString(); }
@@ -216,7 +226,8 @@ void writeLimit(QXmlStreamWriter &xml, const QStandardItem &root, int row)
 {
     const SavedRow limit(root, row);
     xml.writeStartElement(QStringLiteral("limit"));
-    xml.writeAttribute(QStringLiteral("name"), limit.text(Model::NameColumn));
+    if (!limit.isUnnamed())
+        xml.writeAttribute(QStringLiteral("name"), limit.text(Model::NameColumn));
     xml.writeAttribute(QStringLiteral("begin"), limit.rangeEdge(Model::BeginColumn));
     xml.writeAttribute(QStringLiteral("end"), limit.rangeEdge(Model::EndColumn));
     xml.writeAttribute(QStringLiteral("measureunit"), limit.text(Model::UnitColumn));
@@ -263,7 +274,7 @@ QStringList OvLimitModel::unitLabels() const
 {
     QStringList labels;
     for (const emu_entry *unit : m_units)
-        labels.append(QString::fromWCharArray(unit->symbol));
+        labels.append(emu_symbol(unit));
     return labels;
 }
 
@@ -279,9 +290,6 @@ bool OvLimitModel::loadFromFile(const QString &path)
         return false;
     }
 
-    clear();
-    setHorizontalHeaderLabels(m_headers);
-
     QDomDocument document;
     QString message;
     int line = 0;
@@ -291,7 +299,10 @@ bool OvLimitModel::loadFromFile(const QString &path)
                              .arg(path, message, QString::number(line), QString::number(column)));
         return false;
     }
-    for (const QDomElement &limit : childElements(document.documentElement(), QStringLiteral("limit")))
+
+    clear();
+    setHorizontalHeaderLabels(m_headers);
+    for (const QDomElement &limit : limitElements(document.documentElement()))
         appendRow(limitRow(limit));
     return true;
 }

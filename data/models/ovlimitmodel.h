@@ -38,6 +38,7 @@ public:
     enum Role : int {
         FrequencyRole = Qt::UserRole + 1, ///< hertz: a limit's begin and end, a section's begin, a level's frequency
         LoadedValueRole,                  ///< a value with all its digits
+        UnnamedRole,                      ///< true for a limit that had no name at all
     };
 
     explicit OvLimitModel(QObject *parent = nullptr);
@@ -45,8 +46,7 @@ public:
     /// The symbols of the measurement units, indexed by unit id.
     QStringList unitLabels() const;
 
-    /// Replaces all rows. On failure emits loadError(): the rows stay if the file cannot be opened, and the
-    /// model is empty if it cannot be parsed.
+    /// Replaces all rows. On failure emits loadError(), and the rows stay as they were.
     bool loadFromFile(const QString &path);
     /// Creates the directory if need be. On failure emits saveError(), and the old file stays as it was.
     bool saveToFile(const QString &path);

@@ -53,6 +53,7 @@ class LimitModelTest : public QObject
 private Q_SLOTS:
     void init() { OvTest::writeFile(m_file, Limits); }
     void showsAFile();
+    void savesTheSameLimits_data();
     void savesTheSameLimits();
     void savesEdits();
     void reportsLoadErrors();
@@ -75,8 +76,20 @@ void LimitModelTest::showsAFile()
     QCOMPARE(rowText(model, 2, model.index(0, 0)), "|||||||      4.1000000||61|0");
 }
 
+void LimitModelTest::savesTheSameLimits_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("many digits") << Limits;
+    QTest::newRow("no name, empty name") << QByteArray("<data><limit/><limit name=''/></data>");
+    QTest::newRow("negative range") << QByteArray("<data><limit name='A' begin='-7' end='-5'/></data>");
+    QTest::newRow("first of another tag")
+        << QByteArray("<data><Limit name='A'><level frequency='5'>2</level></Limit><limit name='B'/></data>");
+}
+
 void LimitModelTest::savesTheSameLimits()
 {
+    QFETCH(QByteArray, xml);
+    OvTest::writeFile(m_file, xml);
     const OvTest::ScopedLocale german(QLocale::German);
     const QString copy = m_dir.filePath("new/folder/copy.xml");
     OvLimitModel model;
@@ -122,10 +135,11 @@ void LimitModelTest::reportsLoadErrors()
     QCOMPARE(errors.takeFirst().first().toString(), "File '/no/%2' does not exist");
     QVERIFY(!model.loadFromFile(m_dir.path()));
     QVERIFY(errors.takeFirst().first().toString().startsWith("Could not read file"));
-    QCOMPARE(model.rowCount(), 2);
-
     QVERIFY(!model.loadFromFile(OvTest::writeFile(m_file, "<data>\n<limit")));
     QVERIFY(errors.takeFirst().first().toString().contains("(line 2, col "));
+    QCOMPARE(model.rowCount(), 2);
+
+    QVERIFY(model.loadFromFile(OvTest::writeFile(m_file, "<data><note/></data>")));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.headerData(OvLimitModel::InterpolationColumn, Qt::Horizontal).toString(), "Interpolation");
 }
