@@ -96,7 +96,7 @@ public:
     /// position has none. Returns the number of sweeps that have a position afterwards.
     int assignWaypoints(int toleranceMs);
     /// Reduces each positioned sweep to its levels in \a unit (null: the unit of the first point), and
-    /// adds them to what toKml() exports.
+    /// adds them to what toKml() exports. A level that cannot be converted is exported as "-", at height 0.
     void processMeasurementData(const emu_entry *unit);
 
     // Export

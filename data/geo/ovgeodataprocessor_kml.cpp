@@ -20,6 +20,8 @@ constexpr double VertexRise = 0.005;
 /// A linear level takes the largest prefix that leaves at least this number.
 constexpr double PrefixMinimum = 5000.0;
 constexpr int LevelDecimals = 3;
+/// Stands for a level that has no value in the export unit.
+const QLatin1String NoLevel("-");
 
 struct LineStyle
 {
@@ -222,6 +224,8 @@ float profileHeight(Real value, Real minimum, Real maximum, float maximumHeight)
 
 QString levelText(const OvMeasurementValue &value)
 {
+    if (std::isnan(value.value))
+        return NoLevel;
     const emu_entry *unit = emu_find(value.unitId);
     const emsi_unit *prefix = emu_is_linear(unit) ? emsi_find_scale(value.value, PrefixMinimum) : nullptr;
     const double level = prefix ? double(value.value / prefix->factor) : value.value;
@@ -344,8 +348,10 @@ OvGeoData *OvGeoDataProcessor::completeWaypoint(const OvGeoData &geo, const OvMe
         const double level = value.convertTo(d->maximumValue.unitId).value;
         point->elevation = profileHeight(level, d->minimumValue.value, d->maximumValue.value, maximumHeight);
     }
-    if (appendValue)
-        point->name += QStringLiteral(" (%1 @ %2)").arg(value.formatValueString(true), frequencyText(value));
+    if (appendValue) {
+        const QString level = std::isnan(value.value) ? QString(NoLevel) : value.formatValueString(true);
+        point->name += QStringLiteral(" (%1 @ %2)").arg(level, frequencyText(value));
+    }
     return point.release();
 }
 

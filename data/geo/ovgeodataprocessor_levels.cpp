@@ -45,7 +45,7 @@ OvMeasurementValue extremePoint(const OvSweep &sweep, const OvMeasurementValue &
         if (point.frequency.isNull() && !takeAny)
             continue;
         const OvMeasurementValue candidate = unit.convert(point);
-        if (beyond(candidate.value, extreme.value))
+        if (beyond(candidate.value, extreme.value) || (std::isnan(extreme.value) && !std::isnan(candidate.value)))
             extreme = candidate;
     }
     return extreme;

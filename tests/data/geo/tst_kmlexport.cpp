@@ -220,6 +220,21 @@ private Q_SLOTS:
         QCOMPARE(heights(document, "Average Values"), QVector<double>{0});
     }
 
+    void writesNoNanInAnyUnit()
+    {
+        Options options;
+        options.nameFlags = OvGeoDataProcessor::NameFromText | OvGeoDataProcessor::NameWithValue;
+        QString text;
+        for (int unit = 0; unit < EMU_COUNT; ++unit) {
+            OvGeoDataProcessor processor;
+            addSweep(processor, {1e-6, 2e-6}, EMU_TESLA);
+            processor.processMeasurementData(emu_find(unit));
+            text += exportKml(processor, options).text();
+        }
+        QVERIFY(!text.contains("nan", Qt::CaseInsensitive));
+        QVERIFY(text.contains("<td>Average Value:</td><td>-</td>"));
+    }
+
     void addsSensorProfiles()
     {
         OvGeoDataProcessor processor;
