@@ -205,14 +205,11 @@ QString OvSpectrumMarker::valueAsString(const OvMeasurementValue &value, const e
         unit = emu_find(value.unitId);
 
     double level = unit ? value.convertTo(unit).value : value.value;
-    QString symbol = unit ? QString::fromWCharArray(unit->symbol) : QString();
-    if (scale) {
+    if (scale)
         level = double(level / scale->factor);
-        symbol.prepend(QString::fromWCharArray(scale->symbol));
-    }
 
     const QString number = QStringLiteral("%L1").arg(level, 0, 'f', LevelDecimals);
-    return withUnit ? number + QLatin1Char(' ') + symbol : number;
+    return withUnit ? number + QLatin1Char(' ') + emsi_symbol(scale) + emu_symbol(unit) : number;
 }
 
 QString OvSpectrumMarker::valueAsString(const emu_entry *unit, const emsi_unit *scale, bool withUnit) const
