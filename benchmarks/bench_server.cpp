@@ -75,4 +75,4 @@ BENCHMARK(push)->Arg(1)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond)
 
 } // namespace
 
-OV_BENCHMARK_MAIN(OvBench::costAtMost("a sweep to 50 clients / to one", "push/50/manual_time", "push/1/manual_time", 3))
+OV_BENCHMARK_MAIN(OvBench::costAtMost("a sweep to 50 clients / to one", "push/50", "push/1", 3))
