@@ -25,6 +25,7 @@ public:
     OvFrequency startFrequency;
     OvFrequency stopFrequency;
     QPointer<const OvLimit> limit;
+    bool followsLimit = false; ///< stays set when the limit is destroyed
     QString limitName;
     OvSweep reference;
     QString label;
@@ -66,6 +67,8 @@ bool OvTrigger::operator==(const OvTrigger &other) const
 
 bool OvTrigger::matchValue(const OvMeasurementValue &point) const
 {
+    if (isWaitingForLimit())
+        return false;
     if (d->matchFrequency && (point.frequency < d->startFrequency || point.frequency > d->stopFrequency))
         return false;
 
@@ -155,7 +158,13 @@ const OvLimit *OvTrigger::limit() const
 void OvTrigger::setLimit(const OvLimit *limit)
 {
     d->limit = limit;
+    d->followsLimit = limit != nullptr;
     d->limitName = limit ? limit->name() : QString();
+}
+
+bool OvTrigger::isWaitingForLimit() const
+{
+    return d->followsLimit && !d->limit;
 }
 
 QString OvTrigger::limitName() const

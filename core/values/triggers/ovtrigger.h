@@ -19,6 +19,16 @@ struct emu_entry;
 /// The threshold is the limit if there is one, else the reference sweep if it has points, else
 /// the fixed value. This is a handle: a change made through one copy, and every hit, shows in all
 /// of them. Use it in the thread of its sweep processor.
+///
+/// A limit is destroyed when its file is reloaded, and the trigger then matches nothing until it is
+/// given the new one. A spectrum plot does that for the triggers it shows; for any other, the host does:
+/// \code
+/// connect(manager, &OvDataManager::limitDataChanged, this, [manager, trigger]() mutable {
+///     const OvLimit *reloaded = manager->getLimitForName(trigger.limitName());
+///     if (reloaded && trigger.isWaitingForLimit())
+///         trigger.setLimit(reloaded);
+/// });
+/// \endcode
 class OVCORE_EXPORT OvTrigger
 {
 public:
@@ -61,9 +71,12 @@ public:
     OvSweep reference() const;
     void setReference(const OvSweep &reference);
 
-    /// The limit is not owned; once it is destroyed the trigger has none.
+    /// The limit is not owned; null once it is destroyed.
     const OvLimit *limit() const;
+    /// Null returns the trigger to its reference sweep or fixed value.
     void setLimit(const OvLimit *limit);
+    /// True from the destruction of the limit to the next setLimit(). No point matches meanwhile.
+    bool isWaitingForLimit() const;
     /// The name of the limit that was set. It outlasts the limit, so that one that was reloaded
     /// from its file can be found again.
     QString limitName() const;

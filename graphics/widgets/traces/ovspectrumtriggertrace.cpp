@@ -67,6 +67,8 @@ void OvSpectrumTriggerTrace::updateState()
 
 OvSweep OvSpectrumTriggerTrace::currentThreshold() const
 {
+    if (m_trigger.isWaitingForLimit())
+        return OvSweep();
     const OvSweep reference = m_trigger.reference();
     if (!reference.isEmpty())
         return reference;
@@ -83,7 +85,7 @@ OvSweep OvSpectrumTriggerTrace::currentThreshold() const
 
 void OvSpectrumTriggerTrace::renewLimit()
 {
-    if (m_trigger.limit() || m_trigger.limitName().isEmpty())
+    if (!m_trigger.isWaitingForLimit())
         return;
     if (const OvLimit *successor = OvDataManager::instance()->getLimitForName(m_trigger.limitName()))
         m_trigger.setLimit(successor);

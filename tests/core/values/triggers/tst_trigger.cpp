@@ -78,6 +78,15 @@ void TriggerTest::prefersLimitToReferenceToValue()
     limit.reset();
     QVERIFY(!trigger.limit());
     QCOMPARE(trigger.limitName(), "ICNIRP 2010 Population E-Field");
+    QVERIFY(trigger.isWaitingForLimit());
+    QVERIFY(!trigger.matchValue(point(1e30, EMU_VM)));
+
+    limit = std::make_unique<OvLimitIcnirpPopulation>(EMU_VM);
+    trigger.setLimit(limit.get());
+    QVERIFY(firesBetween(27.9, 28.1));
+
+    limit.reset();
+    trigger.setLimit(nullptr);
     QVERIFY(firesBetween(1.99, 2.01));
 }
 

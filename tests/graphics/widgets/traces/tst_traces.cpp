@@ -257,7 +257,7 @@ void TracesTest::followsReloadedLimit()
     manager->clearLimitData();
     QVERIFY(!trace.limit());
     QVERIFY(bench.curve(trace).isEmpty());
-    triggerTrace.updateState();
+    QVERIFY(bench.curve(triggerTrace).isEmpty());
 
     QSignalSpy replaced(&trace, &OvTraceInterface::resetTriggered);
     manager->addInternalLimit(flatLimit(-40));
