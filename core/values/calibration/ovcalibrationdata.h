@@ -71,7 +71,7 @@ public:
     /// \a curves unchanged, when the file cannot be read or is not well-formed.
     static bool readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type);
 
-    /// Writes the curve as commented CSV text in the locale's number format; NoUnit picks the unit from the
+    /// Writes the curve as commented CSV text with the locale's decimal mark; NoUnit picks the unit from the
     /// lowest frequency. Returns the number of points or a CsvError. A closed device is opened and closed again.
     int exportAsCsv(QIODevice *device, OvFrequency::Unit unit = OvFrequency::NoUnit) const;
     /// Reads CSV text, skipping what it cannot use. The text's header overrides \a label and \a type, and

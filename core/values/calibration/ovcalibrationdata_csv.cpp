@@ -15,6 +15,14 @@ const QLatin1String UnitPrefix("# Frequency in ");
 constexpr int ShortestPointLine = 4;
 constexpr int LongestSuffix = 3;
 
+/// Gives a number in C notation the locale's decimal mark, and nothing else of the locale: a grouped
+/// number would not read back, nor would a minus sign or digits that Latin-1 lacks.
+QString localized(QString number)
+{
+    const char mark = QLocale().decimalPoint().toLatin1();
+    return mark ? number.replace(QLatin1Char('.'), QLatin1Char(mark)) : number;
+}
+
 QString toCsv(const OvCalibrationData &curve, OvFrequency::Unit unit)
 {
     const QLatin1String gainUnit(curve.type() == OvCalibrationData::Antenna ? "dBi" : "dB");
@@ -26,9 +34,10 @@ QString toCsv(const OvCalibrationData &curve, OvFrequency::Unit unit)
         UnitPrefix + QStringLiteral("%1; Gain in %2").arg(QLatin1String(OvFrequency::suffixForUnit(unit)), gainUnit),
     };
     const auto points = curve.level();
-    for (auto point = points.cbegin(); point != points.cend(); ++point)
-        lines +=
-            QStringLiteral("%1; %L2").arg(point.key().formatString(QStringLiteral("%L1"), unit)).arg(point.value());
+    for (auto point = points.cbegin(); point != points.cend(); ++point) {
+        lines += QStringLiteral("%1; %2").arg(localized(point.key().formatString(QStringLiteral("%1"), unit)),
+                                              localized(QString::number(point.value())));
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -78,10 +78,11 @@ private Q_SLOTS:
 
     void csvRoundTrip()
     {
-        const auto curve =
-            curveOf(QString(300, 'x') + ";1", {{OvFrequency(8001, OvFrequency::Hz), -1.5}, {megahertz(2450.5), 12.25}});
-        for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
-            const OvTest::ScopedLocale scope(locale);
+        const auto curve = curveOf(QString(300, 'x') + ";1",
+                                   {{OvFrequency(8001, OvFrequency::Hz), -1.5}, {megahertz(2450.5), 1200.25}});
+        // Swedish has a minus sign of its own, Arabic its own digits.
+        for (const auto language : {QLocale::English, QLocale::German, QLocale::Swedish, QLocale::Arabic}) {
+            const OvTest::ScopedLocale scope(language);
             for (const auto unit : {OvFrequency::NoUnit, OvFrequency::Hz, OvFrequency::MHz}) {
                 QBuffer buffer;
                 QCOMPARE(curve.exportAsCsv(&buffer, unit), 2);
