@@ -102,8 +102,7 @@ QMap<OvFrequency, double> readLevels(TableReader &reader, const QVector<Band> &b
         for (quint32 point = 0; point < band.points && reader.has(LevelSize); ++point) {
             const OvFrequency frequency(band.startHz + point * band.stepHz, OvFrequency::Hz);
             const double level = levelOf(reader.number(LevelSize));
-            qCDebug(lcOvCore, "setting level at %s to %f dB",
-                    qUtf8Printable(frequency.formatString(QStringLiteral("%L1 %2"))), level);
+            qCDebug(lcOvCore, "setting level at %s to %f dB", qUtf8Printable(frequency.toDisplayString()), level);
             levels.insert(frequency, level);
         }
     }

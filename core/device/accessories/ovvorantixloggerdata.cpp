@@ -67,8 +67,8 @@ DataRow converted(const DataRow &row, int unit)
 QString lineOf(const DataRow &row)
 {
     return QStringLiteral("%1\t%2\t%3\r\n")
-        .arg(row.frequency.formatString(QStringLiteral("%L1 %2")),
-             QStringLiteral("%L1").arg(row.value, ValueWidth, 'f', ValueDecimals), emu_symbol(emu_find(row.unit)));
+        .arg(row.frequency.toDisplayString(), QStringLiteral("%L1").arg(row.value, ValueWidth, 'f', ValueDecimals),
+             emu_symbol(emu_find(row.unit)));
 }
 
 } // namespace

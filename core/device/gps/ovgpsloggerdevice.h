@@ -40,7 +40,8 @@ public:
 
     /// The logger on a USB chip.
     explicit OvGpsLoggerDevice(const OvVorantixChipInformation &chip, QObject *parent = nullptr);
-    /// A logger that reads \a io, and adopts it if it has no parent. Without \a io it only delivers what is played.
+    /// A logger that reads \a io, and adopts it if it has no parent; any other must outlive the logger.
+    /// Without \a io it only delivers what is played.
     explicit OvGpsLoggerDevice(QObject *parent = nullptr, QIODevice *io = nullptr);
     ~OvGpsLoggerDevice() override;
 

@@ -2,6 +2,6 @@
 
 class QDomNode;
 
-/// Whether two trees of channel data say the same. Letter case, blanks around texts, zeros after a
-/// decimal point, the "color" attribute's value and the order of children do not count.
+/// Whether two trees of channel data say the same. Letter case, blanks around texts, decimals that
+/// are all zero, the "color" attribute's value and the order of children do not count.
 bool compareDomNodes(const QDomNode &a, const QDomNode &b);

@@ -98,8 +98,8 @@ public:
 
     /// The "overlaydata" element itself, not a copy; null if there is none.
     QDomElement channelData() const;
-    /// Keeps the stored data if \a element differs from it only in letter case, trailing zeros,
-    /// colours or the order of children.
+    /// Keeps the stored data if \a element differs from it only in letter case, decimals that are
+    /// all zero, colours or the order of children.
     void setChannelData(const QDomElement &element);
 
     /// Fills the fields from a "profile" element, or from a child of one as a sub-profile.
