@@ -54,7 +54,6 @@ OvGpsLoggerDevice::OvGpsLoggerDevice(QObject *parent, QIODevice *io)
     : QObject(parent)
     , d(std::make_unique<OvGpsLoggerDevicePrivate>(this, io ? io : new QBuffer, chipOfPlainDevice()))
 {
-    qRegisterMetaType<OvGeoData>();
     qRegisterMetaType<OvGpsLoggerSetting>();
     if (!d->io->parent())
         d->io->setParent(this);
