@@ -25,16 +25,15 @@ struct emu_entry;
 
 /// A measuring device: a real analyser, or something that stands in for one.
 ///
-/// Its settings are numbered variables (OvVar) that travel as floats in device
-/// units, with OvVar::NoValue for a failure. Its measured points wait in a
-/// queue that readData() drains. Use it in its own thread only.
+/// Its settings are numbered variables (OvVar) that travel as floats in device units, with OvVar::NoValue for a
+/// failure. Its measured points wait in a queue that readData() drains. Use it in its own thread only.
 class OVCORE_EXPORT OvVorantixDevice : public QObject
 {
     Q_OBJECT
 
 public:
-    /// \a io is the link to the analyser and may be null. The device adopts a
-    /// link that has no parent, and it closes the link when it is destroyed.
+    /// \a io is the link to the analyser and may be null. The device adopts a link that has no parent, and it closes
+    /// the link when it is destroyed.
     explicit OvVorantixDevice(QIODevice *io, QObject *parent = nullptr);
     ~OvVorantixDevice() override;
 
@@ -55,8 +54,7 @@ public:
 
     virtual bool isDeviceType(VorantixDeviceType type) const;
     virtual OvVorantixChipInformation chipinfo() const = 0;
-    /// The fields of the device information file (see OvInfoField); empty until
-    /// that has been read.
+    /// The fields of the device information file (see OvInfoField); empty until that has been read.
     virtual QStringList manufacturerInformation() const = 0;
     /// The name to show to the user.
     virtual QString label() const;
@@ -91,9 +89,8 @@ public:
     virtual QList<rbwsetup> resolutionBandwidths() const = 0;
     virtual QList<rbwsetup> videoBandwidths() const = 0;
     virtual QList<attsetup> attenuators() const = 0;
-    /// The first listed bandwidth that is not above \a bandwidth, or 0. The
-    /// result is in the analyser's numbering; OvBandwidth::toListIndex() makes it
-    /// the list index that setVariable() takes.
+    /// The first listed bandwidth that is not above \a bandwidth, or 0. The result is in the analyser's numbering;
+    /// OvBandwidth::toListIndex() makes it the list index that setVariable() takes.
     virtual int resolutionBandwidthIndex(const OvFrequency &bandwidth) const;
     /// Like resolutionBandwidthIndex().
     virtual int videoBandwidthIndex(const OvFrequency &bandwidth) const;
@@ -111,35 +108,28 @@ public:
     /// The last known values; never null.
     OvVorantixVariablesCache *cache() const;
 
-    /// Asks for a value. The answer comes as variableRead(), possibly before this
-    /// returns.
+    /// Asks for a value. The answer comes as variableRead(), possibly before this returns.
     virtual void getVariable(quint16 vid) = 0;
-    /// Waits at most \a msecs for a value, handling events meanwhile;
-    /// OvVar::NoValue when none came.
+    /// Waits at most \a msecs for a value, handling events meanwhile; OvVar::NoValue when none came.
     virtual float getVariable(quint16 vid, int msecs) = 0;
     /// The confirmation comes as variableWritten(), possibly before this returns.
     virtual void setVariable(quint16 vid, float value) = 0;
 
-    /// Emits variableRead(). OvVar::UsbMeasurementData updates isSweeping()
-    /// first.
+    /// Emits variableRead(). OvVar::UsbMeasurementData updates isSweeping() first.
     virtual void emitVariableRead(quint16 vid, float value);
-    /// Emits variableWritten(). OvVar::UsbMeasurementData updates isSweeping()
-    /// first.
+    /// Emits variableWritten(). OvVar::UsbMeasurementData updates isSweeping() first.
     virtual void emitVariableWritten(quint16 vid, float value);
 
     // Measuring
 
-    /// Switches measurement data on or off. The body of this class stores the
-    /// flag and emits sweeping().
+    /// Switches measurement data on or off. The body of this class stores the flag and emits sweeping().
     virtual void setSweeping(bool enabled) = 0;
     virtual bool isSweeping() const;
     /// Restarts the running sweep.
     virtual void resetSweep() = 0;
-    /// Moves up to \a max queued points, oldest first, into \a values and returns
-    /// their number.
+    /// Moves up to \a max queued points, oldest first, into \a values and returns their number.
     virtual int readData(OvMeasurementValue *values, int max) = 0;
-    /// Discards what was received and not yet read (\a rx) and what was written
-    /// and not yet sent (\a tx).
+    /// Discards what was received and not yet read (\a rx) and what was written and not yet sent (\a tx).
     virtual void purge(bool rx, bool tx) = 0;
     /// The unit of the measured levels.
     virtual const emu_entry *measureUnit() const = 0;
@@ -161,8 +151,7 @@ public:
     int lastError() const;
     /// The link's own code for the last OvDeviceError::IoBackend.
     int lastBackendError() const;
-    /// The text of the last error; for OvDeviceError::IoBackend the link's own
-    /// text.
+    /// The text of the last error; for OvDeviceError::IoBackend the link's own text.
     QString errorString() const;
     /// Stores \a code and emits error().
     void setLastError(int code);
@@ -174,9 +163,8 @@ public:
 
     /// The linked logger, or null.
     OvGpsLoggerDevice *gpsDevice() const;
-    /// Links \a logger (which may be null) and starts it. Stops and returns the
-    /// previous one, which the caller then owns. A logger without a parent that
-    /// is still linked when the device is destroyed goes with it.
+    /// Links \a logger (which may be null) and starts it. Stops and returns the previous one, which the caller then
+    /// owns. A logger without a parent that is still linked when the device is destroyed goes with it.
     OvGpsLoggerDevice *connectGpsDevice(OvGpsLoggerDevice *logger);
 
 Q_SIGNALS:

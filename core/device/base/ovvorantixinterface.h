@@ -6,23 +6,20 @@
 
 class OvVorantixDevice;
 
-/// Mix-in for an object that works on one device at a time. It does not own the
-/// device.
+/// Mix-in for an object that works on one device at a time. It does not own the device.
 class OVCORE_EXPORT OvVorantixInterface
 {
 public:
     OvVorantixInterface();
     virtual ~OvVorantixInterface();
 
-    /// Makes \a device the current one and, if that is a change, calls
-    /// deviceChanged().
+    /// Makes \a device the current one and, if that is a change, calls deviceChanged().
     void setDevice(OvVorantixDevice *device);
     /// The current device; null when there is none or it has been destroyed.
     OvVorantixDevice *device() const;
 
 protected:
-    /// Either may be null. A device that was destroyed while it was current is
-    /// given as null.
+    /// Either may be null. A device that was destroyed while it was current is given as null.
     virtual void deviceChanged(OvVorantixDevice *previous, OvVorantixDevice *current) = 0;
 
 private:

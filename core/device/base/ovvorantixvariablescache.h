@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QSet>
 
-/// The last known value of every variable of a device, filled from the device's
-/// signals. Use it in the device's thread only.
+/// The last known value of every variable of a device, filled from the device's signals. Use it in the device's thread
+/// only.
 class OVCORE_EXPORT OvVorantixVariablesCache : public QObject, public OvVorantixInterface
 {
     Q_OBJECT
@@ -20,16 +20,13 @@ public:
     ~OvVorantixVariablesCache() override;
 
     bool hasValue(unsigned short vid) const;
-    /// The held value. On a miss the device is asked, once, and the result is
-    /// OvVar::NoValue until it answers.
+    /// The held value. On a miss the device is asked, once, and the result is OvVar::NoValue until it answers.
     float value(unsigned short vid) const;
-    /// value() as a frequency: the listed bandwidth for the two bandwidth
-    /// variables (0 Hz outside the list), converted from device units for any
-    /// other.
+    /// value() as a frequency: the listed bandwidth for the two bandwidth variables (0 Hz outside the list), converted
+    /// from device units for any other.
     OvFrequency frequency(unsigned short vid) const;
 
-    /// Tells the cache that a read it asked for will not be answered, so that
-    /// value() asks again.
+    /// Tells the cache that a read it asked for will not be answered, so that value() asks again.
     void cancelQuery(vid_t vid);
 
 Q_SIGNALS:
@@ -40,8 +37,7 @@ public Q_SLOTS:
     void clear();
     /// Drops the held value.
     void invalidate(vid_t vid);
-    /// Stores the value and drops the frequency settings that the analyser
-    /// changes along with it.
+    /// Stores the value and drops the frequency settings that the analyser changes along with it.
     void variableWritten(vid_t vid, float value);
     /// Stores the value.
     void variableRead(vid_t vid, float value);

@@ -4,8 +4,7 @@
 
 #include <QEvent>
 
-/// Tells the caller of OvVorantixFactory::openDevice() how far a USB open has
-/// come.
+/// Tells the caller of OvVorantixFactory::openDevice() how far a USB open has come.
 class OVCORE_EXPORT OvVorantixConnectEvent : public QEvent
 {
 public:
@@ -23,8 +22,7 @@ public:
     explicit OvVorantixConnectEvent(int state);
     ~OvVorantixConnectEvent() override;
 
-    /// The type() of these events. The first USB open replaces QEvent::User by a
-    /// registered type.
+    /// The type() of these events. The first USB open replaces QEvent::User by a registered type.
     static int eventType;
 
     ConnectState state;

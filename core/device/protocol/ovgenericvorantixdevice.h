@@ -6,21 +6,18 @@ class OvGenericVorantixDevicePrivate;
 class OvVorantixErrorEvent;
 class OvVorantixReplyEvent;
 
-/// An analyser that speaks the byte protocol over an FTDI chip, a TCP socket or
-/// the emulator.
+/// An analyser that speaks the byte protocol over an FTDI chip, a TCP socket or the emulator.
 ///
-/// A reader thread cuts the incoming bytes into replies, which are handled by
-/// the event loop of the device's thread. Without a link the device sends
-/// nothing and serves as a template: it answers the questions about its line.
+/// A reader thread cuts the incoming bytes into replies, which are handled by the event loop of the device's thread.
+/// Without a link the device sends nothing and serves as a template: it answers the questions about its line.
 class OVCORE_EXPORT OvGenericVorantixDevice : public OvVorantixDevice
 {
     Q_OBJECT
 
 public:
-    /// Opens \a io if need be, silences the analyser and identifies it, which
-    /// blocks for up to 3.5 s; isVerified() tells the result. With \a readFiles
-    /// the device then initialises itself from its files. A TCP socket becomes
-    /// the device's own and moves to the reader thread: do not use it any more.
+    /// Opens \a io if need be, silences the analyser and identifies it, which blocks for up to 3.5 s; isVerified()
+    /// tells the result. With \a readFiles the device then initialises itself from its files. A TCP socket becomes the
+    /// device's own and moves to the reader thread: do not use it any more.
     OvGenericVorantixDevice(QIODevice *io, QObject *parent = nullptr, VorantixDeviceType type = VorantixNone,
                             bool readFiles = true);
     ~OvGenericVorantixDevice() override;
@@ -29,12 +26,11 @@ public:
     VorantixDeviceType type() const;
     /// Sets the line, and with it the variables and bandwidths.
     void setType(VorantixDeviceType type);
-    /// Finds the line from the variables that the analyser has, handling events
-    /// meanwhile. Returns VorantixZL, VorantixZU or VorantixZUK4, or VorantixNone
-    /// when it did not answer within \a msecs.
+    /// Finds the line from the variables that the analyser has, handling events meanwhile. Returns VorantixZL,
+    /// VorantixZU or VorantixZUK4, or VorantixNone when it did not answer within \a msecs.
     int checkTypeByVariables(int msecs);
-    /// Finds the line from the USB product id and description: VorantixAny when
-    /// they name no line, VorantixNone when they are not an analyser's.
+    /// Finds the line from the USB product id and description: VorantixAny when they name no line, VorantixNone when
+    /// they are not an analyser's.
     VorantixDeviceType checkTypeByChipinfo() const;
 
     /// The unit in which a ZL analyser measures with an OvSensor.
@@ -65,8 +61,7 @@ public:
     /// A cached value is reported at once, without asking the analyser.
     void getVariable(quint16 vid) override;
     float getVariable(quint16 vid, int msecs) override;
-    /// Frequencies are kept within the device's range. Bandwidths are list
-    /// indices, here and in the signals.
+    /// Frequencies are kept within the device's range. Bandwidths are list indices, here and in the signals.
     void setVariable(quint16 vid, float value) override;
     void emitVariableRead(quint16 vid, float value) override;
     void emitVariableWritten(quint16 vid, float value) override;
@@ -74,15 +69,13 @@ public:
     void setSweeping(bool enabled) override;
     void resetSweep() override;
     int readData(OvMeasurementValue *values, int max) override;
-    /// With \a rx the queued points and the unanswered variable requests are
-    /// dropped too.
+    /// With \a rx the queued points and the unanswered variable requests are dropped too.
     void purge(bool rx, bool tx) override;
     const emu_entry *measureUnit() const override;
     double zeroLevel() const override;
 
-    /// Reads of the calibration and the device information end with
-    /// initializationFinished() or initializationError() instead of
-    /// fileReadFinished() until the device is initialised.
+    /// Reads of the calibration and the device information end with initializationFinished() or initializationError()
+    /// instead of fileReadFinished() until the device is initialised.
     void readFile(quint16 fileId) override;
     /// Data of odd length is padded with a zero byte.
     void writeFile(quint16 fileId, const QByteArray &data) override;

@@ -13,8 +13,7 @@ struct reply_desc
     char name[32];
 };
 
-/// The byte protocol of the analysers. Numbers are little-endian, floats single
-/// precision.
+/// The byte protocol of the analysers. Numbers are little-endian, floats single precision.
 namespace OvProtocol {
 
 /// The first byte of a command.
@@ -39,10 +38,8 @@ enum Reply : quint8 {
     UPK_FTREADDAT = 0x12,  ///< u8 word count, data
     UPK_GETSTPRES = 0x20,  ///< u8 status, f32 value
     UPK_SETSTPRES = 0x21,  ///< u8 status
-    UPK_AMPFREQDAT = 0x22, ///< u32 time, u32 frequency in 10 Hz, f32 noise floor,
-                           ///< f32 level in dBm
-    UPK_PHYFREQDAT = 0x23, ///< u32 time, u16 sensor, u32 frequency in 0.1 Hz, f32
-                           ///< noise floor, f32 value
+    UPK_AMPFREQDAT = 0x22, ///< u32 time, u32 frequency in 10 Hz, f32 noise floor, f32 level in dBm
+    UPK_PHYFREQDAT = 0x23, ///< u32 time, u16 sensor, u32 frequency in 0.1 Hz, f32 noise floor, f32 value
     EMUL_GETVAR = 0x60,    ///< u8 status, u16 variable, f32 value
     EMUL_SETVAR = 0x61,    ///< u8 status, u16 variable, f32 value
 };

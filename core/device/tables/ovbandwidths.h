@@ -22,21 +22,18 @@ struct attsetup
 namespace OvBandwidth {
 /// The bandwidths of the ZL line, from wide to narrow.
 OVCORE_EXPORT const QList<rbwsetup> &zlTable();
-/// The bandwidths of the other lines. The plain ZU line has only the first
-/// PlainZuCount of them.
+/// The bandwidths of the other lines. The plain ZU line has only the first PlainZuCount of them.
 OVCORE_EXPORT const QList<rbwsetup> &zuTable();
 
 constexpr int PlainZuCount = 5;
-/// The row of zuTable() at which the special filters of the ZUK4 and K5 lines
-/// begin.
+/// The row of zuTable() at which the special filters of the ZUK4 and K5 lines begin.
 constexpr int FirstSpecialFilter = 9;
 /// The number that the analyser itself gives to that row.
 constexpr int FirstSpecialFilterOnDevice = 100;
 
 /// The analyser's number for a row of zuTable().
 OVCORE_EXPORT int toDeviceIndex(int listIndex);
-/// The row of zuTable() for an analyser's number. A value that is a row already
-/// comes back unchanged.
+/// The row of zuTable() for an analyser's number. A value that is a row already comes back unchanged.
 OVCORE_EXPORT int toListIndex(int deviceIndex);
 } // namespace OvBandwidth
 

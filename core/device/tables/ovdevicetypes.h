@@ -1,17 +1,14 @@
 #pragma once
 
-/// A device line, a kind of link or a kind of device.
-/// OvVorantixDevice::isDeviceType() takes one at a time.
+/// A device line, a kind of link or a kind of device. OvVorantixDevice::isDeviceType() takes one at a time.
 enum VorantixDeviceType : int {
     VorantixNone = 0,             ///< No line.
     VorantixAny = 1,              ///< An analyser of undetermined line.
     VorantixZL = 2,               ///< The low-frequency line.
-    VorantixZU = 4,               ///< The high-frequency line; a real ZUK4 or K5 analyser
-                                  ///< answers to it too.
+    VorantixZU = 4,               ///< The high-frequency line; a real ZUK4 or K5 analyser answers to it too.
     VorantixZUK4 = 8,             ///< The fourth ZU generation; a real K5 analyser answers to it too.
     VorantixK5 = 16,              ///< The fifth generation.
-    VorantixModelFamily = 128,    ///< The W, WQL, KTM and DLS models; on the ZL line
-                                  ///< they have only the analog input.
+    VorantixModelFamily = 128,    ///< The W, WQL, KTM and DLS models; on the ZL line they have only the analog input.
     VorantixUsbLink = 256,        ///< Reached over USB.
     VorantixTcpLink = 512,        ///< Reached with the byte protocol over TCP.
     VorantixReplay = 1024,        ///< Stands for the recording device during playback.
@@ -37,8 +34,7 @@ enum OvVorantixFeature : int {
     FeatureSpecialCalibration = 32768, ///< Has no description and no catalogue number.
 };
 
-/// Positions in OvVorantixDevice::manufacturerInformation(). The list may be
-/// shorter.
+/// Positions in OvVorantixDevice::manufacturerInformation(). The list may be shorter.
 namespace OvInfoField {
 enum : int { Model = 0, Revision = 2, Firmware = 4, Serial = 6 };
 }

@@ -111,16 +111,14 @@ enum : int { Spectrum, Broadband };
 struct device_variable_desc
 {
     vid_t id;
-    quint32 deviceTypes; ///< The VorantixDeviceType bits of the lines that have
-                         ///< the variable.
+    quint32 deviceTypes; ///< The VorantixDeviceType bits of the lines that have the variable.
     char symbol[32];
     char name[32];           ///< The key in OvVorantixDevice::variables().
     quint32 flags;           ///< OvVarFlag bits.
     const char *enumeration; ///< "value:label" entries separated by ';', or null.
 };
 
-/// The first row with this id, or null. Where the lines give an id different
-/// meanings, that is the ZU row.
+/// The first row with this id, or null. Where the lines give an id different meanings, that is the ZU row.
 OVCORE_EXPORT const device_variable_desc *find_vardesc(unsigned short id);
 /// The first row whose long name or symbol is \a text, in any case, or null.
 OVCORE_EXPORT const device_variable_desc *find_vardesc(const char *text);

@@ -4,27 +4,23 @@
 
 class OvPreviewVorantixDevicePrivate;
 
-/// A simulated analyser. It keeps its variables and files in memory and, while
-/// it is sweeping, delivers one sweep of noise with an optional triangular peak
-/// every OvVar::SweepTime (at first 100 ms).
+/// A simulated analyser. It keeps its variables and files in memory and, while it is sweeping, delivers one sweep of
+/// noise with an optional triangular peak every OvVar::SweepTime (at first 100 ms).
 class OVCORE_EXPORT OvPreviewVorantixDevice : public OvVorantixDevice
 {
     Q_OBJECT
 
 public:
-    /// Starts idle, set to 900 to 1000 device units and bandwidth 1. \a type is a
-    /// device line.
+    /// Starts idle, set to 900 to 1000 device units and bandwidth 1. \a type is a device line.
     explicit OvPreviewVorantixDevice(VorantixDeviceType type, QObject *parent = nullptr);
     ~OvPreviewVorantixDevice() override;
 
     VorantixDeviceType currentDeviceType() const;
     /// Changes the line and forgets all variables and files.
     void setDeviceType(VorantixDeviceType type);
-    /// The noise is uniform within \a spread around \a level, in measureUnit();
-    /// at first 5 around zeroLevel().
+    /// The noise is uniform within \a spread around \a level, in measureUnit(); at first 5 around zeroLevel().
     void setNoiseLevel(double level, double spread);
-    /// Adds a peak that reaches \a level at \a frequency and is \a width wide at
-    /// its foot.
+    /// Adds a peak that reaches \a level at \a frequency and is \a width wide at its foot.
     void setSignal(const OvFrequency &frequency, double level, const OvFrequency &width);
     void clearSignal();
 
@@ -64,8 +60,7 @@ public:
     void deleteFile(quint16 fileId) override;
 
 public Q_SLOTS:
-    /// Queues one sweep and emits measurementData(), if the device is sweeping.
-    /// Called by the device's timer.
+    /// Queues one sweep and emits measurementData(), if the device is sweeping. Called by the device's timer.
     void generateData();
 
 private:
