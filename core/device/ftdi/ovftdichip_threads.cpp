@@ -185,7 +185,7 @@ void OvFtdiChipPrivate::destroyIOThreads()
 void OvFtdiChipPrivate::appendReceived(const QByteArray &bytes)
 {
     const QMutexLocker lock(&receiveMutex);
-    receiveBuffer += bytes;
+    receiveBuffer.append(bytes.constData(), bytes.size()); // Copied, so that two threads share no data block.
     bytesReceived.wakeAll();
 }
 

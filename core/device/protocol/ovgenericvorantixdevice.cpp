@@ -8,7 +8,6 @@
 #include "core/device/protocol/ovvorantixerrorevent.h"
 #include "core/ovcorelogging_p.h"
 
-#include <QCoreApplication>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -115,13 +114,11 @@ OvGenericVorantixDevice::~OvGenericVorantixDevice()
 {
     OvGenericVorantixDevice::setSweeping(false);
     OvGenericVorantixDevice::logout();
-    if (!d->link.exists())
-        return;
 
-    // Deliver the replies that have come, but neither start an initialisation nor get deleted a second time.
+    // Hand out the points that have come, without starting an initialisation. Other events must wait: they might be
+    // meant for an owner that is half destroyed.
     d->readsFiles = false;
-    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    d->link.flushReplies();
 }
 
 bool OvGenericVorantixDevice::isInitialized() const

@@ -18,6 +18,7 @@ public:
     /// Opens \a io if need be, silences the analyser and identifies it, which blocks for up to 3.5 s; isVerified()
     /// tells the result. With \a readFiles the device then initialises itself from its files. A TCP socket becomes the
     /// device's own and moves to the reader thread: do not use it any more.
+    /// An OvFtdiChip may be closed or deleted before the device; any other io must outlive it.
     OvGenericVorantixDevice(QIODevice *io, QObject *parent = nullptr, VorantixDeviceType type = VorantixNone,
                             bool readFiles = true);
     ~OvGenericVorantixDevice() override;
@@ -94,7 +95,6 @@ protected Q_SLOTS:
     virtual void ioBackendError(int errorCode);
 
 private:
-    class ReaderThread;
     friend class OvGenericVorantixDevicePrivate;
 
     const std::unique_ptr<OvGenericVorantixDevicePrivate> d;

@@ -65,6 +65,12 @@ OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
     // Only an object without a parent can change threads. OvVorantixDevice deletes the socket.
     if (socket())
         socket()->setParent(nullptr);
+
+    // A chip with a parent of its own may be closed, and then deleted, while the reader waits on it.
+    if (chip()) {
+        QObject::connect(chip(), &QIODevice::aboutToClose, &m_dispatcher, [this] { suspendReader(); });
+        QObject::connect(chip(), &QIODevice::readyRead, &m_dispatcher, [this] { resumeReader(); });
+    }
 }
 
 OvProtocolLink::~OvProtocolLink()
@@ -145,6 +151,7 @@ bool OvProtocolLink::send(const QByteArray &command)
     if (!exists())
         return false;
 
+    resumeReader();
     {
         const QMutexLocker lock(&m_answerMutex);
         m_answered = false;
@@ -201,6 +208,7 @@ void OvProtocolLink::startReader()
 
 void OvProtocolLink::stopReader()
 {
+    m_suspended = false;
     if (!m_reading.exchange(false))
         return;
 
@@ -209,6 +217,23 @@ void OvProtocolLink::stopReader()
         QMetaObject::invokeMethod(
             socket(), [this] { m_reader->quit(); }, Qt::QueuedConnection);
     m_reader->wait();
+}
+
+void OvProtocolLink::suspendReader()
+{
+    if (!m_reading)
+        return;
+    stopReader();
+    m_suspended = true;
+}
+
+void OvProtocolLink::resumeReader()
+{
+    if (!m_suspended || !exists() || !m_io->isOpen())
+        return;
+    m_suspended = false;
+    m_framer.reset();
+    startReader();
 }
 
 void OvProtocolLink::pollIo()

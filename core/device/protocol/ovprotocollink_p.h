@@ -49,6 +49,8 @@ public:
     /// Waits at most \a msecs until something has arrived since the last command.
     void waitForAnswer(int msecs);
     void purge(bool receive, bool transmit);
+    /// Hands the device the replies that have been read, without waiting for the event loop.
+    void flushReplies() { m_dispatcher.flush(); }
 
 private:
     class ReaderThread;
@@ -56,6 +58,8 @@ private:
     QByteArray requestIdentification();
     void startReader();
     void stopReader();
+    void suspendReader();
+    void resumeReader();
 
     void pollIo();
     QByteArray readAvailable();
@@ -67,6 +71,7 @@ private:
     const std::unique_ptr<ReaderThread> m_reader;
     std::atomic<bool> m_reading{false};
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
+    bool m_suspended = false;             ///< The reader was stopped only because the chip was closed.
     QMutex m_deviceMutex;
     OvReplyFramer m_framer; ///< The reader thread's while that runs.
 

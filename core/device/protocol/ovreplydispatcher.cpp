@@ -39,6 +39,12 @@ void OvReplyDispatcher::post(std::vector<OvReplyFramer::Frame> frames)
         schedule();
 }
 
+void OvReplyDispatcher::flush()
+{
+    if (m_depth == 0)
+        dispatch();
+}
+
 void OvReplyDispatcher::schedule()
 {
     QMetaObject::invokeMethod(this, &OvReplyDispatcher::dispatch, Qt::QueuedConnection);
@@ -58,9 +64,13 @@ void OvReplyDispatcher::dispatch()
 
     // It may also delete the device.
     const QPointer<QObject> alive(this);
-    while (alive && !m_due.empty()) {
+    ++m_depth;
+    while (!m_due.empty()) {
         OvReplyFramer::Frame frame = std::move(m_due.front());
         m_due.pop_front();
         send(parent(), std::move(frame));
+        if (!alive)
+            return;
     }
+    --m_depth;
 }

@@ -18,6 +18,8 @@ public:
 
     /// May be called from any thread.
     void post(std::vector<OvReplyFramer::Frame> frames);
+    /// Delivers at once what has been posted. Does nothing when called by a receiver, which is not prepared for more.
+    void flush();
 
 private:
     void schedule();
@@ -26,4 +28,5 @@ private:
     QMutex m_mutex;
     std::vector<std::vector<OvReplyFramer::Frame>> m_posted; ///< Under the mutex.
     std::deque<OvReplyFramer::Frame> m_due;                  ///< The device thread's own.
+    int m_depth = 0;                                         ///< Of nested deliveries.
 };

@@ -327,6 +327,45 @@ private Q_SLOTS:
         QTRY_COMPARE(answers, (QList<float>{1.0f, 1.0f}));
     }
 
+    void callsNothingOfItsDyingParent()
+    {
+        auto parent = std::make_unique<QObject>();
+        new OvGenericVorantixDevice(new PacedLink, parent.get(), VorantixZU, false);
+        bool called = false;
+        QMetaObject::invokeMethod(
+            parent.get(), [&called] { called = true; }, Qt::QueuedConnection);
+        parent.reset();
+        QVERIFY(!called);
+    }
+
+    void mayBeDeletedInsideBurst()
+    {
+        auto *const link = new PacedLink;
+        auto *const device = new OvGenericVorantixDevice(link, nullptr, VorantixZU, false);
+        int errors = 0;
+        connect(device, &OvVorantixDevice::error, this, [&errors, device] {
+            if (++errors == 1)
+                delete device;
+        });
+        link->send({"\xff\xff"});
+        QTRY_VERIFY(errors > 0);
+        QCOMPARE(errors, 1);
+    }
+
+    void followsChipThatIsNotItsOwn()
+    {
+        Rig rig(VorantixZU);
+        QObject parent;
+        auto *const chip = new OvFtdiChip(0, 0, OvUsb::AnalyserPid, &parent);
+        auto *const device = new OvGenericVorantixDevice(chip, &parent, VorantixZU, false);
+
+        chip->close();
+        QCOMPARE(device->getVariable(OvVar::SweepTime, 20), OvVar::NoValue);
+        QVERIFY(chip->open(QIODevice::ReadWrite));
+        QCOMPARE(device->getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
+        // The parent deletes the chip first, while the device reads from it.
+    }
+
     void reportsUnpluggedChip()
     {
         Rig rig(VorantixZU);
