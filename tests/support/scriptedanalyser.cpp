@@ -13,18 +13,9 @@ using namespace OvProtocol;
 
 namespace {
 
-template<typename... Numbers>
-QByteArray pack(Numbers... numbers)
-{
-    QByteArray bytes((sizeof(Numbers) + ...), Qt::Uninitialized);
-    char *next = bytes.data();
-    ((qToLittleEndian(numbers, next), next += sizeof(Numbers)), ...);
-    return bytes;
-}
-
 QByteArray statusReply(Reply code, bool ok)
 {
-    return pack(quint8(code), qint8(ok ? StatusOk : ScriptedAnalyser::Refused));
+    return pack(code, qint8(ok ? StatusOk : ScriptedAnalyser::Refused));
 }
 
 int commandLength(const QByteArray &bytes)
@@ -167,13 +158,13 @@ void ScriptedAnalyser::send(const QByteArray &bytes)
 
 QByteArray ScriptedAnalyser::levelPacket(quint32 time, quint32 tensOfHertz, float noiseFloor, float level)
 {
-    return pack(quint8(UPK_AMPFREQDAT), time, tensOfHertz, noiseFloor, level);
+    return pack(UPK_AMPFREQDAT, time, tensOfHertz, noiseFloor, level);
 }
 
 QByteArray ScriptedAnalyser::sensorPacket(quint32 time, quint16 sensor, quint32 decihertz, float noiseFloor,
                                           float value)
 {
-    return pack(quint8(UPK_PHYFREQDAT), time, sensor, decihertz, noiseFloor, value);
+    return pack(UPK_PHYFREQDAT, time, sensor, decihertz, noiseFloor, value);
 }
 
 QByteArray ScriptedAnalyser::informationFile(quint16 features, const QByteArray &fields)
@@ -210,13 +201,13 @@ QByteArray ScriptedAnalyser::execute(const QByteArray &command)
             m_variables.insert(id, qFromLittleEndian<float>(bytes + 3));
         return statusReply(UPK_SETSTPRES, m_variables.contains(id));
     case QueryChunkSize:
-        return pack(quint8(UPK_FTMAXSIZE), quint8(m_chunkWords));
+        return pack(UPK_FTMAXSIZE, quint8(m_chunkWords));
     case ReadChunk: {
         const int offset = qFromLittleEndian<quint16>(bytes + 3) * WordSize;
         const QByteArray chunk = m_files.value(id).mid(offset, m_chunkWords * WordSize);
         if (!m_files.contains(id) || (offset > 0 && chunk.isEmpty()))
             return statusReply(UPK_FILESTAT, false);
-        return statusReply(UPK_FILESTAT, true) + pack(quint8(UPK_FTREADDAT), quint8(chunk.size() / WordSize)) + chunk;
+        return statusReply(UPK_FILESTAT, true) + pack(UPK_FTREADDAT, quint8(chunk.size() / WordSize)) + chunk;
     }
     case WriteChunk:
         m_files[id] += command.mid(4);

@@ -25,7 +25,6 @@ constexpr double LowestNoiseDbm = -82;
 constexpr double NoiseRangeDb = 4;
 
 constexpr quint8 ChunkWords = 96;
-constexpr quint8 StatusNoSuchFile = 1;
 constexpr int CalibrationPoints = 100;
 constexpr qint16 CalibrationValue = -5000;
 
@@ -35,22 +34,6 @@ constexpr int ArgumentOffset = 3;
 constexpr int ChunkOffset = 4;
 
 template<typename Field>
-void appendField(QByteArray &bytes, Field value)
-{
-    char buffer[sizeof(Field)];
-    qToLittleEndian(value, buffer);
-    bytes.append(buffer, sizeof buffer);
-}
-
-template<typename... Fields>
-QByteArray pack(Reply code, Fields... fields)
-{
-    QByteArray bytes(1, char(code));
-    (appendField(bytes, fields), ...);
-    return bytes;
-}
-
-template<typename Field>
 Field fieldAt(const QByteArray &command, int offset)
 {
     return qFromLittleEndian<Field>(command.constData() + offset);
@@ -58,7 +41,7 @@ Field fieldAt(const QByteArray &command, int offset)
 
 QByteArray fileStatus(bool ok)
 {
-    return pack(UPK_FILESTAT, ok ? quint8(StatusOk) : StatusNoSuchFile);
+    return pack(UPK_FILESTAT, quint8(ok ? StatusOk : StatusNoSuchFile));
 }
 
 /// The length of the command at \a data, as far as its first bytes tell. An unknown one takes a byte.
@@ -94,8 +77,7 @@ OvEmulatedAnalyser::OvEmulatedAnalyser()
                   {OvVar::SpanFrequency, 400.0f},  {OvVar::ResolutionBandwidth, 1.0f}, {OvVar::VideoBandwidth, 1.0f}}
     , m_sweepPoints(FewestPoints)
 {
-    for (int i = 0; i < CalibrationPoints; ++i)
-        appendField(m_files[OvDeviceFile::Calibration], CalibrationValue);
+    m_files[OvDeviceFile::Calibration] = pack(CalibrationValue).repeated(CalibrationPoints);
     const QByteArray noFeatures(WordSize, '\0');
     m_files[OvDeviceFile::DeviceInformation] = noFeatures + "EMULATOR;1;1;-;0.1;18.06.2013;00001;;;";
 }

@@ -2,8 +2,6 @@
 
 #include "core/device/ovhardwareids.h"
 
-#include <QtEndian>
-
 namespace OvProtocol {
 namespace {
 
@@ -20,14 +18,6 @@ constexpr reply_desc replyTable[] = {
     {EMUL_GETVAR, 8, "EMUL_GETVAR"},
     {EMUL_SETVAR, 8, "EMUL_SETVAR"},
 };
-
-template<typename Number>
-QByteArray field(Number number)
-{
-    QByteArray bytes(sizeof(Number), Qt::Uninitialized);
-    qToLittleEndian(number, bytes.data());
-    return bytes;
-}
 
 } // namespace
 
@@ -47,38 +37,37 @@ QByteArray identificationRequest()
 
 QByteArray identificationAnswer()
 {
-    return field<quint8>(UPK_IDACK)
-           + QByteArray(OvIdentificationBytes::Answer.data(), OvIdentificationBytes::Answer.size());
+    return pack(UPK_IDACK) + QByteArray(OvIdentificationBytes::Answer.data(), OvIdentificationBytes::Answer.size());
 }
 
 QByteArray command(Command code)
 {
-    return field<quint8>(code);
+    return pack(code);
 }
 
 QByteArray getVariableCommand(vid_t vid)
 {
-    return command(GetVariable) + field(vid);
+    return pack(GetVariable, vid);
 }
 
 QByteArray setVariableCommand(vid_t vid, float value)
 {
-    return command(SetVariable) + field(vid) + field(value);
+    return pack(SetVariable, vid, value);
 }
 
 QByteArray readChunkCommand(quint16 fileId, quint16 wordOffset)
 {
-    return command(ReadChunk) + field(fileId) + field(wordOffset);
+    return pack(ReadChunk, fileId, wordOffset);
 }
 
 QByteArray writeChunkCommand(quint16 fileId, const QByteArray &chunk)
 {
-    return command(WriteChunk) + field(fileId) + field(quint8(chunk.size() / WordSize)) + chunk;
+    return pack(WriteChunk, fileId, quint8(chunk.size() / WordSize)) + chunk;
 }
 
 QByteArray deleteFileCommand(quint16 fileId)
 {
-    return command(DeleteFile) + field(fileId);
+    return pack(DeleteFile, fileId);
 }
 
 QByteArray swappedWords(QByteArray data)

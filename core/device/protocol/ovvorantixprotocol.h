@@ -4,6 +4,7 @@
 #include "core/ovcore_export.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 /// One kind of reply of an analyser.
 struct reply_desc
@@ -46,8 +47,20 @@ enum Reply : quint8 {
 
 /// The status byte of a reply that reports success.
 constexpr int StatusOk = 0;
+/// The status with which the emulator and the simulated device report a missing file.
+constexpr int StatusNoSuchFile = 1;
 /// Files travel in words of this many bytes.
 constexpr int WordSize = 2;
+
+/// \a fields as they travel: one after the other, each in the size of its type.
+template<typename... Fields>
+QByteArray pack(Fields... fields)
+{
+    QByteArray bytes(int((sizeof(Fields) + ...)), Qt::Uninitialized);
+    char *next = bytes.data();
+    ((qToLittleEndian(fields, next), next += sizeof(Fields)), ...);
+    return bytes;
+}
 
 /// The row for a reply's first byte, or null.
 OVCORE_EXPORT const reply_desc *findReply(quint8 code);

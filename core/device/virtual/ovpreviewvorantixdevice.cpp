@@ -3,12 +3,16 @@
 #include "core/device/base/ovpointqueue_p.h"
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
+#include "core/device/protocol/ovvorantixprotocol.h"
 #include "core/values/ovmeasurementvalue.h"
 #include "core/values/ovnumeric.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTimer>
+
+using OvProtocol::StatusNoSuchFile;
+using OvProtocol::StatusOk;
 
 namespace {
 
@@ -18,8 +22,6 @@ constexpr int MinimumSteps = 50;
 /// A larger sweep would take gigabytes at every tick.
 constexpr qint64 MaximumPoints = 1 << 25;
 constexpr double DefaultNoiseSpread = 5.0;
-constexpr int StatusOk = 0;
-constexpr int StatusNoSuchFile = 1;
 
 struct Grid
 {
