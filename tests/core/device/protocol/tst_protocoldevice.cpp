@@ -3,6 +3,7 @@
 #include "core/device/ovhardwareids.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
 #include "core/device/protocol/ovvorantixprotocol.h"
+#include "core/device/protocol/ovvorantixreplyevent.h"
 #include "core/values/ovmeasurementvalue.h"
 #include "tests/support/fakeftdidriver.h"
 #include "tests/support/ovtestmain.h"
@@ -270,6 +271,28 @@ private Q_SLOTS:
         device.writeFile(100, "ab");
         QTRY_VERIFY(reads.size() == 1 && writes.size() == 1);
         QVERIFY(reads.first().last() != 0 && writes.first().last() != 0);
+    }
+
+    void endsReadBeforeOffsetWraps()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        device.io()->close(); // An open link would be given its time for each chunk.
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        const auto reply = [&device](const QByteArray &bytes) {
+            OvVorantixReplyEvent event(OvProtocol::findReply(quint8(bytes.at(0))), bytes);
+            QCoreApplication::sendEvent(&device, &event);
+        };
+
+        device.readFile(100);
+        reply(QByteArray::fromHex("1180"));
+        for (int chunk = 0; chunk < 512; ++chunk) {
+            QVERIFY(reads.isEmpty());
+            reply(QByteArray::fromHex("1000"));
+            reply(QByteArray::fromHex("1280") + pattern(256));
+        }
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(reads.first().last().toInt(), OvDeviceError::IoRead);
     }
 
     void decodesRepliesCutAtAnyByte()
