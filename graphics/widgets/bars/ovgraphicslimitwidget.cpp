@@ -3,6 +3,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "data/manager/ovdatamanager.h"
+#include "graphics/widgets/bars/ovconvertible_p.h"
 #include "graphics/widgets/base/ovplotsceneinterface.h"
 
 #include <QGraphicsScene>
@@ -25,12 +26,6 @@ QString blankTitle()
 bool isElapsed(QTime countDown)
 {
     return countDown == QTime(0, 0);
-}
-
-bool isConvertible(const OvMeasurementValue &point, int unitId)
-{
-    double level = 0.0;
-    return emconv6(point.value, point.unitId, &level, unitId, 0.0, ulong(point.frequency.intValue())) == EMCONV_OK;
 }
 
 /// The next whole number above \a percent; beyond 10, the multiple of 10 above that.
@@ -327,7 +322,7 @@ void OvGraphicsLimitWidget::sweepFinished(OvSweep &sweep)
 
     const OvLimit &limit = *d->limit;
     d->outOfRange = limit.end() < sweep.constFirst().frequency || limit.begin() > sweep.constLast().frequency;
-    d->unitsMatch = isConvertible(sweep.constFirst(), limit.measureUnit());
+    d->unitsMatch = ovIsConvertible(sweep.constFirst(), limit.measureUnit());
     if (isElapsed(d->countDown)) {
         d->percentAxis->setLabel(tr("Auto-Stop Countdown elapsed"));
         return;

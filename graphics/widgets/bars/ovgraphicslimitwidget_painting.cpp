@@ -12,7 +12,6 @@ namespace {
 
 using Widget = OvGraphicsLimitWidget;
 
-constexpr double LimitPercent = 100.0;
 constexpr Widget::LimitBarType BarsFromTop[] = {Widget::CurrentBar, Widget::AverageBar, Widget::MaximumBar,
                                                 Widget::MaximumAbsoluteBar, Widget::MaximumAverageBar};
 
@@ -137,7 +136,7 @@ void OvGraphicsLimitWidget::drawBar(QPainter *painter, double percent, int index
     const QRectF &graph = graphRect();
     const double height = graph.height() / countEnabledBars();
     painter->setPen(d->fontColor);
-    painter->setBrush(percent >= LimitPercent ? d->redGradient : d->greenGradient);
+    painter->setBrush(percent >= OvLimitStatistics::PercentAtLimit ? d->redGradient : d->greenGradient);
     painter->drawRect(QRectF(graph.left(), graph.top() + index * height, calculateValueXPosition(percent), height));
 }
 
@@ -147,7 +146,7 @@ void OvGraphicsLimitWidget::drawLimitLine(QPainter *painter) const
     constexpr QRectF CaptionFromLine(-50.0, 0.0, 48.0, 20.0);
 
     const QRectF &graph = graphRect();
-    const double x = graph.left() + calculateValueXPosition(LimitPercent);
+    const double x = graph.left() + calculateValueXPosition(OvLimitStatistics::PercentAtLimit);
     if (x >= graph.right() - LeastDistanceToEdge)
         return;
     painter->fillRect(QRectF(std::trunc(x - 1.0), graph.top(), 1.0, graph.height()), Qt::white);

@@ -10,7 +10,6 @@ namespace {
 
 using Widget = OvGraphicsLimitWidget;
 
-constexpr double PercentAtLimit = 100.0;
 constexpr double RatioOutsideLimit = -1.0;
 
 OvLimitPeak compare(const OvMeasurementValue &point, const OvLimit &limit)

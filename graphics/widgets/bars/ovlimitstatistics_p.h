@@ -26,6 +26,8 @@ public:
     using Peaks = QVector<OvLimitPeak>;
     using ReportPeaks = QList<QPair<OvMeasurementValue, float>>;
 
+    static constexpr double PercentAtLimit = 100.0;
+
     /// Up to \a count points of \a sweep at which its ratio to \a limit peaks, highest ratio first.
     static Peaks findPeaks(const OvSweep &sweep, const OvLimit &limit, int count, const OvFrequency &minimumDistance);
 

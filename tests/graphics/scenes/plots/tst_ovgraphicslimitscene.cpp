@@ -80,6 +80,15 @@ struct Plot
                                 int(graph.y() + (row + 0.9) * graph.height() / 5));
     }
 
+    /// Whether the bright red of a warning is drawn.
+    bool hasRed()
+    {
+        const QImage image = OvTest::renderScene(scene);
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constBits());
+        return std::any_of(pixels, pixels + image.width() * image.height(),
+                           [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 30; });
+    }
+
     std::unique_ptr<OvLimit> limit = makeLimit(EMU_VM, 100.0, 100.0);
     OvGraphicsLimitScene scene;
     Bars &bars = *scene.widget();
@@ -94,6 +103,7 @@ class LimitSceneTest : public QObject
 private Q_SLOTS:
     void comparesLinearQuantities_data();
     void comparesLinearQuantities();
+    void comparesProbeReadings();
     void keepsStatisticsOverTheTimeFrame();
     void picksPeaksByRatioAndTheMaximumByLevel();
     void ranksPeaks();
@@ -138,6 +148,22 @@ void LimitSceneTest::comparesLinearQuantities()
 
     rig.setRange(mhz(110), mhz(190));
     QCOMPARE(plot.values(), QVector<double>(Bars::BarCount, 0.0));
+}
+
+void LimitSceneTest::comparesProbeReadings()
+{
+    Plot plot;
+    plot.scene.setSceneRect(0, 0, 800, 400);
+    const auto limit = makeLimit(EMU_TESLA, 4e-6, 4e-6);
+    plot.scene.setLimit(limit.get());
+
+    // At 100 MHz a probe factor of 50 dB makes -30 dBm a flux density of -120 dBT, which is 1 uT.
+    OvSweep sweep;
+    for (const double dbm : {-90.0, -90.0, -30.0, -90.0})
+        sweep.append(OvMeasurementValue(dbm, EMU_DBM, mhz(100), 1, OvMeasurementValue::ProbeOffset + 50.0));
+    plot.bars.sweepFinished(sweep);
+    QCOMPARE(plot.values(), QVector<double>(Bars::BarCount, 25.0));
+    QVERIFY(!plot.hasRed());
 }
 
 void LimitSceneTest::keepsStatisticsOverTheTimeFrame()
@@ -250,20 +276,14 @@ void LimitSceneTest::drawsBarsAndWarnings()
     QCOMPARE(plot.colorAt(0, 0.51), QColor(Qt::black));
 
     // Either warning stands alone, and goes with the limit that it was about.
-    const auto hasRed = [&] {
-        const QImage image = OvTest::renderScene(plot.scene);
-        const auto *pixels = reinterpret_cast<const QRgb *>(image.constBits());
-        return std::any_of(pixels, pixels + image.width() * image.height(),
-                           [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 30; });
-    };
     plot.sweep(2, 50.0, 0.0, EMU_TESLA);
-    QVERIFY(hasRed());
+    QVERIFY(plot.hasRed());
     plot.sweep(3, 50.0);
-    QVERIFY(!hasRed());
+    QVERIFY(!plot.hasRed());
     plot.sweep(4, 50.0, 0.0, EMU_VM, 900.0);
-    QVERIFY(hasRed());
+    QVERIFY(plot.hasRed());
     plot.scene.setLimitByName("unknown");
-    QVERIFY(!hasRed());
+    QVERIFY(!plot.hasRed());
     QVERIFY(plot.shows("no limit selected"));
 }
 
