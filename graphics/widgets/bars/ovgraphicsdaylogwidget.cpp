@@ -3,6 +3,7 @@
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "graphics/widgets/axes/ovmeasurementrasteraxis.h"
 #include "graphics/widgets/axes/ovtimerasteraxis.h"
+#include "graphics/widgets/bars/ovconvertible_p.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -17,26 +19,19 @@ constexpr int TimeDivisions = 6;
 constexpr int LevelDivisions = 5;
 constexpr int FillAlpha = 80;
 
-/// \a point in the unit \a unitId, with \a key in place of its timestamp and frequency.
-OvMeasurementValue loggedPoint(const OvMeasurementValue &point, int unitId, unsigned int key)
-{
-    OvMeasurementValue logged = point.convertTo(unitId);
-    logged.timestamp = key;
-    logged.frequency.setValue(key, OvFrequency::Hz);
-    return logged;
-}
-
 } // namespace
 
 class OvGraphicsDaylogWidgetPrivate
 {
 public:
+    void log(unsigned int key, const OvMeasurementValue &point, int unitId);
     /// Converts all points; false, with the points untouched, when there is no such conversion.
     bool convertPoints(int unitId);
 
     QMap<unsigned int, OvMeasurementValue> dataPoints;
-    /// Where each point was measured, which conversions to field strengths depend on.
-    QMap<unsigned int, OvFrequency> measuredFrequencies;
+    /// What a change of unit starts from: the points at their measured frequencies. Probe readings
+    /// stay as measured, since a conversion drops their probe factor.
+    QMap<unsigned int, OvMeasurementValue> sources;
     /// The moment of key 0, in seconds since 1970.
     qint64 baseTime = QDateTime::currentSecsSinceEpoch();
 
@@ -53,20 +48,22 @@ public:
     OvTimeRasterAxis *const timeAxis = new OvTimeRasterAxis(Qt::AlignTop | Qt::AlignJustify);
 };
 
+void OvGraphicsDaylogWidgetPrivate::log(unsigned int key, const OvMeasurementValue &point, int unitId)
+{
+    OvMeasurementValue logged = point.convertTo(unitId);
+    sources.insert(key, point.isProbeReading() ? point : logged);
+    logged.timestamp = key;
+    logged.frequency.setValue(key, OvFrequency::Hz);
+    dataPoints.insert(key, logged);
+}
+
 bool OvGraphicsDaylogWidgetPrivate::convertPoints(int unitId)
 {
-    if (dataPoints.isEmpty())
-        return true;
-    double level = 0.0;
-    if (emconv4(dataPoints.last().value, dataPoints.last().unitId, &level, unitId) != EMCONV_OK)
+    if (!sources.isEmpty() && !ovIsConvertible(sources.last(), unitId))
         return false;
-
-    auto frequency = measuredFrequencies.cbegin();
-    for (OvMeasurementValue &point : dataPoints) {
-        point.frequency = frequency.value();
-        point = loggedPoint(point, unitId, frequency.key());
-        ++frequency;
-    }
+    const QMap<unsigned int, OvMeasurementValue> points = std::exchange(sources, {});
+    for (auto point = points.cbegin(); point != points.cend(); ++point)
+        log(point.key(), point.value(), unitId);
     return true;
 }
 
@@ -161,7 +158,7 @@ void OvGraphicsDaylogWidget::setMeasureUnit(const emu_entry *unit)
 void OvGraphicsDaylogWidget::reset()
 {
     d->dataPoints.clear();
-    d->measuredFrequencies.clear();
+    d->sources.clear();
     d->windowEnd = 0.0;
     updateGrid();
 }
@@ -179,8 +176,7 @@ void OvGraphicsDaylogWidget::sweepFinished(OvSweep &sweep)
     if (!d->dragging && !d->dataPoints.isEmpty())
         d->windowEnd = key;
 
-    d->dataPoints.insert(key, loggedPoint(maximum, displayUnitId(), key));
-    d->measuredFrequencies.insert(key, maximum.frequency);
+    d->log(key, maximum, displayUnitId());
     d->dirty = true;
     if (hasView())
         updateGrid();

@@ -19,10 +19,10 @@ struct Plot
     Plot() { scene.setSceneRect(0, 0, 800, 400); }
 
     /// A sweep whose maximum is \a dbm at 900 MHz.
-    void sweep(int second, double dbm)
+    void sweep(int second, double dbm, double extra = 0.0)
     {
         OvSweep points({OvMeasurementValue(dbm - 20.0, EMU_DBM, OvFrequency(800, OvFrequency::MHz), 1),
-                        OvMeasurementValue(dbm, EMU_DBM, OvFrequency(900, OvFrequency::MHz), 2)});
+                        OvMeasurementValue(dbm, EMU_DBM, OvFrequency(900, OvFrequency::MHz), 2, extra)});
         points.setStartTime(QDateTime::fromSecsSinceEpoch(Noon + second));
         log.sweepFinished(points);
         scene.advance();
@@ -53,6 +53,7 @@ private Q_SLOTS:
     void logsOneMaximumPerSecond();
     void followsItsProcessor();
     void convertsAtTheMeasuredFrequency();
+    void keepsTheProbeFactor();
     void movesItsWindow();
     void survivesTinyWindows();
     void fitsLevelsWithoutProcessor();
@@ -105,6 +106,18 @@ void DaylogSceneTest::convertsAtTheMeasuredFrequency()
 
     plot.scene.setMeasureUnitById(EMU_TESLA);
     QVERIFY(plot.log.dataPoints().isEmpty());
+}
+
+void DaylogSceneTest::keepsTheProbeFactor()
+{
+    Plot plot;
+    plot.sweep(0, -30.0, OvMeasurementValue::ProbeOffset + 50.0);
+    plot.scene.setMeasureUnitById(EMU_TESLA);
+    OV_COMPARE_CLOSE(plot.log.dataPoints()[0].value, 1e-4 / 900.0);
+    plot.scene.setMeasureUnitById(EMU_VM);
+    OV_COMPARE_CLOSE(plot.log.dataPoints()[0].value, 10.0 / 900.0);
+    plot.scene.setMeasureUnitById(EMU_DBM);
+    QCOMPARE(plot.log.dataPoints()[0].value, -30.0);
 }
 
 void DaylogSceneTest::movesItsWindow()
