@@ -1,6 +1,5 @@
 #include "graphics/widgets/channels/ovgraphicschannelpowerwidget_p.h"
 
-#include "core/values/ovsettings.h"
 #include "data/manager/ovdatamanager.h"
 #include "graphics/ovgraphicslogging_p.h"
 #include "graphics/widgets/axes/ovfrequencyrasteraxis.h"
@@ -24,15 +23,13 @@ constexpr struct
     OvSweepProcessor::TraceId id;
     const char *name;
     QRgb color;
-    const char *penKey;
     bool enabledAtFirst;
 } BarTraces[] = {
-    {OvSweepProcessor::MaximumTrace, "Max Hold", qRgb(255, 48, 48), "OvGraphicsSpectrumWidget/maximumPen", true},
-    {OvSweepProcessor::DynamicMaximumTrace, "Dyn. Max Hold", qRgb(255, 140, 0),
-     "OvGraphicsSpectrumWidget/dynamicMaximumPen", false},
-    {OvSweepProcessor::HeadTrace, "Clear Write", qRgb(0, 224, 0), "OvGraphicsSpectrumWidget/headPen", false},
-    {OvSweepProcessor::AverageTrace, "Average", qRgb(240, 192, 64), "OvGraphicsSpectrumWidget/averagePen", true},
-    {OvSweepProcessor::MinimumTrace, "Min Hold", qRgb(208, 0, 208), "OvGraphicsSpectrumWidget/minimumPen", false},
+    {OvSweepProcessor::MaximumTrace, "Max Hold", qRgb(255, 48, 48), true},
+    {OvSweepProcessor::DynamicMaximumTrace, "Dyn. Max Hold", qRgb(255, 140, 0), false},
+    {OvSweepProcessor::HeadTrace, "Clear Write", qRgb(0, 224, 0), false},
+    {OvSweepProcessor::AverageTrace, "Average", qRgb(240, 192, 64), true},
+    {OvSweepProcessor::MinimumTrace, "Min Hold", qRgb(208, 0, 208), false},
 };
 
 /// The points of \a trace without its placeholders, which would break the order of frequencies.
@@ -58,7 +55,7 @@ OvGraphicsChannelPowerWidgetPrivate::OvGraphicsChannelPowerWidgetPrivate(OvGraph
 {
     for (const auto &row : BarTraces) {
         auto line = std::make_unique<OvSpectrumProcessorTrace>(row.id);
-        line->setLinePen(OvSettings::value(QLatin1String(row.penKey)).value<QPen>());
+        line->setLinePen(line->storedPen());
         traces[row.id] = {std::move(line), row.enabledAtFirst};
     }
 }
@@ -108,7 +105,7 @@ void OvGraphicsChannelPowerWidgetPrivate::addBars(const OvChannelInfoDisplay &ba
 void OvGraphicsChannelPowerWidgetPrivate::updateBars(int traceId)
 {
     const bool enabled = traces.at(traceId).barEnabled;
-    const auto points = enabled ? measuredPoints(processor->trace(traceId)) : QList<OvMeasurementValue>();
+    const auto points = enabled ? measuredPoints(q->processor()->trace(traceId)) : QList<OvMeasurementValue>();
     for (OvChannelPowerBar &bar : bars) {
         if (bar.traceId != traceId)
             continue;
@@ -180,17 +177,18 @@ OvGraphicsChannelPowerWidget::OvGraphicsChannelPowerWidget(QGraphicsItem *parent
 
 OvGraphicsChannelPowerWidget::~OvGraphicsChannelPowerWidget()
 {
-    if (d->processor)
-        d->processor->setEnableTraceAverage(false, this);
+    if (processor())
+        processor()->setEnableTraceAverage(false, this);
 }
 
-void OvGraphicsChannelPowerWidget::processorChanged(OvSweepProcessor *, OvSweepProcessor *current)
+void OvGraphicsChannelPowerWidget::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
 {
-    if (d->processor) {
-        disconnect(d->processor, nullptr, this, nullptr);
-        d->processor->setEnableTraceAverage(false, this);
+    if (previous) {
+        if (previous == current)
+            return;
+        disconnect(previous, nullptr, this, nullptr);
+        previous->setEnableTraceAverage(false, this);
     }
-    d->processor = current;
     for (const auto &[id, trace] : d->traces)
         trace.line->setProcessor(current);
     if (!current) {
@@ -212,8 +210,8 @@ void OvGraphicsChannelPowerWidget::processorChanged(OvSweepProcessor *, OvSweepP
 
 void OvGraphicsChannelPowerWidget::sweepProfileChanged()
 {
-    if (d->processor && d->processor->profile())
-        setChannelInfo(OvDataManager::instance()->getChannelInfoForProfile(d->processor->profile()));
+    if (processor() && processor()->profile())
+        setChannelInfo(OvDataManager::instance()->getChannelInfoForProfile(processor()->profile()));
 }
 
 OvChannelInfo *OvGraphicsChannelPowerWidget::channelInfo() const
@@ -294,13 +292,13 @@ void OvGraphicsChannelPowerWidget::setTraceEnabled(int trace_id, bool cp_enabled
         trace.line->setActive(trace_enabled);
         d->updateLines();
     }
-    if (trace_id == OvSweepProcessor::AverageTrace && d->processor)
-        d->processor->setEnableTraceAverage(cp_enabled || trace_enabled, this);
+    if (trace_id == OvSweepProcessor::AverageTrace && processor())
+        processor()->setEnableTraceAverage(cp_enabled || trace_enabled, this);
 }
 
 void OvGraphicsChannelPowerWidget::resetTrace(int trace_id)
 {
-    if (d->processor && d->traces.count(trace_id))
+    if (processor() && d->traces.count(trace_id))
         d->traces.at(trace_id).line->reset();
 }
 
@@ -313,7 +311,7 @@ void OvGraphicsChannelPowerWidget::updateChannels()
 {
     d->bands.clear();
     d->bars.clear();
-    if (channelInfo() && d->processor && isProcessorReady())
+    if (channelInfo() && isProcessorReady())
         d->addBands();
     updateData();
     update();
@@ -321,7 +319,7 @@ void OvGraphicsChannelPowerWidget::updateChannels()
 
 void OvGraphicsChannelPowerWidget::updateData()
 {
-    if (!d->processor || !isProcessorReady())
+    if (!isProcessorReady())
         return;
     if (!measureUnit() && !d->bars.isEmpty())
         qCWarning(lcOvGraphics, "warning: converting to null-pointer unit is undefined");

@@ -5,7 +5,6 @@
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
 
-#include <QPointer>
 #include <QVector>
 
 #include <map>
@@ -39,8 +38,6 @@ public:
     QString toolTipAt(const QPointF &position) const;
 
     OvGraphicsChannelPowerWidget *const q;
-    /// The widget's processor, for as long as it lives.
-    QPointer<OvSweepProcessor> processor;
     /// By trace id.
     std::map<int, Trace> traces;
 

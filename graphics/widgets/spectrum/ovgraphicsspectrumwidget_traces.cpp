@@ -4,7 +4,6 @@
 
 #include "core/sweep/limits/ovlimit.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
-#include "core/values/ovsettings.h"
 #include "data/manager/ovdatamanager.h"
 #include "graphics/widgets/spectrum/ovtracelegend_p.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
@@ -18,17 +17,9 @@
 
 namespace {
 
-constexpr struct
-{
-    OvSweepProcessor::TraceId id;
-    const char *penKey;
-} ProcessorTraces[] = {
-    {OvSweepProcessor::HeadTrace, "OvGraphicsSpectrumWidget/headPen"},
-    {OvSweepProcessor::MaximumTrace, "OvGraphicsSpectrumWidget/maximumPen"},
-    {OvSweepProcessor::DynamicMaximumTrace, "OvGraphicsSpectrumWidget/dynamicMaximumPen"},
-    {OvSweepProcessor::AverageTrace, "OvGraphicsSpectrumWidget/averagePen"},
-    {OvSweepProcessor::MinimumTrace, "OvGraphicsSpectrumWidget/minimumPen"},
-    {OvSweepProcessor::LastFinishedTrace, "OvGraphicsSpectrumWidget/shadowPen"},
+constexpr OvSweepProcessor::TraceId ProcessorTraces[] = {
+    OvSweepProcessor::HeadTrace,    OvSweepProcessor::MaximumTrace, OvSweepProcessor::DynamicMaximumTrace,
+    OvSweepProcessor::AverageTrace, OvSweepProcessor::MinimumTrace, OvSweepProcessor::LastFinishedTrace,
 };
 
 constexpr struct
@@ -68,15 +59,16 @@ bool anyOf(const List &list, Predicate predicate)
 
 void OvGraphicsSpectrumWidgetPrivate::createProcessorTraces()
 {
-    const auto create = [this](int id, const QPen &pen) {
+    for (const OvSweepProcessor::TraceId id : ProcessorTraces) {
         auto *trace = new OvSpectrumProcessorTrace(id, q);
-        trace->setLinePen(pen);
-        return trace;
-    };
-    for (const auto &row : ProcessorTraces)
-        processorTraces.append(create(row.id, OvSettings::value(QLatin1String(row.penKey)).value<QPen>()));
-    for (const auto &row : AxisTraces)
-        axisTraces.append(create(row.id, QPen(row.color)));
+        trace->setLinePen(trace->storedPen());
+        processorTraces.append(trace);
+    }
+    for (const auto &row : AxisTraces) {
+        auto *trace = new OvSpectrumProcessorTrace(row.id, q);
+        trace->setLinePen(QPen(row.color));
+        axisTraces.append(trace);
+    }
     processorTrace(OvSweepProcessor::HeadTrace)->setActive(true);
 }
 

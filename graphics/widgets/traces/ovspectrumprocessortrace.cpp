@@ -1,6 +1,7 @@
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
 
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "core/values/ovsettings.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ constexpr TraceKind TraceKinds[OvSweepProcessor::TraceCount] = {
     {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Dyn. Max Hold"), &OvSweepProcessor::resetDynamicMaximum, true},
 };
 
+constexpr struct
+{
+    OvSweepProcessor::TraceId id;
+    const char *key;
+} PenSettings[] = {
+    {OvSweepProcessor::HeadTrace, "OvGraphicsSpectrumWidget/headPen"},
+    {OvSweepProcessor::MaximumTrace, "OvGraphicsSpectrumWidget/maximumPen"},
+    {OvSweepProcessor::DynamicMaximumTrace, "OvGraphicsSpectrumWidget/dynamicMaximumPen"},
+    {OvSweepProcessor::AverageTrace, "OvGraphicsSpectrumWidget/averagePen"},
+    {OvSweepProcessor::MinimumTrace, "OvGraphicsSpectrumWidget/minimumPen"},
+    {OvSweepProcessor::LastFinishedTrace, "OvGraphicsSpectrumWidget/shadowPen"},
+};
+
 TraceKind kindOf(int traceId)
 {
     return traceId >= 0 && traceId < OvSweepProcessor::TraceCount ? TraceKinds[traceId] : TraceKind{};
@@ -46,6 +60,15 @@ OvSpectrumProcessorTrace::OvSpectrumProcessorTrace(int traceId, QObject *parent)
 OvSpectrumProcessorTrace::~OvSpectrumProcessorTrace()
 {
     setAverageEnabled(false);
+}
+
+QPen OvSpectrumProcessorTrace::storedPen() const
+{
+    for (const auto &setting : PenSettings) {
+        if (setting.id == m_traceId)
+            return OvSettings::value(QLatin1String(setting.key)).value<QPen>();
+    }
+    return {};
 }
 
 bool OvSpectrumProcessorTrace::canReset() const

@@ -16,6 +16,8 @@ public:
     ~OvSpectrumProcessorTrace() override;
 
     int traceId() const { return m_traceId; }
+    /// The pen that the settings give this trace in every plot; the default pen if they give none.
+    QPen storedPen() const;
 
     /// True for the held and averaged traces.
     bool canReset() const override;

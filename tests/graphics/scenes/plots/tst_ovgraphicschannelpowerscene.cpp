@@ -1,3 +1,5 @@
+#include "core/sweep/profiles/ovprofile.h"
+#include "data/manager/ovdatamanager.h"
 #include "graphics/scenes/plots/ovgraphicschannelpowerscene.h"
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
 #include "tests/support/ovtestfields.h"
@@ -5,6 +7,7 @@
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
 
+#include <QDir>
 #include <QGraphicsSceneHoverEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void keepsTheAntennaGainInTheMeanPower();
     void ordersAndDrawsTheBarsOfAChannel();
     void choosesTheNodesThatGetBars();
+    void takesTheDefinitionOfTheProfile();
     void fitsLevelsOnceThereAreValues();
     void letsGoOfProcessorAndDevice();
 };
@@ -197,6 +201,35 @@ void ChannelPowerSceneTest::choosesTheNodesThatGetBars()
 
     channels.rig.setRange(mhz(180), mhz(250));
     QCOMPARE(channels.power.bars().size(), 5);
+}
+
+void ChannelPowerSceneTest::takesTheDefinitionOfTheProfile()
+{
+    const std::unique_ptr<OvDataManager> manager(OvDataManager::instance());
+    OvProfile written("radio", mhz(110), mhz(130));
+    written.setLabel("Radio");
+    const QString path = QDir::home().filePath("radio.xml");
+    QVERIFY(written.saveToFile(path));
+    QVERIFY(manager->addProfileFile(path));
+    manager->createChannelInfoFromProfiles();
+    OvProfile unknown("unknown", mhz(110), mhz(130));
+
+    Plot plot;
+    plot.rig.processor.setProfile(manager->getProfileForId("radio"), false);
+    manager->clearChannelInfoData(); // the plot has its own copy
+    plot.rig.sweep(Levels);
+    QCOMPARE(plot.bar("Radio", Trace::MaximumTrace).value.value, -20.0);
+
+    manager->createChannelInfoFromProfiles();
+    OvGraphicsChannelPowerScene late;
+    late.setProcessor(&plot.rig.processor);
+    QCOMPARE(late.widget()->bars().size(), 5);
+
+    plot.rig.processor.setProfile(nullptr, false);
+    QCOMPARE(plot.power.bars().size(), 5);
+    plot.rig.processor.setProfile(&unknown, false);
+    QVERIFY(!plot.power.channelInfo());
+    QVERIFY(plot.power.bars().isEmpty());
 }
 
 void ChannelPowerSceneTest::fitsLevelsOnceThereAreValues()
