@@ -3,6 +3,7 @@
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "graphics/widgets/axes/ovtickrules_p.h"
 
 #include <QSignalBlocker>
 
@@ -29,10 +30,7 @@ bool receivesBroadband(const OvVorantixDevice &device)
 /// The decimals that show \a value in full, to the thousandth.
 int significantDecimals(double value)
 {
-    int decimals = 3;
-    for (qint64 digits = Ov::saturatingRound<qint64>(value * 1000.0); decimals > 0 && digits % 10 == 0; digits /= 10)
-        --decimals;
-    return decimals;
+    return ovDecimalsOf(std::round(value * 1000.0) / 1000.0);
 }
 
 } // namespace

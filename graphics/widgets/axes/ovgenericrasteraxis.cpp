@@ -2,6 +2,7 @@
 
 #include "graphics/widgets/axes/ovtickrules_p.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -70,6 +71,11 @@ double OvGenericRasterAxis::decades(double value) const
     return std::log10(logarithmicValue(value));
 }
 
+int OvGenericRasterAxis::tickDecimals() const
+{
+    return std::max(m_displayPrecision, m_leastDecimals);
+}
+
 double OvGenericRasterAxis::logarithmicValue(double value) const
 {
     return value > 0.0 ? value : 1.0;
@@ -99,7 +105,7 @@ void OvGenericRasterAxis::setDisplayPrecision(int decimals)
     m_displayPrecision = decimals;
     const QList<OvRasterItem *> ticks = items();
     for (OvRasterItem *tick : ticks)
-        tick->setDisplayPrecision(decimals);
+        tick->setDisplayPrecision(tickDecimals());
     Q_EMIT rasterChanged();
 }
 
@@ -144,6 +150,7 @@ void OvGenericRasterAxis::setAutoScalingEnabled(bool enabled)
 void OvGenericRasterAxis::updateItems()
 {
     const QVector<OvTick> ticks = ovTicksFor(*this);
+    m_leastDecimals = ovDecimalsForRoundTicks(*this, ticks);
     QList<OvRasterItem *> items;
     items.reserve(ticks.size());
     for (const OvTick &tick : ticks)
@@ -154,7 +161,7 @@ void OvGenericRasterAxis::updateItems()
 OvRasterItem *OvGenericRasterAxis::createRasterItem(double position, double value)
 {
     auto *item = new OvRasterItem(this);
-    item->setDisplayPrecision(m_displayPrecision);
+    item->setDisplayPrecision(tickDecimals());
     item->setValue(value);
     item->setPosition(position);
     return item;

@@ -37,6 +37,7 @@ public:
     QString label() const { return m_label; }
     /// The position of the upper boundary: positions are fractions of the axis length.
     double positionRange() const { return 1.0; }
+    /// The decimals of the tick texts. They get more where a round step, such as 2.5, needs them.
     int displayPrecision() const { return m_displayPrecision; }
     bool isDisplayRasterLines() const { return m_displayRasterLines; }
     QPen rasterLinePen() const { return m_rasterLinePen; }
@@ -87,6 +88,7 @@ protected:
 
 private:
     double decades(double value) const;
+    int tickDecimals() const;
 
     QList<OvRasterItem *> m_items;
     double m_lowerBoundary = 0.0;
@@ -96,6 +98,7 @@ private:
     ScalingMode m_scalingMode = LinearEvenScaling;
     QString m_label;
     int m_displayPrecision = OvRasterItem::DefaultDisplayPrecision;
+    int m_leastDecimals = 0; // what the present ticks need
     bool m_displayRasterLines = true;
     QPen m_rasterLinePen = QPen(QColor(Qt::darkGray));
     QColor m_rasterItemColor = Qt::gray;

@@ -159,3 +159,31 @@ QVector<OvTick> ovTicksFor(const OvGenericRasterAxis &axis)
         return evenTicks(axis);
     return mode & CenteredBit ? centeredTicks(axis) : roundedTicks(axis);
 }
+
+int ovDecimalsForRoundTicks(const OvGenericRasterAxis &axis, const QVector<OvTick> &ticks)
+{
+    const int mode = axis.scalingMode();
+    if (mode & EqualDivisionsBit)
+        return 0;
+
+    int decimals = 0;
+    for (const OvTick &tick : ticks) {
+        const bool isInner = tick.value > axis.lowerBoundary() && tick.value < axis.upperBoundary();
+        const bool isCentre = (mode & CenteredBit) && tick.value == centreTick(axis).value;
+        if (isInner && !isCentre)
+            decimals = std::max(decimals, ovDecimalsOf(tick.value));
+    }
+    return decimals;
+}
+
+int ovDecimalsOf(double value)
+{
+    constexpr int MostDecimals = 4;
+    constexpr double RoundingError = 1e-12;
+    int decimals = 0;
+    for (; decimals < MostDecimals; ++decimals, value *= 10.0) {
+        if (std::abs(value - std::round(value)) <= RoundingError * std::max(std::abs(value), 1.0))
+            break;
+    }
+    return decimals;
+}

@@ -49,6 +49,10 @@ void RasterAxesTest::makesTicks_data()
     QTest::newRow("off-step start") << Axis::LinearRoundedScaling << 115.0 << 160.0 << 5
                                     << "115 110 120 130 140 150 160";
     QTest::newRow("negative") << Axis::LinearRoundedScaling << -125.0 << -20.0 << 5 << "-125 -125 -100 -75 -50 -25 -20";
+    QTest::newRow("step with decimals") << Axis::LinearRoundedScaling << 139.9 << 140.6 << 3
+                                        << "139.90 139.75 140.00 140.25 140.50 140.60";
+    QTest::newRow("mantissas with decimals")
+        << Axis::LogarithmicRoundedScaling << 1.0 << 3.0 << 10 << "1.0 1.5 2.0 2.5 3.0";
     QTest::newRow("no span") << Axis::LinearRoundedScaling << 7.0 << 7.0 << 5 << "7";
     QTest::newRow("centred") << Axis::LinearCenteredScaling << 100.0 << 210.0 << 5 << "100 125 150 155 175 200";
     QTest::newRow("decades") << Axis::LogarithmicEvenScaling << 1.0 << 1000.0 << 3 << "1 10 100 1000";
