@@ -17,9 +17,6 @@ public:
     explicit OvGraphicsRasterWidgetPrivate(OvGraphicsRasterWidget *widget);
     ~OvGraphicsRasterWidgetPrivate();
 
-    /// Whether the axis lies along the top or the bottom edge.
-    static bool isHorizontal(const OvGenericRasterAxis &axis);
-    static bool isVertical(const OvGenericRasterAxis &axis);
     static bool nearlyEqual(const QRectF &a, const QRectF &b);
     /// The part of \a to that corresponds to the \a part of \a from.
     static QRectF rescaled(const QRectF &part, const QRectF &from, const QRectF &to);

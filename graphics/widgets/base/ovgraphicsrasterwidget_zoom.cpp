@@ -18,21 +18,28 @@ OvFrequencyScale placeholderScale()
     return {OvFrequency(), OvFrequency(100, OvFrequency::Hz), OvFrequencyScale::Linear};
 }
 
+/// The direction in which \a axis runs. Its edge decides, not the flags that put its texts inside the graph.
+Qt::Orientations directionOf(const OvGenericRasterAxis &axis)
+{
+    const Qt::Alignment alignment = axis.alignment();
+    if (alignment & (Qt::AlignTop | Qt::AlignBottom))
+        return Qt::Horizontal;
+    if (alignment & (Qt::AlignLeft | Qt::AlignRight))
+        return Qt::Vertical;
+    if (alignment & Qt::AlignVertical_Mask)
+        return Qt::Horizontal;
+    return alignment & Qt::AlignHorizontal_Mask ? Qt::Vertical : Qt::Orientations();
+}
+
 /// The stretch of \a axis, as fractions from its lower boundary, that a \a window in the unit square covers.
 QPair<double, double> stretchOn(const OvGenericRasterAxis &axis, const QRectF &window)
 {
-    if (OvGraphicsRasterWidgetPrivate::isHorizontal(axis))
+    const Qt::Orientations direction = directionOf(axis);
+    if (direction & Qt::Horizontal)
         return {window.left(), window.right()};
-    if (OvGraphicsRasterWidgetPrivate::isVertical(axis))
+    if (direction & Qt::Vertical)
         return {1.0 - window.bottom(), 1.0 - window.top()};
     return {0.0, 1.0};
-}
-
-Qt::Orientations directionOf(const OvGenericRasterAxis &axis)
-{
-    if (OvGraphicsRasterWidgetPrivate::isHorizontal(axis))
-        return Qt::Horizontal;
-    return OvGraphicsRasterWidgetPrivate::isVertical(axis) ? Qt::Vertical : Qt::Orientations();
 }
 
 /// Enough decimals to tell the ticks of a linear frequency axis apart.
@@ -54,16 +61,6 @@ int levelDecimals(double dynamic)
 }
 
 } // namespace
-
-bool OvGraphicsRasterWidgetPrivate::isHorizontal(const OvGenericRasterAxis &axis)
-{
-    return axis.alignment() & Qt::AlignVertical_Mask;
-}
-
-bool OvGraphicsRasterWidgetPrivate::isVertical(const OvGenericRasterAxis &axis)
-{
-    return !isHorizontal(axis) && (axis.alignment() & Qt::AlignHorizontal_Mask);
-}
 
 bool OvGraphicsRasterWidgetPrivate::nearlyEqual(const QRectF &a, const QRectF &b)
 {

@@ -41,7 +41,7 @@ void OvGraphicsSpectrumWidgetPrivate::createAxes(bool compact)
     if (compact) {
         frequencyAxis->setLabel(QString());
         frequencyAxis->setScalingMode(OvGenericRasterAxis::LinearCenteredScaling);
-        levelAxis->setLabel(QString());
+        levelAxis->setLabel(QStringLiteral("")); // a null title would be replaced by the unit
     }
     frequencyAxis->setDisplayRasterLines(true);
     levelAxis->setPrecision(LevelDivisions);

@@ -3,6 +3,7 @@
 #include "data/channels/ovchannelinfo.h"
 #include "data/manager/ovdatamanager.h"
 #include "data/markers/ovspectrummarkerlist.h"
+#include "graphics/widgets/axes/ovgenericrasteraxis.h"
 #include "graphics/widgets/channels/ovgraphicschannelwidget.h"
 #include "graphics/widgets/traces/ovspectrumreferencetrace.h"
 #include "tests/support/ovtestimages.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void linesUpTraceMarkerAndOverlay_data();
     void linesUpTraceMarkerAndOverlay();
     void sizesTheMarkerLegend();
+    void zoomsTheCompactLevelAxis();
     void repaintsOnlyTheSweptStripe();
 };
 
@@ -323,6 +325,20 @@ void SpectrumWidgetTest::sizesTheMarkerLegend()
     QCOMPARE(legendHeight(), oneRow);
     s.scene.setMeasureUnitById(EMU_VOLT); // adds the sum
     QCOMPARE(legendHeight(), twoRows);
+}
+
+void SpectrumWidgetTest::zoomsTheCompactLevelAxis()
+{
+    OvGraphicsSpectrumWidget plot(true);
+    plot.resize(400, 200);
+    plot.setReference(-100.0);
+    plot.setDynamic(100.0);
+    const OvGenericRasterAxis *levelAxis = plot.rasterAxes().last();
+    QVERIFY(levelAxis->label().isEmpty());
+
+    plot.setZoomRect({100.0, 0.0, 50.0, plot.graphRect().height() / 2});
+    QCOMPARE(levelAxis->lowerBoundary(), -50.0);
+    QCOMPARE(levelAxis->upperBoundary(), 0.0);
 }
 
 void SpectrumWidgetTest::repaintsOnlyTheSweptStripe()
