@@ -4,12 +4,38 @@
 #include "graphics/widgets/traces/ovtraceinterface.h"
 
 #include <QListWidget>
+#include <QPainter>
 
 namespace {
 
 constexpr QSize MinimumSize(300, 80);
 constexpr QSize MaximumSize(300, 200);
 constexpr QPointF CornerOffset(2.0, 2.0);
+
+/// Frames each check box in the colour of its trace. Styles take the box's colours from the list's
+/// background, and that is transparent.
+class RowDelegate : public OvRemoveSelectionDelegate
+{
+public:
+    explicit RowDelegate(QObject *parent)
+        : OvRemoveSelectionDelegate(false, parent)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        OvRemoveSelectionDelegate::paint(painter, option, index);
+
+        QStyleOptionViewItem row(option);
+        initStyleOption(&row, index);
+        const QRect box = row.widget->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row, row.widget);
+        painter->save();
+        painter->setPen(row.palette.color(QPalette::Text));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -20,7 +46,7 @@ OvTraceLegend::OvTraceLegend(QGraphicsItem *parent)
     m_list->setStyleSheet(QStringLiteral("background-color: transparent; border: none;"));
     m_list->setMinimumSize(MinimumSize);
     m_list->setMaximumSize(MaximumSize);
-    m_list->setItemDelegate(new OvRemoveSelectionDelegate(false, this));
+    m_list->setItemDelegate(new RowDelegate(this));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(m_list);
 

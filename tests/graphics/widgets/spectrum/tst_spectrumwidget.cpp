@@ -73,6 +73,7 @@ private Q_SLOTS:
     void linesUpTraceMarkerAndOverlay();
     void sizesTheMarkerLegend();
     void zoomsTheCompactLevelAxis();
+    void showsUntickedBoxesOnBlack();
     void repaintsOnlyTheSweptStripe();
 };
 
@@ -339,6 +340,14 @@ void SpectrumWidgetTest::zoomsTheCompactLevelAxis()
     plot.setZoomRect({100.0, 0.0, 50.0, plot.graphRect().height() / 2});
     QCOMPARE(levelAxis->lowerBoundary(), -50.0);
     QCOMPARE(levelAxis->upperBoundary(), 0.0);
+}
+
+void SpectrumWidgetTest::showsUntickedBoxesOnBlack()
+{
+    Spectrum s;
+    s.plot.traceById(OvSweepProcessor::MaximumTrace)->setLinePen(QPen(Qt::red));
+    s.plot.traceLegendWidget()->item(1)->setText(QString());
+    QVERIFY(boundsOf(OvTest::renderScene(s.scene), qRed).width() >= 8);
 }
 
 void SpectrumWidgetTest::repaintsOnlyTheSweptStripe()
