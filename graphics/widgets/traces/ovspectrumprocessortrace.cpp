@@ -91,21 +91,19 @@ void OvSpectrumProcessorTrace::reset()
 
 void OvSpectrumProcessorTrace::setAverageEnabled(bool enabled)
 {
-    if (enabled)
-        m_averageSource = processor();
-    if (m_averageSource)
-        m_averageSource->setEnableTraceAverage(enabled, this);
-    if (!enabled)
-        m_averageSource.clear();
+    if (processor())
+        processor()->setEnableTraceAverage(enabled, this);
 }
 
-void OvSpectrumProcessorTrace::processorChanged(OvSweepProcessor *, OvSweepProcessor *)
+void OvSpectrumProcessorTrace::processorChanged(OvSweepProcessor *previous, OvSweepProcessor *current)
 {
     clearLines();
     if (m_traceId != OvSweepProcessor::AverageTrace)
         return;
-    setAverageEnabled(false); // at the previous processor
-    setAverageEnabled(true);
+    if (previous)
+        previous->setEnableTraceAverage(false, this);
+    if (current)
+        current->setEnableTraceAverage(true, this);
 }
 
 #include "moc_ovspectrumprocessortrace.cpp"

@@ -3,8 +3,6 @@
 #include "core/sweep/processor/ovsweepprocessorinterface.h"
 #include "graphics/widgets/traces/ovspectrumtrace.h"
 
-#include <QPointer>
-
 /// Shows one of the traces that a sweep processor keeps.
 class OVGRAPHICS_EXPORT OvSpectrumProcessorTrace : public OvSpectrumTrace, public OvSweepProcessorInterface
 {
@@ -32,5 +30,4 @@ public Q_SLOTS:
 
 private:
     const int m_traceId;
-    QPointer<OvSweepProcessor> m_averageSource; // where this trace has asked for the average
 };

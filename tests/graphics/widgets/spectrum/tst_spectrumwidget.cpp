@@ -74,6 +74,7 @@ private Q_SLOTS:
     void sizesTheMarkerLegend();
     void zoomsTheCompactLevelAxis();
     void showsUntickedBoxesOnBlack();
+    void outlivesItsProcessor();
     void repaintsOnlyTheSweptStripe();
 };
 
@@ -348,6 +349,31 @@ void SpectrumWidgetTest::showsUntickedBoxesOnBlack()
     s.plot.traceById(OvSweepProcessor::MaximumTrace)->setLinePen(QPen(Qt::red));
     s.plot.traceLegendWidget()->item(1)->setText(QString());
     QVERIFY(boundsOf(OvTest::renderScene(s.scene), qRed).width() >= 8);
+}
+
+void SpectrumWidgetTest::outlivesItsProcessor()
+{
+    Spectrum s;
+    auto first = std::make_unique<OvTest::Rig>();
+    s.scene.setProcessor(&first->processor);
+    s.plot.setProcessorTraceMask(0xFFFF);
+    s.plot.markerList()->addMarker(OvSpectrumMarker::Max, 0);
+    first->processor.insertTrigger(OvTrigger());
+    first->sweep({-80, -30, -80});
+    s.scene.advance();
+    first.reset();
+
+    s.scene.advance();
+    s.scene.setReference(-90.0);
+    s.plot.clearAllTraces();
+    s.plot.removeTrace(s.plot.traces().last());
+    s.plot.setProcessorTraceMask(1);
+    OvTest::renderScene(s.scene);
+
+    s.scene.setProcessor(&s.rig.processor);
+    s.sweepPeak(10, -20.0);
+    QCOMPARE(s.plot.traces().size(), 6);
+    QCOMPARE(s.plot.traceById(OvSweepProcessor::HeadTrace)->lineData().size(), 100);
 }
 
 void SpectrumWidgetTest::repaintsOnlyTheSweptStripe()
