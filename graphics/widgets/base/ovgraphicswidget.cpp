@@ -195,10 +195,9 @@ QString OvGraphicsWidget::composeTitle() const
         return {};
 
     const OvProfile *profile = processor()->profile();
-    const QString frequencyPattern = QStringLiteral("%L1 %2");
     return QStringLiteral("%1 (%2 - %3) - %4")
-        .arg(profile ? profile->label(OvSettings::language()) : QString(), scale.start().formatString(frequencyPattern),
-             scale.stop().formatString(frequencyPattern), processor()->device()->label());
+        .arg(profile ? profile->label(OvSettings::language()) : QString(), scale.start().toDisplayString(),
+             scale.stop().toDisplayString(), processor()->device()->label());
 }
 
 void OvGraphicsWidget::changeEvent(QEvent *event)
