@@ -119,6 +119,17 @@ int columnCount(const OvGraphicsRasterWidget &widget)
     return Ov::saturatingCast<int>(std::trunc(width / widget.zoomedGraphRect().width() + RoundingError) * width);
 }
 
+/// The last of \a count points that falls into the same column as the point \a index. A column that is
+/// refreshed only up to the head of the sweep would lose the peaks beyond it.
+int endOfColumn(int index, int count, int columns)
+{
+    const double scale = double(columns) / count;
+    const int column = int(index * scale);
+    while (index + 1 < count && int((index + 1) * scale) == column)
+        ++index;
+    return index;
+}
+
 template<typename Container>
 Points addressesOf(const Container &container)
 {
@@ -195,7 +206,7 @@ void OvSpectrumTrace::updateDisplayCache(const QList<OvMeasurementValue> &points
         from = 0;
         to = last;
     }
-    m_displayCache->update(points, qBound(0, from, last), qBound(0, to, last));
+    m_displayCache->update(points, qBound(0, from, last), endOfColumn(qBound(0, to, last), points.size(), columns));
 }
 
 #include "moc_ovspectrumtrace.cpp"

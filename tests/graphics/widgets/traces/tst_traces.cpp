@@ -113,6 +113,7 @@ void TracesTest::thinningKeepsPeaks()
     const Curve whole = bench.curve(bench.head);
     QCOMPARE(whole.size(), 400);
     QVERIFY(whole.contains({100.3, 10}));
+    QCOMPARE(bench.curve(bench.head, 990, 1001), whole); // a head just before the peak, in its column
 
     levels[2003] = -5;
     bench.rig.sweep(levels);
