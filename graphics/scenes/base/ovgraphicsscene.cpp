@@ -1,5 +1,7 @@
 #include "graphics/scenes/base/ovgraphicsscene_p.h"
 
+#include "graphics/ovconnections_p.h"
+
 #include <QCursor>
 #include <QGraphicsObject>
 #include <QGraphicsSceneWheelEvent>
@@ -24,8 +26,8 @@ OvGraphicsScene::OvGraphicsScene(QObject *parent)
 OvGraphicsScene::~OvGraphicsScene()
 {
     OvGraphicsScene::setMouseStrategy(nullptr);
-    d->disconnectAll(d->processorConnections);
-    d->disconnectAll(d->masterConnections);
+    Ov::disconnectAll(d->processorConnections);
+    Ov::disconnectAll(d->masterConnections);
 
     scenes.removeAll(this);
     const QList<OvGraphicsScene *> remaining = scenes;

@@ -5,6 +5,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "graphics/ovconnections_p.h"
 #include "graphics/ovgraphicslogging_p.h"
 
 #include <QCoreApplication>
@@ -245,7 +246,7 @@ void OvGraphicsScene::setProcessor(OvSweepProcessor *processor)
 
 void OvGraphicsScene::processorChanged(OvSweepProcessor *, OvSweepProcessor *current)
 {
-    d->disconnectAll(d->processorConnections);
+    Ov::disconnectAll(d->processorConnections);
     setMeasureUnit(isProcessorReady() ? current->displayUnit() : emu_find(EMU_DBM));
 
     if (current) {

@@ -2,6 +2,8 @@
 
 #include "graphics/scenes/base/ovgraphicsscene_p.h"
 
+#include "graphics/ovconnections_p.h"
+
 namespace {
 
 // The data of a lock menu entry is the name of a scene, or one of these.
@@ -57,7 +59,7 @@ void OvGraphicsScene::setMasterScene(OvGraphicsScene *master)
     if (master == this || (master && master->follows(this)))
         return;
 
-    d->disconnectAll(d->masterConnections);
+    Ov::disconnectAll(d->masterConnections);
     if (!master && d->master)
         setSceneTitle(d->master->sceneTitle());
     // Free while it takes over the new state, so that none of it reaches either master.

@@ -13,13 +13,6 @@ public:
     /// The name under which sessions keep a scene's own properties, whatever its class.
     static QString sessionClassName() { return QStringLiteral("OvGraphicsScene"); }
 
-    static void disconnectAll(QVector<QMetaObject::Connection> &connections)
-    {
-        for (const QMetaObject::Connection &connection : qAsConst(connections))
-            QObject::disconnect(connection);
-        connections.clear();
-    }
-
     bool strategyTakes(QGraphicsSceneMouseEvent *event) const
     {
         return mouseStrategy && mouseHandlingEnabled && mouseStrategy->consumesEvent(event);

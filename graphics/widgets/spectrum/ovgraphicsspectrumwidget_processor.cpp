@@ -8,6 +8,7 @@
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
 #include "core/values/ovsettings.h"
+#include "graphics/ovconnections_p.h"
 #include "graphics/widgets/channels/ovgraphicschannelwidget.h"
 #include "graphics/widgets/spectrum/ovtracelegend_p.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
@@ -47,12 +48,6 @@ constexpr vid_t HeaderVariables[] = {
     OvVar::BackgroundBBDetector,
 };
 
-void disconnectAll(OvGraphicsSpectrumWidgetPrivate::Connections &connections)
-{
-    for (const QMetaObject::Connection &connection : std::exchange(connections, {}))
-        QObject::disconnect(connection);
-}
-
 } // namespace
 
 void OvGraphicsSpectrumWidgetPrivate::connectProcessor()
@@ -60,7 +55,7 @@ void OvGraphicsSpectrumWidgetPrivate::connectProcessor()
     using Plot = OvGraphicsSpectrumWidget;
     using Processor = OvSweepProcessor;
 
-    disconnectAll(processorConnections);
+    Ov::disconnectAll(processorConnections);
     const Processor *processor = q->processor();
     if (!processor)
         return;
@@ -81,7 +76,7 @@ void OvGraphicsSpectrumWidgetPrivate::connectDevice()
 {
     using Plot = OvGraphicsSpectrumWidget;
 
-    disconnectAll(deviceConnections);
+    Ov::disconnectAll(deviceConnections);
     if (!q->isProcessorReady())
         return;
 
