@@ -3,7 +3,6 @@
 #include "data/channels/ovchannelinfo_p.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -119,6 +118,15 @@ OvChannelInfo::~OvChannelInfo()
         m_parent->m_children.removeOne(this);
     // With the list emptied first, the children have nothing to search as they leave.
     qDeleteAll(std::exchange(m_children, {}));
+}
+
+OvChannelInfo::Guard OvChannelInfo::guard(const OvChannelInfo *node)
+{
+    if (!node)
+        return {};
+    if (!node->m_guarded)
+        node->m_guarded.reset(node, [](const OvChannelInfo *) {});
+    return node->m_guarded;
 }
 
 bool OvChannelInfo::operator==(const OvChannelInfo &other) const

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class OvProfile;
 class QDomDocument;
 class QDomElement;
@@ -49,6 +51,9 @@ public:
     /// Nodes, each with its depth or its row.
     using NodeList = QList<QPair<OvChannelInfo *, int>>;
 
+    /// Points to a node without owning it, and expires when the node is destroyed.
+    using Guard = std::weak_ptr<const OvChannelInfo>;
+
     /// Only records \a parent: the node becomes its child through appendChild().
     explicit OvChannelInfo(OvChannelInfo *parent = nullptr, RangeType type = Generic,
                            const OvFrequency &begin = OvFrequency(), const OvFrequency &end = OvFrequency(),
@@ -58,6 +63,9 @@ public:
     OvChannelInfo &operator=(const OvChannelInfo &) = delete;
     /// Leaves the parent and destroys the descendants.
     ~OvChannelInfo();
+
+    /// A guard for \a node, which may be null. Locking it does not keep the node alive.
+    static Guard guard(const OvChannelInfo *node);
 
     /// Compares whole trees, but not the order of children, the selectable flags or the profile ids.
     /// A channel definition equals the channels it generates.
@@ -145,4 +153,5 @@ private:
     QString m_profileId;
     QVariant m_color = QColor();
     QList<QVariantMap> m_definitions;
+    mutable std::shared_ptr<const OvChannelInfo> m_guarded; ///< this node, not owned; made by the first guard()
 };

@@ -37,6 +37,7 @@ protected:
     Target *target() const { return m_target.get(); }
     Value oldValue() const { return m_oldValue; }
     Value newValue() const { return m_newValue; }
+    void setOldValue(Value value) { m_oldValue = value; }
     void setNewValue(Value value) { m_newValue = value; }
 
     /// \a other, if it is a command of the same kind for the same living target; else null.

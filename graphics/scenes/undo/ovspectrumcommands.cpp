@@ -1,7 +1,6 @@
 #include "graphics/scenes/undo/ovspectrumcommands.h"
 
 #include "core/sweep/processor/ovsweepprocessor.h"
-#include "data/channels/ovchannelinfo.h"
 #include "graphics/widgets/traces/ovspectrumtriggertrace.h"
 
 namespace OvSpectrumCommand {
@@ -34,16 +33,39 @@ SetChannelInfoEnabled::SetChannelInfoEnabled(Plot *widget, bool enable, QUndoCom
 
 SetChannelInfo::SetChannelInfo(Plot *widget, const OvChannelInfo *channelInfo, QUndoCommand *parent)
     : OvSetValueCommand(widget, &Plot::setChannelInfo, &Plot::givenChannelInfo, channelInfo, parent)
+    , m_oldDefinition(OvChannelInfo::guard(oldValue()))
+    , m_newDefinition(OvChannelInfo::guard(channelInfo))
 {
     setText(channelInfo ? OvUndoCommand::tr("Set Channel Info %1").arg(channelInfo->name(false))
                         : OvUndoCommand::tr("Unset Channel Info"));
     setMergeName(QStringLiteral("OvSpectrumControlWidget::SetChannelInfo"));
 }
 
+void SetChannelInfo::redo()
+{
+    forgetDestroyedDefinitions();
+    OvSetValueCommand::redo();
+}
+
+void SetChannelInfo::undo()
+{
+    forgetDestroyedDefinitions();
+    OvSetValueCommand::undo();
+}
+
 bool SetChannelInfo::mergeWith(const QUndoCommand *other)
 {
+    forgetDestroyedDefinitions();
     const auto *newer = dynamic_cast<const SetChannelInfo *>(mergeCandidate(other));
     return newer && newer->newValue() == newValue() && (!newValue() || newer->oldValue() == oldValue());
+}
+
+void SetChannelInfo::forgetDestroyedDefinitions()
+{
+    if (m_oldDefinition.expired())
+        setOldValue(nullptr);
+    if (m_newDefinition.expired())
+        setNewValue(nullptr);
 }
 
 SetTraceAverageBufferSize::SetTraceAverageBufferSize(Plot *widget, uint size, QUndoCommand *parent)

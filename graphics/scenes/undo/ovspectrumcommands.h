@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/channels/ovchannelinfo.h"
 #include "graphics/ovgraphics_export.h"
 #include "graphics/scenes/undo/ovsetvaluecommand.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
@@ -33,14 +34,22 @@ public:
     SetChannelInfoEnabled(OvGraphicsSpectrumWidget *widget, bool enable, QUndoCommand *parent = nullptr);
 };
 
-/// Gives the plot a channel definition, or none. The old and the new one must outlive the command.
-/// A command that repeats the one before it leaves no entry of its own.
+/// Gives the plot a channel definition, or none. A definition that its owner has destroyed since
+/// counts as none. Merges only with a command that has the same effect.
 class OVGRAPHICS_EXPORT SetChannelInfo : public OvSetValueCommand<OvGraphicsSpectrumWidget, const OvChannelInfo *>
 {
 public:
     SetChannelInfo(OvGraphicsSpectrumWidget *widget, const OvChannelInfo *channelInfo, QUndoCommand *parent = nullptr);
 
+    void redo() override;
+    void undo() override;
     bool mergeWith(const QUndoCommand *other) override;
+
+private:
+    void forgetDestroyedDefinitions();
+
+    const OvChannelInfo::Guard m_oldDefinition;
+    const OvChannelInfo::Guard m_newDefinition;
 };
 
 class OVGRAPHICS_EXPORT SetTraceAverageBufferSize : public OvMergingValueCommand<OvGraphicsSpectrumWidget, uint>

@@ -103,7 +103,7 @@ void OvGraphicsSpectrumWidgetPrivate::refreshChannels()
     if (useDataManager)
         channelOverlay->setChannelInfo(profileChannels());
     else if (!channelInfoCopied)
-        channelOverlay->setChannelInfo(channelInfo);
+        channelOverlay->setChannelInfo(q->givenChannelInfo());
     channelInfoCopied = !useDataManager;
     channelOverlay->updateChannels();
 }
@@ -116,7 +116,7 @@ const OvChannelInfo *OvGraphicsSpectrumWidgetPrivate::profileChannels() const
 void OvGraphicsSpectrumWidgetPrivate::renewProfileChannels()
 {
     if (channelInfoFromProfile)
-        channelInfo = profileChannels();
+        channelInfo = OvChannelInfo::guard(profileChannels());
     refreshChannels();
 }
 
@@ -239,12 +239,12 @@ const OvChannelInfo *OvGraphicsSpectrumWidget::channelInfo() const
 
 const OvChannelInfo *OvGraphicsSpectrumWidget::givenChannelInfo() const
 {
-    return d->channelInfo;
+    return d->channelInfo.lock().get();
 }
 
 void OvGraphicsSpectrumWidget::setChannelInfo(const OvChannelInfo *ci)
 {
-    d->channelInfo = ci;
+    d->channelInfo = OvChannelInfo::guard(ci);
     d->channelInfoFromProfile = false;
     updateChannels();
     d->channelOverlay->setVisible(d->channelInfoEnabled);

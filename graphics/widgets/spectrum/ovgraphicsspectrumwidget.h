@@ -87,7 +87,7 @@ public:
     OvGraphicsChannelWidget *channelOverlayWidget() const;
     /// The overlay's copy of the definition on show, or null. The next definition frees it.
     const OvChannelInfo *channelInfo() const;
-    /// The pointer last given to setChannelInfo().
+    /// The pointer last given to setChannelInfo(); null once that definition is destroyed.
     const OvChannelInfo *givenChannelInfo() const;
     bool isChannelInfoEnabled() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/channels/ovchannelinfo.h"
 #include "data/markers/ovspectrummarkerlist.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
 #include "graphics/widgets/spectrum/ovmarkerpainter_p.h"
@@ -81,7 +82,7 @@ public:
     /// An item of the scene, so that it lies above the scene's other items.
     QPointer<QGraphicsTextItem> profileLabel;
 
-    const OvChannelInfo *channelInfo = nullptr;
+    OvChannelInfo::Guard channelInfo;
     /// Whether the overlay has copied channelInfo, whose owner may since have freed it.
     bool channelInfoCopied = false;
     /// Whether channelInfo is the data manager's node for the profile, which it replaces from time to time.

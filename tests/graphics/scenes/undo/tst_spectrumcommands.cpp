@@ -17,6 +17,7 @@ private Q_SLOTS:
     void switchesOptions();
     void mergesBufferSizesOfOnePlot();
     void bringsBackTheGivenChannelDefinition();
+    void takesADestroyedChannelDefinitionForNone();
     void bringsBackATraceAsItWas();
     void bringsBackATrigger();
     void outlivesPlotAndTrace();
@@ -76,6 +77,28 @@ void SpectrumCommandsTest::bringsBackTheGivenChannelDefinition()
     QCOMPARE(stack.count(), 2);
     stack.push(new SetChannelInfo(&other.plot, nullptr));
     QCOMPARE(stack.count(), 3);
+}
+
+void SpectrumCommandsTest::takesADestroyedChannelDefinitionForNone()
+{
+    const OvFrequency begin(120, OvFrequency::MHz);
+    const OvChannelInfo kept(nullptr, OvChannelInfo::Provider, begin, begin * 1.1, "Kept");
+    auto destroyed = std::make_unique<OvChannelInfo>(kept);
+    Spectrum s;
+    s.plot.useDataManager(false);
+
+    QUndoStack stack;
+    stack.push(new SetChannelInfo(&s.plot, destroyed.get()));
+    stack.push(new SetChannelInfo(&s.plot, &kept));
+    stack.push(new SetChannelInfo(&s.plot, destroyed.get()));
+    destroyed.reset();
+    stack.push(new SetChannelInfo(&s.plot, &kept)); // finds the plot's own definition gone
+
+    for (const int index : {3, 2, 1, 0, 1, 2, 3, 4}) {
+        stack.setIndex(index);
+        QCOMPARE(s.plot.givenChannelInfo(), index == 2 || index == 4 ? &kept : nullptr);
+        QCOMPARE(bool(s.plot.channelInfo()), bool(s.plot.givenChannelInfo()));
+    }
 }
 
 void SpectrumCommandsTest::bringsBackATraceAsItWas()
