@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,8 +46,8 @@ bool isLowFrequencyAnalyser(const OvVorantixDevice *device)
            && device->isDeviceType(VorantixZL);
 }
 
-/// Runs the event loop until a low-frequency analyser has told its sensor. False if the scene or
-/// its processor was deleted meanwhile.
+/// Runs the event loop until a low-frequency analyser has told its sensor. False if the scene was
+/// deleted meanwhile.
 bool awaitSensor(const QPointer<OvGraphicsScene> &scene)
 {
     constexpr int MaxRounds = 100;
@@ -56,9 +57,8 @@ bool awaitSensor(const QPointer<OvGraphicsScene> &scene)
             break;
         device->cache()->value(OvVar::Sensor); // asks the device, unless that has been done
 
-        const QPointer<OvSweepProcessor> processor = scene->processor();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!scene || !processor)
+        if (!scene)
             return false;
     }
     return true;
@@ -257,12 +257,12 @@ void OvGraphicsScene::processorChanged(OvSweepProcessor *, OvSweepProcessor *cur
 
         // restoreDefaults() may run the event loop.
         const QPointer<OvGraphicsScene> self(this);
-        const QPointer<OvSweepProcessor> guardedProcessor(current);
         restoreDefaults();
-        if (!self || processor() != current)
+        if (!self)
             return;
-        if (!guardedProcessor) {
-            setProcessor(nullptr);
+        if (processor() != current) {
+            // A replacement has been announced already; a deletion has not.
+            setProcessor(processor());
             return;
         }
     }

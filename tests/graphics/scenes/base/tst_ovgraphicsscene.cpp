@@ -5,8 +5,11 @@
 #include "tests/support/ovtestplot.h"
 #include "tests/support/ovtestrig.h"
 
+#include <QFileDialog>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -65,6 +68,8 @@ private Q_SLOTS:
     void defaultsSuitTheDevice_data();
     void defaultsSuitTheDevice();
     void deviceMayGoWhileAwaited();
+    void processorMayGoWhileAwaited();
+    void outlivesItsProcessor();
     void unitChangeFitsOnce();
     void fitsLevels_data();
     void fitsLevels();
@@ -76,7 +81,9 @@ private Q_SLOTS:
     void sessionComesBack();
     void appliesClassGroups();
     void routesMouseToStrategy();
+    void opensItsContextMenu();
     void exports();
+    void savesAScreenShotOrSaysWhyNot();
 };
 
 void SceneTest::ignoresEqualAndNonFiniteLevels()
@@ -134,6 +141,43 @@ void SceneTest::deviceMayGoWhileAwaited()
     QTimer::singleShot(0, &scene, [device] { delete device; });
     scene.restoreDefaults();
     QCOMPARE(scene.measureUnitId(), int(EMU_DBM));
+}
+
+void SceneTest::processorMayGoWhileAwaited()
+{
+    OvTest::Rig first;
+    OvTest::Device device(VorantixZL);
+    device.answersReads = false;
+    auto *second = new OvSweepProcessor;
+    second->setDevice(&device);
+    Scene scene;
+    scene.setProcessor(&first.processor);
+
+    QTimer::singleShot(0, &scene, [second] { delete second; });
+    scene.setProcessor(second);
+    QVERIFY(!scene.processor());
+    QVERIFY(!scene.plot->processor());
+    QCOMPARE(scene.measureUnitId(), int(EMU_DBM));
+}
+
+void SceneTest::outlivesItsProcessor()
+{
+    Scene master, locked;
+    auto rig = std::make_unique<OvTest::Rig>();
+    master.setProcessor(&rig->processor);
+    locked.setMasterScene(&master);
+    rig->sweep({-90, -40});
+    rig.reset();
+
+    locked.setNoise(-300);
+    locked.adjustLevel();
+    QCOMPARE(master.noise(), -300.0);
+    QVERIFY(!locked.renderToImage({300, 200}).isNull());
+
+    OvTest::Rig next(VorantixZU);
+    master.setProcessor(&next.processor);
+    QCOMPARE(locked.plot->processor(), &next.processor);
+    QCOMPARE(locked.reference(), -120.0);
 }
 
 void SceneTest::unitChangeFitsOnce()
@@ -342,6 +386,17 @@ void SceneTest::routesMouseToStrategy()
     QVERIFY(!strategy);
 }
 
+void SceneTest::opensItsContextMenu()
+{
+    Scene scene;
+    for (const bool enabled : {false, true}) {
+        scene.setContextMenuEnabled(enabled);
+        QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+        QCoreApplication::sendEvent(&scene, &event);
+        QCOMPARE(scene.contextMenu()->isVisible(), enabled);
+    }
+}
+
 void SceneTest::exports()
 {
     Scene scene;
@@ -364,6 +419,33 @@ void SceneTest::exports()
     printer.setOutputFileName(dir.filePath("missing/plot.pdf"));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!scene.print(&printer, false));
+}
+
+void SceneTest::savesAScreenShotOrSaysWhyNot()
+{
+    QString fileName;
+    QString warning;
+    QTimer user;
+    user.callOnTimeout([&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (auto *chooser = qobject_cast<QFileDialog *>(dialog))
+            chooser->findChild<QLineEdit *>()->setText(fileName);
+        else if (const auto *box = qobject_cast<QMessageBox *>(dialog))
+            warning = box->text();
+        if (dialog)
+            dialog->accept();
+    });
+    user.start();
+
+    Scene scene;
+    fileName = QDir::home().filePath("plot.png");
+    scene.screenShot();
+    QCOMPARE(QImage(fileName).size(), QSize(1024, 768));
+    QVERIFY(warning.isEmpty());
+
+    fileName = QDir::home().filePath("plot.unknown");
+    scene.screenShot();
+    QVERIFY2(warning.startsWith("Failed to save " + fileName), qPrintable(warning));
 }
 
 OV_TEST_MAIN(SceneTest)
