@@ -42,6 +42,10 @@ bool OvZrtDocument::processData(OvReplayProcessor *processor, bool deleteProcess
         m_deleteProcessor = false;
     cancelProcessing();
 
+    const QStringList missingCurves = processor->missingCalibrations();
+    for (const QString &label : missingCurves)
+        Q_EMIT error(tr("could not find calibration '%1'; the levels are not corrected for it").arg(label));
+
     m_processor = processor;
     m_deleteProcessor = deleteProcessor;
     for (OvZrtPage *page : qAsConst(m_pages))

@@ -128,6 +128,11 @@ int OvReplayProcessor::playbackDuration() const
     return secondsBetween(d->recordedSweeps.constFirst().startTime(), d->recordedSweeps.constLast().stopTime());
 }
 
+QStringList OvReplayProcessor::missingCalibrations() const
+{
+    return d->document ? d->document->missingCalibrations() : QStringList();
+}
+
 const QList<OvSweep> &OvReplayProcessor::sweeps() const
 {
     return d->playedSweeps;

@@ -46,6 +46,9 @@ public:
     OvSweep recordedSweepAt(int index);
     /// The length of the recording in seconds, or -1 when it is unknown.
     int playbackDuration() const;
+    /// The labels of the recorded curves that the playback has to do without;
+    /// see OvZdrDocument::setCalibrationDatabases().
+    QStringList missingCalibrations() const;
 
     /// Plays the range within this call, without resetting the traces, and
     /// returns sweeps(). \a start and \a stop are those of startPlayback().

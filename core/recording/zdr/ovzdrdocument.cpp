@@ -152,6 +152,11 @@ OvCalibrationData OvZdrDocument::calibration(QString kind) const
     return d->header.curves.value(kind);
 }
 
+QStringList OvZdrDocument::missingCalibrations() const
+{
+    return d->header.unknownCurves;
+}
+
 QString OvZdrDocument::profile() const
 {
     return d->header.profile;

@@ -97,6 +97,9 @@ public:
     /// The curve of the given \a kind; empty when none was recorded or its label
     /// is unknown.
     OvCalibrationData calibration(QString kind) const;
+    /// The labels of the recorded curves that were unknown when the recording
+    /// was read.
+    QStringList missingCalibrations() const;
     /// The id of the profile that was active.
     QString profile() const;
     /// In dB.

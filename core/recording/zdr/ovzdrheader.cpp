@@ -1,10 +1,13 @@
 #include "core/recording/zdr/ovzdrheader_p.h"
 
+#include "core/ovcorelogging_p.h"
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
 
 #include <QDomElement>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace OvZdr {
 
@@ -176,12 +179,22 @@ void Header::takeProcessorEntry(const Entry &entry, const CurveDatabases &databa
     } else if (entry.tag == SuppressionTag) {
         suppressionMode = static_cast<OvSweepProcessor::PeakSuppressionMode>(entry.text.toInt());
     } else if (entry.tag == CurveTag) {
-        const QString kind = entry.attributes.value(TypeAttribute);
-        const QList<OvCalibrationData> known = databases.value(kind);
-        for (const OvCalibrationData &curve : known) {
-            if (curve.label() == entry.text)
-                curves.insert(kind, curve);
-        }
+        lookUpCurve(entry.attributes.value(TypeAttribute), entry.text, databases);
+    }
+}
+
+void Header::lookUpCurve(const QString &kind, const QString &label, const CurveDatabases &databases)
+{
+    const QList<OvCalibrationData> known = databases.value(kind);
+    const auto curve = std::find_if(known.crbegin(), known.crend(), [&label](const OvCalibrationData &candidate) {
+        return candidate.label() == label;
+    });
+    if (curve != known.crend()) {
+        curves.insert(kind, *curve);
+    } else if (!label.isEmpty()) {
+        unknownCurves.append(label);
+        qCWarning(lcOvCore, "the recording's %s calibration '%s' is not loaded; its levels are not corrected for it",
+                  qUtf8Printable(kind), qUtf8Printable(label));
     }
 }
 

@@ -59,6 +59,8 @@ public:
     QMap<QString, double> variables;
 
     QMap<QString, OvCalibrationData> curves;
+    /// The labels that the databases lacked.
+    QStringList unknownCurves;
     double manualOffset = 0.0;
     QString profile;
     OvSweepProcessor::PeakSuppressionMode suppressionMode = OvSweepProcessor::Suppress10MHzPeaks;
@@ -70,6 +72,7 @@ private:
     void takeDocumentEntry(const Entry &entry);
     void takeDeviceEntry(const Entry &entry);
     void takeProcessorEntry(const Entry &entry, const CurveDatabases &databases);
+    void lookUpCurve(const QString &kind, const QString &label, const CurveDatabases &databases);
     void setInformationLine(int index, const QString &text);
 };
 

@@ -116,6 +116,7 @@ private Q_SLOTS:
 
     void recordedMarkupStaysText();
     void missingLimitJudgesNothing();
+    void missingCalibrationIsReported();
     void emptyRecordingJudgesNothing();
     void survivesAbsurdNumbers_data();
     void survivesAbsurdNumbers();
@@ -287,6 +288,15 @@ void ReportRunTest::missingLimitJudgesNothing()
     QVERIFY(m_errors.contains("could not find trace limit: Unknown"));
     QVERIFY(report.isSound());
     QVERIFY(!report.xhtml.contains("limit-safe"));
+}
+
+void ReportRunTest::missingCalibrationIsReported()
+{
+    QVERIFY(load("<zrt><titlepage/></zrt>", m_zdr));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cable calibration 'Ten metres' is not loaded"));
+    run(replay(QByteArray(m_zdr).replace(
+        "<SuppressionMode>", "<CalibrationData type='cable'>Ten metres</CalibrationData><SuppressionMode>")));
+    QCOMPARE(m_errors, QStringList("could not find calibration 'Ten metres'; the levels are not corrected for it"));
 }
 
 void ReportRunTest::emptyRecordingJudgesNothing()

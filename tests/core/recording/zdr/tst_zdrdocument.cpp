@@ -142,6 +142,7 @@ void ZdrDocumentTest::settingsSurvive()
     QCOMPARE(document->variables(), (QMap<QString, double>{{"StartFrequency", 1.5}, {"StopFrequency", 20}}));
     QCOMPARE(document->calibration("antenna").level(), curve("horn", 6).level());
     QVERIFY(document->calibration("cable").isEmpty());
+    QCOMPARE(document->missingCalibrations().size(), 1);
     QCOMPARE(document->manualCalibrationOffset(), -2.5);
     QCOMPARE(document->suppressionMode(), OvSweepProcessor::SuppressZLPeaks);
     QCOMPARE(document->recordingMetadata().keys(),
