@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace OvZrt;
 
 namespace {
@@ -46,14 +48,6 @@ Attributes optionAttributes(int mode, const QString &channelProfile)
     return {{QStringLiteral("mode"), wordFor(ModeWords, mode)}, {QStringLiteral("channelprofile"), channelProfile}};
 }
 
-void appendTrace(const QDomElement &page, int traceId, bool bars, bool line)
-{
-    appendEmptyElement(page, QStringLiteral("trace"),
-                       {{QStringLiteral("type"), traceWord(traceId)},
-                        {QStringLiteral("enabled"), flagText(bars)},
-                        {QStringLiteral("background-trace"), flagText(line)}});
-}
-
 /// The channels of the profile that the processor of \a scene measures with, or null.
 const OvChannelInfo *profileChannels(const OvGraphicsScene &scene)
 {
@@ -81,13 +75,33 @@ void OvZrtChannelpowerPage::reset()
     OvZrtScenePage::reset();
     m_valueMode = Plot::WeightedAverage;
     m_channelProfile.clear();
-    m_barTraces.clear();
-    m_lineTraces.clear();
+    m_traces.clear();
 }
 
 bool OvZrtChannelpowerPage::isNull() const
 {
-    return OvZrtScenePage::isNull() && m_barTraces.isEmpty() && m_lineTraces.isEmpty();
+    const auto mayShow = [](const Trace &trace) { return trace.bars || trace.line || !trace.tokens.isEmpty(); };
+    return OvZrtScenePage::isNull() && std::none_of(m_traces.cbegin(), m_traces.cend(), mayShow);
+}
+
+OvZrtChannelpowerPage::Trace OvZrtChannelpowerPage::combined(const QList<Trace> &traces, int id)
+{
+    Trace sum{id};
+    for (const Trace &trace : traces) {
+        if (trace.id == id) {
+            sum.bars |= trace.bars;
+            sum.line |= trace.line;
+        }
+    }
+    return sum;
+}
+
+void OvZrtChannelpowerPage::appendTrace(const QDomElement &page, const Trace &trace)
+{
+    trace.tokens.restore(appendEmptyElement(page, QStringLiteral("trace"),
+                                            {{QStringLiteral("type"), traceWord(trace.id)},
+                                             {QStringLiteral("enabled"), flagText(trace.bars)},
+                                             {QStringLiteral("background-trace"), flagText(trace.line)}}));
 }
 
 void OvZrtChannelpowerPage::setTemplate(const QDomElement &element)
@@ -99,12 +113,9 @@ void OvZrtChannelpowerPage::setTemplate(const QDomElement &element)
     m_channelProfile = options.attribute(QStringLiteral("channelprofile"));
 
     for (const QDomElement &trace : descendants(element, QStringLiteral("trace"))) {
-        const int traceId = traceForWord(trace.attribute(QStringLiteral("type")));
-        if (testBoolean(trace, QStringLiteral("enabled"), false))
-            m_barTraces.insert(traceId);
-        if (testBoolean(trace, QStringLiteral("background-trace"), false)
-            || testBoolean(trace, QStringLiteral("background"), false))
-            m_lineTraces.insert(traceId);
+        const auto flag = [&trace](const char *name) { return testBoolean(trace, QLatin1String(name), false); };
+        m_traces.append({traceForWord(trace.attribute(QStringLiteral("type"))), flag("enabled"),
+                         flag("background-trace") || flag("background"), OvZrtTokenAttributes(trace)});
     }
 }
 
@@ -112,8 +123,16 @@ QDomNode OvZrtChannelpowerPage::rewriteTemplateNode(QDomElement element)
 {
     OvZrtScenePage::rewriteTemplateNode(element);
     appendOptions(element, optionAttributes(m_valueMode, m_channelProfile));
+
+    // What an element with a token asks for is still open, so it cannot be merged with the others.
+    QList<Trace> settled;
+    QList<Trace> open;
+    for (const Trace &trace : qAsConst(m_traces))
+        (trace.tokens.isEmpty() ? settled : open).append(trace);
     for (const int traceId : Traces)
-        appendTrace(element, traceId, m_barTraces.contains(traceId), m_lineTraces.contains(traceId));
+        appendTrace(element, combined(settled, traceId));
+    for (const Trace &trace : qAsConst(open))
+        appendTrace(element, trace);
     return element;
 }
 
@@ -131,7 +150,7 @@ bool OvZrtChannelpowerPage::createTemplateFromScene(OvGraphicsScene *scene, QDom
     appendEmptyElement(page, QStringLiteral("options"),
                        optionAttributes(plot->mode(), followsProfile ? QString() : channelName));
     for (const int traceId : Traces)
-        appendTrace(page, traceId, plot->isTraceEnabled(traceId), plot->isTraceLineEnabled(traceId));
+        appendTrace(page, {traceId, plot->isTraceEnabled(traceId), plot->isTraceLineEnabled(traceId)});
     return true;
 }
 
@@ -145,8 +164,10 @@ void OvZrtChannelpowerPage::setupScene()
     plot->setChannelInfo(m_channelProfile.isEmpty()
                              ? profileChannels(*m_scene)
                              : OvDataManager::instance()->getChannelInfoForName(m_channelProfile));
-    for (const int traceId : Traces)
-        plot->setTraceEnabled(traceId, m_barTraces.contains(traceId), m_lineTraces.contains(traceId));
+    for (const int traceId : Traces) {
+        const Trace trace = combined(m_traces, traceId);
+        plot->setTraceEnabled(traceId, trace.bars, trace.line);
+    }
     plot->updateChannels();
 }
 

@@ -2,7 +2,7 @@
 
 #include "report/pages/ovzrtscenepage.h"
 
-#include <QSet>
+#include <QList>
 
 class OvGraphicsChannelPowerScene;
 
@@ -36,10 +36,22 @@ public Q_SLOTS:
     void setupScene() override;
 
 private:
+    /// A "trace" element.
+    struct Trace
+    {
+        int id;
+        bool bars = false;
+        bool line = false;
+        OvZrtTokenAttributes tokens = {};
+    };
+
+    /// What the elements among \a traces that name the trace \a id ask for together.
+    static Trace combined(const QList<Trace> &traces, int id);
+    static void appendTrace(const QDomElement &page, const Trace &trace);
+
     OvGraphicsChannelPowerScene *const m_scene;
     /// An OvGraphicsChannelPowerWidget::ValueMode.
     int m_valueMode;
     QString m_channelProfile;
-    QSet<int> m_barTraces;
-    QSet<int> m_lineTraces;
+    QList<Trace> m_traces;
 };

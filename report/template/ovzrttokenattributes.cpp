@@ -1,13 +1,14 @@
 #include "report/template/ovzrttokenattributes.h"
 
-#include "report/template/ovzrtobject.h"
+#include <QDomElement>
 
 OvZrtTokenAttributes::OvZrtTokenAttributes(const QDomElement &element)
 {
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         const QDomAttr attribute = attributes.item(i).toAttr();
-        if (!OvZrtObject::findVariableTokens(attribute.value()).isEmpty())
+        // A "variable" element can give a token any name.
+        if (attribute.value().count(QLatin1Char('%')) >= 2)
             m_attributes.insert(attribute.name(), attribute.value());
     }
 }

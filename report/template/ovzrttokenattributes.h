@@ -18,6 +18,7 @@ public:
     /// \a element may be null.
     explicit OvZrtTokenAttributes(const QDomElement &element);
 
+    bool isEmpty() const { return m_attributes.isEmpty(); }
     /// Sets the remembered attributes on \a element, as they were read.
     void restore(QDomElement element) const;
 

@@ -183,11 +183,20 @@ void ScenePagesTest::writesBack_data()
            "background-trace='0'/>"
            "<trace type='min' enabled='0' background-trace='0'/><trace type='avg' enabled='0' background-trace='1'/>"
            "<trace type='end' enabled='0' background-trace='1'/></channelpowerpage>";
+    QTest::newRow("channel power with tokens")
+        << "<channelpowerpage><trace type='%WHICH%' enabled='yes'/><trace type='min' enabled='%SHOW#%'/>"
+           "</channelpowerpage>"
+        << "<channelpowerpage landscape='0'><scaling mode='linear'/><options mode='weighted average' "
+           "channelprofile=''/>"
+           "<trace type='max' enabled='0' background-trace='0'/><trace type='min' enabled='0' background-trace='0'/>"
+           "<trace type='avg' enabled='0' background-trace='0'/><trace type='end' enabled='0' background-trace='0'/>"
+           "<trace type='%WHICH%' enabled='1' background-trace='0'/>"
+           "<trace type='min' enabled='%SHOW#%' background-trace='0'/></channelpowerpage>";
     QTest::newRow("day log")
         << "<daylogpage><options timeframe='0'/></daylogpage>"
         << "<daylogpage landscape='0'><scaling mode='linear'/><options timeframe='auto'/></daylogpage>";
     const QString tokens = "<daylogpage landscape='%TURN%' width='%WIDE#%'><scaling mode='linear' reflevel='%LOW#%'/>"
-                           "<options timeframe='%TIME#%'/></daylogpage>";
+                           "<options timeframe='%time10%'/></daylogpage>";
     QTest::newRow("tokens") << tokens << tokens;
 }
 
