@@ -141,7 +141,7 @@ void OvZrtLimit::createTemplateFromScene(OvGraphicsLimitScene *scene, QDomElemen
 
 void OvZrtLimit::setupScene()
 {
-    m_highestPercent = 0.0;
+    m_extremes = Extremes();
     m_scene->setLimitByName(m_settings.limitName);
     m_scene->setEnableLogarithmicScaling(m_settings.logarithmic);
     m_scene->setPeakCount(m_settings.peakCount);
@@ -164,8 +164,7 @@ void OvZrtLimit::setProcessor(OvSweepProcessor *processor)
 
     setupScene();
     // Connected after the scene, which has therefore seen the sweep.
-    m_sweepWatch = connect(processor, &OvSweepProcessor::sweepFinished, this,
-                           [this] { m_highestPercent = std::max(m_highestPercent, absoluteMaximum()); });
+    m_sweepWatch = connect(processor, &OvSweepProcessor::sweepFinished, this, &OvZrtLimit::noteExtremes);
 }
 
 #include "moc_ovzrtlimit.cpp"

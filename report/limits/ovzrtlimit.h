@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/ovfrequency.h"
 #include "report/template/ovzrtobject.h"
 #include "report/template/ovzrttokenattributes.h"
 
@@ -7,6 +8,7 @@
 #include <QMap>
 
 class OvGraphicsLimitScene;
+class OvSweep;
 class OvSweepProcessor;
 class OvZrtLimitBar;
 
@@ -72,6 +74,16 @@ private:
         OvZrtTokenAttributes optionTokens;
     };
 
+    /// Of the whole run, in percent of the limit. Unlike the bars, they outlast a change of settings in the recording.
+    struct Extremes
+    {
+        double bar = 0.0;
+        /// Of all points. The bars see only peaks, and miss a flat top or a level at the edge of the range.
+        double point = 0.0;
+        OvFrequency pointFrequency;
+    };
+
+    void noteExtremes(const OvSweep &sweep);
     QSize imageSize() const;
     QImage renderBars();
     double absoluteMaximum() const;
@@ -81,7 +93,6 @@ private:
     Settings m_settings;
     QList<OvZrtLimitBar *> m_bars;
     OvGraphicsLimitScene *const m_scene;
-    /// The highest percentage of the run. Unlike the bars, it outlasts a change of settings in the recording.
-    double m_highestPercent = 0.0;
+    Extremes m_extremes;
     QMetaObject::Connection m_sweepWatch;
 };

@@ -3,6 +3,7 @@
 #include "report/limits/ovzrtlimit.h"
 
 #include "core/sweep/limits/ovlimit.h"
+#include "core/sweep/ovsweep.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
 #include "graphics/widgets/bars/ovgraphicslimitwidget.h"
 #include "report/pages/ovzrtpagetools_p.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace OvZrt;
@@ -24,9 +26,24 @@ constexpr int AxisRows = 2;
 
 constexpr double PercentAtLimit = 100.0;
 
+/// 0 outside the limit's range, NaN where there is no conversion.
+double percentOfLimit(const OvMeasurementValue &point, const OvLimit &limit)
+{
+    if (point.frequency < limit.begin() || point.frequency > limit.end())
+        return 0.0;
+    const int unit = limit.measureUnit();
+    return PercentAtLimit * emconv_normalize(point.convertTo(unit).value, unit)
+           / emconv_normalize(limit.value(point.frequency), unit);
+}
+
 QString numberText(double number, const QString &unitText)
 {
     return std::isnan(number) ? noValueText() : QStringLiteral("%1 %2").arg(number, 0, 'f', 1).arg(unitText);
+}
+
+QString percentText(double percent)
+{
+    return numberText(percent, QStringLiteral("%"));
 }
 
 QString levelText(double level, const emu_entry *unit, const emsi_unit *prefix)
@@ -38,7 +55,7 @@ void appendMeasurementCells(const QDomElement &row, const OvMeasurementValue &po
 {
     const emu_entry *unit = emu_find(point.unitId);
     appendCell(row, QLocale().toString(QDateTime::fromSecsSinceEpoch(point.timestamp), QLocale::ShortFormat));
-    appendCell(row, point.frequency.formatString(QStringLiteral("%L1 %2")));
+    appendCell(row, point.frequency.toDisplayString());
     appendCell(row, levelText(point.value, unit, prefixForLevel(point.value, unit)));
 }
 
@@ -48,7 +65,7 @@ void appendLimitCells(const QDomElement &row, const OvMeasurementValue &point, f
     const emu_entry *unit = emu_find(limit.measureUnit());
     const QDomElement levelCell = appendCell(row, levelText(point.convertTo(unit).value, unit, prefix));
     appendCell(row, levelText(limit.value(point.frequency), unit, prefix));
-    const QDomElement ratioCell = appendCell(row, numberText(ratio * PercentAtLimit, QStringLiteral("%")));
+    const QDomElement ratioCell = appendCell(row, percentText(ratio * PercentAtLimit));
 
     // With an unknown limit unit the ratio compares two unrelated numbers.
     if (std::isnan(ratio) || !unit)
@@ -106,15 +123,32 @@ double OvZrtLimit::absoluteMaximum() const
     return m_scene->widget()->barValue(OvGraphicsLimitWidget::MaximumAbsoluteBar);
 }
 
+void OvZrtLimit::noteExtremes(const OvSweep &sweep)
+{
+    const OvLimit *limit = m_scene->limit();
+    if (!limit || !emu_find(limit->measureUnit()))
+        return;
+
+    m_extremes.bar = std::max(m_extremes.bar, absoluteMaximum());
+    for (const OvMeasurementValue &point : sweep) {
+        if (const double percent = percentOfLimit(point, *limit); percent > m_extremes.point) {
+            m_extremes.point = percent;
+            m_extremes.pointFrequency = point.frequency;
+        }
+    }
+}
+
 /// What keeps a reader from taking low bars for a safe result; empty when they tell the truth.
 QString OvZrtLimit::caveat() const
 {
-    const OvLimit *limit = m_scene->limit();
-    if (!limit || !emu_find(limit->measureUnit()) || m_highestPercent <= 0.0)
+    if (m_extremes.point >= PercentAtLimit && absoluteMaximum() < PercentAtLimit)
+        return tr("Limit exceeded: a level at %1 reached %2")
+            .arg(m_extremes.pointFrequency.toDisplayString(), percentText(m_extremes.point));
+    if (!m_scene->limit() || m_extremes.bar <= 0.0)
         return tr("No result: no level was compared with this limit");
-    if (m_highestPercent > absoluteMaximum())
+    if (m_extremes.bar > absoluteMaximum())
         return tr("Incomplete: the check restarted during the recording; earlier sweeps reached %1")
-            .arg(numberText(m_highestPercent, QStringLiteral("%")));
+            .arg(percentText(m_extremes.bar));
     return {};
 }
 

@@ -277,7 +277,7 @@ bool OvZrtVariable::setValueFromDeviceFrequency(const QString &key, OvVorantixDe
         return false;
 
     const OvFrequency frequency = device->cache()->frequency(entry->vid);
-    return setPlainText(m_numeric ? frequency.toString() : frequency.formatString(QStringLiteral("%L1 %2")));
+    return setPlainText(m_numeric ? frequency.toString() : frequency.toDisplayString());
 }
 
 bool OvZrtVariable::setValueFromDeviceSetting(const QString &key, OvVorantixDevice *device)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void neverCallsTheUnknownSafe_data();
     void neverCallsTheUnknownSafe();
     void warnsOfPeaksBeforeARestart();
+    void warnsOfLevelsThatAreNoPeaks();
     void sizesAndNumbersImages();
     void startsEveryRunAfresh();
     void writesBack_data();
@@ -140,6 +141,21 @@ void LimitPageTest::warnsOfPeaksBeforeARestart()
                                   {sweepWith(0, {{150, 10}}), retuned});
     QCOMPARE(result.rows().size(), 1);
     QVERIFY(noticePixels(result.image()) > 0);
+
+    // Below the limit as well.
+    QVERIFY(noticePixels(run(page, {sweepWith(0, {{150, -3}}), retuned}).image()) > 0);
+}
+
+void LimitPageTest::warnsOfLevelsThatAreNoPeaks()
+{
+    OvZrtLimitPage page;
+    page.setTemplate(Xml("<limitpage><limit src='power'/></limitpage>").root);
+    const auto warns = [&page](const QMap<int, double> &levels) {
+        return noticePixels(run(page, {sweepWith(0, levels)}).image()) > 0;
+    };
+    QVERIFY(warns({{120, -10}, {150, 10}, {151, 10}}));
+    QVERIFY(warns({{120, -10}, {200, 10}}));
+    QVERIFY(!warns({{120, -10}, {200, -1}}));
 }
 
 void LimitPageTest::sizesAndNumbersImages()
