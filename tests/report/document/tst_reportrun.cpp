@@ -113,6 +113,8 @@ private Q_SLOTS:
     void secondRunGivesTheSameReport();
     void savingKeepsTheReport();
     void generatedTemplateIsStableAndRuns();
+    void limitPagesNumberTheirImagesOn();
+    void channelsComeFromTheRecordedProfile();
 
     void recordedMarkupStaysText();
     void missingLimitJudgesNothing();
@@ -263,6 +265,34 @@ void ReportRunTest::generatedTemplateIsStableAndRuns()
     QCOMPARE(report.shownImages(), direct.shownImages());
     // The marker has followed the centre frequency.
     QVERIFY(report.rowWith("fix").value(4).startsWith("940"));
+}
+
+void ReportRunTest::limitPagesNumberTheirImagesOn()
+{
+    QVERIFY(load("<zrt><limitpage><limit width='300'/><limit width='301'/></limitpage><custompage/>"
+                 "<limitpage><limit width='302'/></limitpage></zrt>",
+                 m_zdr));
+    for (int round = 0; round < 2; ++round) {
+        const Report report = run(replay(m_zdr));
+        QCOMPARE(report.images.keys(), QStringList({"limit_0.png", "limit_1.png", "limit_2.png"}));
+        QCOMPARE(report.shownImages().value(2).width(), 302);
+    }
+}
+
+void ReportRunTest::channelsComeFromTheRecordedProfile()
+{
+    const QByteArray zdr =
+        QByteArray(m_zdr).replace("<SuppressionMode>", "<SweepProfile>downlink</SweepProfile><SuppressionMode>");
+    const auto plot = [&](const QByteArray &channels) {
+        load("<zrt><channelpowerpage width='400'><options channelprofile='" + channels
+                 + "'/><trace enabled='1'/></channelpowerpage></zrt>",
+             zdr);
+        return run(replay(zdr)).shownImages().value(0);
+    };
+    const QImage own = plot("");
+    QVERIFY(colouredPixels(own) > 1000);
+    QCOMPARE(own, plot("Downlink"));
+    QCOMPARE(colouredPixels(plot("Unknown")), 0);
 }
 
 void ReportRunTest::recordedMarkupStaysText()
