@@ -1,6 +1,7 @@
 #include "report/pages/ovzrtpageelement.h"
 
 #include "report/pages/ovzrtpageelementfield.h"
+#include "report/pages/ovzrtpagetools_p.h"
 #include "report/template/ovzrthtmlcontent.h"
 
 #include <algorithm>
@@ -35,10 +36,9 @@ void OvZrtPageElement::setTemplate(const QDomElement &element)
         return;
     OvZrtAssembly::setTemplate(element);
 
-    const QDomNodeList fieldNodes = element.elementsByTagName(FieldTag);
-    for (int i = 0; i < fieldNodes.count(); ++i) {
+    for (const QDomElement &fieldElement : OvZrt::descendants(element, FieldTag)) {
         auto *field = new OvZrtPageElementField(this);
-        field->setTemplate(fieldNodes.at(i).toElement());
+        field->setTemplate(fieldElement);
         m_fields.append(field);
     }
 }
