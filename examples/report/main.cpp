@@ -2,7 +2,7 @@
 //
 //     report --profiles sample/profiles sample/survey.zrt sample/survey.zdr /tmp/survey
 //
-// Without a display, add "-platform offscreen".
+// It prints the files it writes. Without a display, add "-platform offscreen".
 
 #include "core/recording/replay/ovreplayprocessor.h"
 #include "core/recording/zdr/ovzdrdocument.h"
@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -64,14 +65,23 @@ void loadData(const QCommandLineParser &options)
         loadCalibrations(options.value(QStringLiteral("calibration")));
 }
 
+void announce(const QString &path, bool written)
+{
+    if (written)
+        std::puts(qUtf8Printable(path));
+    else
+        complain(QObject::tr("Cannot write %1").arg(path));
+}
+
 /// Links that name no file of the template's folder, such as web addresses, are left to the browser.
-bool copyLinkedFile(const QString &name, const QDir &templateFolder, const QDir &folder)
+void copyLinkedFile(const QString &name, const QDir &templateFolder, const QDir &folder)
 {
     QFile source(templateFolder.filePath(name));
     if (!QFileInfo(source).isFile())
-        return true;
-    return source.open(QIODevice::ReadOnly) && folder.mkpath(QFileInfo(name).path())
-           && Ov::writeFileAtomically(folder.filePath(name), source.readAll());
+        return;
+    const QString path = folder.filePath(name);
+    announce(path, source.open(QIODevice::ReadOnly) && folder.mkpath(QFileInfo(name).path())
+                       && Ov::writeFileAtomically(path, source.readAll()));
 }
 
 void writeReport(OvZrtDocument &document, const QDir &templateFolder, const QDir &folder)
@@ -81,12 +91,13 @@ void writeReport(OvZrtDocument &document, const QDir &templateFolder, const QDir
 
     for (auto image = images.cbegin(); image != images.cend(); ++image) {
         const QString path = folder.filePath(image.key());
-        if (!(image->isNull() ? copyLinkedFile(image.key(), templateFolder, folder) : image->save(path)))
-            complain(QObject::tr("Cannot write %1").arg(path));
+        if (image->isNull())
+            copyLinkedFile(image.key(), templateFolder, folder);
+        else
+            announce(path, image->save(path));
     }
     const QString path = folder.filePath(QStringLiteral("report.xhtml"));
-    if (!Ov::writeFileAtomically(path, OvZrtDocument::toXml(report)))
-        complain(QObject::tr("Cannot write %1").arg(path));
+    announce(path, Ov::writeFileAtomically(path, OvZrtDocument::toXml(report)));
 }
 
 void makeReport(const QString &templatePath, const QString &recordingPath, const QDir &folder)
