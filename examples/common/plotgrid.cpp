@@ -62,7 +62,7 @@ QList<OvGraphicsScene *> PlotGrid::scenes() const
 
 void PlotGrid::createScenes(OvSweepProcessor *processor)
 {
-    constexpr int Columns = 3;
+    constexpr int Columns = 2;
     auto *grid = new QGridLayout(this);
     auto *frames = new QTimer(this);
     frames->start(40ms);
@@ -75,7 +75,7 @@ void PlotGrid::createScenes(OvSweepProcessor *processor)
         plot->setBackgroundColor(Qt::black);
         plot->setProcessor(processor);
         plot->setReference(-110.0);
-        plot->setDynamic(90.0);
+        plot->setDynamic(100.0);
         connect(frames, &QTimer::timeout, plot, &QGraphicsScene::advance);
         grid->addWidget(new PlotView(plot), grid->count() / Columns, grid->count() % Columns);
     }

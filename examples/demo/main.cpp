@@ -106,7 +106,7 @@ bool replay(const QString &zdrPath, const QDir &folder)
         return fail(zdrPath, QObject::tr("Holds no sweep"));
 
     PlotGrid plots(processor, MeasuringTime);
-    plots.resize(2700, 1000);
+    plots.resize(2100, 1600);
     plots.show();
 
     QEventLoop playing;

@@ -63,13 +63,13 @@ int main(int argc, char **argv)
     processor.setDevice(device.get());
 
     QMainWindow window;
-    auto *plots = new PlotGrid(&processor, 2min);
+    auto *plots = new PlotGrid(&processor, 1min);
     window.setCentralWidget(plots);
 
     auto *spectrum = plots->scene<OvGraphicsSpectrumScene>();
     fillToolBar(window.addToolBar(QObject::tr("Mouse")), spectrum);
     QObject::connect(spectrum, &OvGraphicsScene::sceneTitleChanged, &window, &QWidget::setWindowTitle);
-    window.resize(1800, 960);
+    window.resize(1840, 1000);
     window.show();
 
     device->setSweeping(true);
