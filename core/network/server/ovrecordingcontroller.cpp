@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using namespace OvServer;
 using namespace std::chrono_literals;
@@ -95,6 +96,8 @@ public:
     OvRecordingController::REC_MODE mode = OvRecordingController::REC_NONE;
     QString timePrefix;
     int partCounter = 0;
+    QString partPath;
+    bool partHasFailed = false;
     QMetaObject::Connection pendingRestart;
 
     QTimer partTimer;
@@ -124,7 +127,9 @@ void OvRecordingControllerPrivate::beginPart(const QString &fileName, QTimer &ti
 
     const QString folder = pathIn(settings, RecordingsFolder, currentTime(QStringLiteral("yyyy-MM-dd")));
     QDir().mkpath(folder);
-    recorder.setBackend(new OvZdrRecorderBackend(folder + QDir::separator() + fileName));
+    partPath = folder + QDir::separator() + fileName;
+    partHasFailed = false;
+    recorder.setBackend(new OvZdrRecorderBackend(partPath));
     recorder.setProcessor(processor);
     timer.start(PartLength);
     recorder.start();
@@ -165,9 +170,18 @@ OvRecordingController::OvRecordingController(QObject *parent)
     setUp(d->batchPartTimer, &OvRecordingController::batchPartTimerTimeout);
     setUp(d->durationTimer, &OvRecordingController::durationTimerTimeout);
     setUp(d->delayTimer, &OvRecordingController::delayTimerTimeout);
+
+    connect(&d->recorder, &OvSweepRecorder::error, this, [this] {
+        // A full disk refuses every sweep.
+        if (!std::exchange(d->partHasFailed, true))
+            Q_EMIT partFailed(d->partPath, d->recorder.errorString());
+    });
 }
 
-OvRecordingController::~OvRecordingController() = default;
+OvRecordingController::~OvRecordingController()
+{
+    stopRecording();
+}
 
 void OvRecordingController::setProcessor(OvSweepProcessor *processor)
 {

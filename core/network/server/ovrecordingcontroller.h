@@ -17,7 +17,8 @@ class QSettings;
 ///
 /// A single recording runs until it is stopped. A batch works through the timed tasks of the file
 /// "recording-tasks.ini", each with a profile of its own; docs/server.md describes the files. A part
-/// file that cannot be opened stops nothing: the next one is tried when its time has come.
+/// file that cannot be opened or written is reported and stops nothing: the next one is tried when
+/// its time has come.
 class OVCORE_EXPORT OvRecordingController : public QObject
 {
     Q_OBJECT
@@ -73,6 +74,10 @@ public Q_SLOTS:
     void durationTimerTimeout();
     /// Begins the batch that waits.
     void delayTimerTimeout();
+
+Q_SIGNALS:
+    /// The part file at \a path cannot be opened or written, so sweeps are lost. Once for each file.
+    void partFailed(const QString &path, const QString &reason);
 
 private:
     bool startBatch();

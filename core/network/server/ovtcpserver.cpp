@@ -284,6 +284,11 @@ bool OvTcpServer::startLocalRecording(OvRecordingController::REC_MODE mode)
     d->recording->setDevice(device());
     d->recording->setSettings(d->settings);
     d->recording->setServer(this);
+    connect(d->recording.get(), &OvRecordingController::partFailed, this,
+            [this](const QString &path, const QString &reason) {
+                d->logError(QStringLiteral("Couldn't record to %1: %2").arg(path, reason));
+                d->eventLog.hasMessages();
+            });
     return d->recording->startRecording(mode);
 }
 

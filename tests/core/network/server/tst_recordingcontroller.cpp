@@ -5,9 +5,14 @@
 #include "tests/support/ovtestserver.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <climits>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace OvTest;
 
@@ -161,6 +166,32 @@ private Q_SLOTS:
         QCOMPARE(sweepsIn(bench.recordings().value(0)), bench.server->processor()->sweeps().size());
     }
 
+    void reportsEachPartThatFails()
+    {
+        Bench bench;
+        QSignalSpy failures(&bench.controller, &OvRecordingController::partFailed);
+        bench.controller.startRecording(OvRecordingController::REC_SINGLE);
+        {
+            rlimit usual{};
+            getrlimit(RLIMIT_FSIZE, &usual);
+            const rlimit diskFull{0, usual.rlim_max};
+            std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &diskFull);
+            const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &usual); });
+            for (int i = 0; i < 4; ++i)
+                bench.pass({-80, -70, -60});
+            bench.controller.partTimerTimeout();
+        }
+        bench.controller.partTimerTimeout();
+        bench.pass({-80, -70, -60});
+        bench.controller.stopRecording();
+
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures.at(0).at(0), bench.recordings().value(0));
+        QCOMPARE(failures.at(1).at(0), bench.recordings().value(1));
+        QCOMPARE(sweepsIn(bench.recordings().value(2)), 1);
+    }
+
     void tellsClientsTheTruth()
     {
         ServerSite site;
@@ -170,6 +201,7 @@ private Q_SLOTS:
 
         site.write("recordings", "a file where the folder should be");
         QCOMPARE(ask("RECORD 1"), "RECORD:Local recorder is not started");
+        QVERIFY(readFile(site.path("errors.log")).contains("Couldn't record to " + site.path("recordings").toUtf8()));
         QFile::remove(site.path("recordings"));
         QCOMPARE(ask("RECORD 1"), "RECORD:Local recorder is started");
         QCOMPARE(ask("BREC 1"), "BREC:Local recorder is already started (manual) ");
