@@ -29,11 +29,15 @@ QList<OvTrigger> readGroup(const QSettings &file, const OvVorantixDevice &device
 
     const bool isPoint = type == QLatin1String("Point");
     const OvFrequency halfSpan = qMax(frequency("spanfrq"), OvFrequency()) / 2.0;
+    const OvFrequency start = isPoint ? frequency("centerfrq") - halfSpan : frequency("startfrq");
+    const OvFrequency stop = isPoint ? frequency("centerfrq") + halfSpan : frequency("stopfrq");
     const auto makeTrigger = [&](const QString &name, const QString &level, bool firesBelow) {
         OvTrigger trigger;
         trigger.setLabel(name);
-        trigger.setStartFrequency(isPoint ? frequency("centerfrq") - halfSpan : frequency("startfrq"));
-        trigger.setStopFrequency(isPoint ? frequency("centerfrq") + halfSpan : frequency("stopfrq"));
+        trigger.setStartFrequency(start);
+        trigger.setStopFrequency(stop);
+        // A group that gives no window watches the whole sweep.
+        trigger.setMatchFrequency(start < stop);
         trigger.setEnabled(true);
         trigger.setMeasureUnit(device.measureUnit());
         trigger.setValue(number(level));

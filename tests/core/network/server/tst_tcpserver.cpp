@@ -270,6 +270,25 @@ private Q_SLOTS:
         QVERIFY(site.server->processor()->isTriggersEnabled());
     }
 
+    void triggersWatchTheirWindow()
+    {
+        ServerSite site;
+        site.write("triggers.ini", "[carrier]\nenabled=1\ntype=Point\ncenterfrq=150\nspanfrq=20\nvalue=\"-60;-20\"\n"
+                                   "[anywhere]\nenabled=1\nvalue=-20\n");
+        site.attach();
+        site.server->triggerChanged();
+        QStringList hits;
+        connect(site.server->processor(), &OvSweepProcessor::trigger,
+                [&](const OvTrigger &trigger) { hits.append(trigger.label()); });
+
+        for (int i = 0; i < 2; ++i)
+            site.pass({-90, -40, -10});
+        QCOMPARE(hits, QStringList{"anywhere"});
+        for (int i = 0; i < 2; ++i)
+            site.pass({-90, -70, -90});
+        QCOMPARE(hits, (QStringList{"anywhere", "carrier-min"}));
+    }
+
     void mailsDeviceError_data()
     {
         QTest::addColumn<QByteArray>("recipient");
