@@ -10,14 +10,36 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <utility>
+
+namespace {
+
+/// A login line that was cut in two, or glued to a command without a line end, is not known as one.
+QString withoutDigest(QString text)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9a-fA-F]{16,}"));
+    return text.replace(digits, QStringLiteral("..."));
+}
+
+} // namespace
 
 OvServerThreadPrivate::OvServerThreadPrivate(OvServerThread *session, int socketDescriptor)
     : q(session)
     , descriptor(socketDescriptor)
 {
+}
+
+void OvServerThreadPrivate::log(const QString &message)
+{
+    Q_EMIT q->eventLogDefault(withoutDigest(message));
+}
+
+void OvServerThreadPrivate::logError(const QString &message)
+{
+    Q_EMIT q->eventLogError(withoutDigest(message));
 }
 
 void OvServerThreadPrivate::send(const QByteArray &bytes)
@@ -187,7 +209,7 @@ void OvServerThread::commandInterpreter(QString line)
     const QString loggable = mayHoldDigest ? QString() : line;
     const QString peer = d->socket ? d->socket->peerAddress().toString() : QString();
     if (!mayHoldDigest)
-        qCDebug(lcOvCore) << Q_FUNC_INFO << "Received package from client: " << line;
+        qCDebug(lcOvCore) << Q_FUNC_INFO << "Received package from client: " << withoutDigest(line);
     d->log(QStringLiteral("#DEBUG# Got command from client: %1 with IP: %2 data: %3 Type: %4")
                .arg(QString::number(d->descriptor), peer, loggable, QString::number(type)));
 

@@ -30,8 +30,8 @@ public:
 
     OvServerThreadPrivate(OvServerThread *session, int socketDescriptor);
 
-    void log(const QString &message) { Q_EMIT q->eventLogDefault(message); }
-    void logError(const QString &message) { Q_EMIT q->eventLogError(message); }
+    void log(const QString &message);
+    void logError(const QString &message);
     bool mayRead() const { return user->level >= OvTcpProtocols::ReadOnlyUser; }
     bool mayChange() const { return user->level >= OvTcpProtocols::Administrator; }
     bool mayRun(const Request &request) const { return request.isQuery() ? mayRead() : mayChange(); }

@@ -115,7 +115,7 @@ private Q_SLOTS:
             connect(sessionsOf(site).first(), signal, [](const QString &text) { debugLog += text; });
 
         const QByteArray login = ServerSite::loginLine("admin");
-        client->send(login.mid(5) + login + ' ' + login + "*OPC\n" + login);
+        client->send(login.mid(5) + login + ' ' + login + login.mid(5) + "SERV:CFG" + login + "*OPC\n" + login);
         QVERIFY(client->rest().endsWith("AUTHENTICATION:0:2\n"));
         site.server.reset();
 
