@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int WriteIntervalMsecs = 10000;
+/// Anybody who can connect can cause lines, faster than memory could hold them for a whole interval.
+constexpr int MaximumQueuedLines = 4096;
 
 /// One log file and the lines that wait for it.
 struct Log
@@ -24,6 +26,8 @@ struct Log
         file.setFileName(fileName);
         return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     }
+
+    bool mayWait() const { return file.isOpen() && queue.size() < MaximumQueuedLines; }
 
     void writeQueue(const QTextCodec *codec, bool dropDebugLines)
     {
@@ -56,13 +60,13 @@ OvServerEventLog::OvServerEventLog(QString defaultLog, QString errorLog, QObject
     : QThread(parent)
     , d(std::make_unique<OvServerEventLogPrivate>())
 {
-    setLogFiles(defaultLog, errorLog);
-
     d->writeTimer = new QTimer(this);
     d->writeTimer->setInterval(WriteIntervalMsecs);
     d->writeTimer->setSingleShot(true);
     connect(d->writeTimer, &QTimer::timeout, this, &OvServerEventLog::dequeueMessages);
     d->writeTimer->start();
+
+    setLogFiles(defaultLog, errorLog);
 }
 
 OvServerEventLog::~OvServerEventLog()
@@ -82,14 +86,14 @@ void OvServerEventLog::setLogFiles(const QString &defaultLog, const QString &err
 void OvServerEventLog::log(QString msg)
 {
     log(std::move(msg), d->events.queue);
-    if (!d->events.file.isOpen())
+    if (!d->events.mayWait())
         dequeueMessages();
 }
 
 void OvServerEventLog::logError(QString msg)
 {
     log(std::move(msg), d->errors.queue);
-    if (!d->errors.file.isOpen())
+    if (!d->errors.mayWait())
         dequeueMessages();
 }
 

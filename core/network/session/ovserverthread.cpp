@@ -17,6 +17,9 @@
 
 namespace {
 
+/// The most that is handled in one go, so that a flood of lines leaves time for the device and the other clients.
+constexpr qint64 MaximumReadBytes = 64 * 1024;
+
 /// A login line that was cut in two, or glued to a command without a line end, is not known as one.
 QString withoutDigest(QString text)
 {
@@ -174,6 +177,7 @@ void OvServerThread::run()
     }
     // Only now: a socket without a descriptor ignores its options.
     d->socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    d->socket->setReadBufferSize(MaximumReadBytes);
 
     connect(socket(), &QTcpSocket::readyRead, this, &OvServerThread::readyRead);
     connect(socket(), &QTcpSocket::disconnected, this, &OvServerThread::disconnectClient);

@@ -49,6 +49,23 @@ private Q_SLOTS:
         QVERIFY(device->writes.isEmpty());
     }
 
+    void takesFloodInPortions()
+    {
+        constexpr int Lines = 10000;
+        ServerSite site;
+        const auto client = site.connect();
+        QVERIFY(waitUntil([&] { return !sessionsOf(site).isEmpty(); }));
+        OvServerThread *session = sessionsOf(site).first();
+        QSignalSpy reads(session->socket(), &QTcpSocket::readyRead);
+        QSignalSpy refusals(session, &OvServerThread::eventLogError);
+
+        const QByteArray flood = QByteArray("some thirty bytes of nonsense..\n").repeated(Lines);
+        client->send(flood);
+        QVERIFY(waitUntil([&] { return refusals.size() >= Lines; }));
+        QVERIFY(reads.size() > flood.size() / (64 * 1024));
+        QVERIFY(readFile(site.path("errors.log")).count("access denied") > Lines / 2);
+    }
+
     void refusalEndsSession_data()
     {
         QTest::addColumn<QByteArray>("line");
