@@ -6,6 +6,8 @@
 #include "core/sweep/ovsweep.h"
 #include "core/values/ovgeodata.h"
 
+#include <QLocale>
+
 using namespace OvTcp;
 
 namespace {
@@ -19,7 +21,7 @@ QString line(const QStringList &fields)
 
 QString sweepTime(const QDateTime &time)
 {
-    return time.toString(QStringLiteral("hh-mm-ss.zzz dd.MM.yyyy"));
+    return QLocale::c().toString(time, QStringLiteral("hh-mm-ss.zzz dd.MM.yyyy"));
 }
 
 QString keyed(const char *key, const QString &value)
