@@ -19,12 +19,12 @@ struct Line
     const char *className;
 };
 
-// In the order in which a device is asked for its line: a ZUK4 answers to ZU as well.
+// In the order in which a device is asked for its line: a K5 answers to ZUK4 as well, and both to ZU.
 constexpr Line lines[] = {
     {VorantixZL, "OvZLVorantixDevice"},
+    {VorantixK5, "OvK5VorantixDevice"},
     {VorantixZUK4, "OvZUK4VorantixDevice"},
     {VorantixZU, "OvZUVorantixDevice"},
-    {VorantixK5, "OvK5VorantixDevice"},
 };
 
 VorantixDeviceType lineOf(const QString &className)

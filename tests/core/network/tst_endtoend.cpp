@@ -4,6 +4,9 @@
 #include "core/device/ovhardwareids.h"
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/network/client/ovnetworkdevice.h"
+#include "core/recording/recorder/ovsweeprecorder.h"
+#include "core/recording/recorder/ovzdrrecorderbackend.h"
+#include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
@@ -24,9 +27,9 @@ namespace {
 
 const OvFrequency SignalFrequency(960, OvFrequency::MHz);
 
-void attachSimulation(OvTcpServer &server)
+void attachSimulation(OvTcpServer &server, VorantixDeviceType line = VorantixZUK4)
 {
-    auto *device = new OvPreviewVorantixDevice(VorantixZUK4);
+    auto *device = new OvPreviewVorantixDevice(line);
     device->setNoiseLevel(-95.0, 0.0);
     device->setSignal(SignalFrequency, -40.0, OvFrequency(6, OvFrequency::MHz));
     device->setVariable(OvVar::SweepTime, 20.0f);
@@ -37,7 +40,8 @@ void attachSimulation(OvTcpServer &server)
 class RemoteServer : public QThread
 {
 public:
-    RemoteServer()
+    explicit RemoteServer(VorantixDeviceType line = VorantixZUK4)
+        : m_line(line)
     {
         start();
         waitUntil([this] { return m_server != nullptr; });
@@ -62,16 +66,27 @@ public:
         return result;
     }
 
+    /// Whether \a device could log in and has been told of the analyser.
+    bool serve(OvNetworkDevice &device, const QString &user)
+    {
+        const quint16 port = call([](OvTcpServer &server) { return server.serverPort(); });
+        if (!device.connectHost(QStringLiteral("127.0.0.1"), port))
+            return false;
+        device.authenticate(user, user);
+        return waitUntil([&] { return device.isInitialized(); });
+    }
+
 protected:
     void run() override
     {
         const ServerSite site;
-        attachSimulation(*site.server);
+        attachSimulation(*site.server, m_line);
         m_server = site.server.get();
         exec();
     }
 
 private:
+    const VorantixDeviceType m_line;
     std::atomic<OvTcpServer *> m_server{nullptr};
 };
 
@@ -116,10 +131,7 @@ private Q_SLOTS:
     {
         RemoteServer remote;
         OvNetworkDevice device;
-        QVERIFY(device.connectHost(QStringLiteral("127.0.0.1"),
-                                   remote.call([](OvTcpServer &server) { return server.serverPort(); })));
-        device.authenticate(QStringLiteral("admin"), QStringLiteral("admin"));
-        QVERIFY(waitUntil([&] { return device.isInitialized(); }));
+        QVERIFY(remote.serve(device, QStringLiteral("admin")));
 
         OvSweepProcessor processor;
         processor.setDevice(&device);
@@ -151,6 +163,40 @@ private Q_SLOTS:
         device.setVariable(OvVar::StartFrequency, 950.0f);
         QVERIFY(waitUntil([&] { return device.profileId() == QLatin1String("band"); }));
         QVERIFY(measuresFrom(950));
+    }
+
+    void recordsRemoteDevice_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::newRow("ZUK4") << int(VorantixZUK4);
+        QTest::newRow("K5") << int(VorantixK5);
+        QTest::newRow("ZL") << int(VorantixZL);
+    }
+
+    void recordsRemoteDevice()
+    {
+        QFETCH(int, line);
+        RemoteServer remote{VorantixDeviceType(line)};
+        OvNetworkDevice device;
+        QVERIFY(remote.serve(device, QStringLiteral("reader")));
+        OvSweepProcessor processor;
+        processor.setDevice(&device);
+
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("remote.zdr"));
+        OvSweepRecorder recorder;
+        recorder.setBackend(new OvZdrRecorderBackend(path));
+        recorder.setProcessor(&processor);
+        recorder.start();
+        QVERIFY(waitUntil([&] { return !processor.sweeps().isEmpty(); }));
+        recorder.stop();
+
+        QByteArray content = readFile(path);
+        const std::unique_ptr<OvZdrDocument> document(OvZdrDocument::fromXml(&content));
+        QVERIFY(document && document->sweepCount() > 0);
+        QVERIFY(OvReplayDevice(document.get()).isDeviceType(VorantixDeviceType(line)));
+        QCOMPARE(document->deviceInformation(), device.manufacturerInformation());
+        QCOMPARE(document->variables().value(QStringLiteral("StartFrequency")), 900.0);
     }
 
     void leavesReadableRecordings()
