@@ -60,7 +60,6 @@ bool record(const QString &zdrPath, const QString &csvPath)
     const auto start = [&](OvSweepRecorder *recorder, OvSweepRecorderBackend *backend, const QString &path) {
         QObject::connect(recorder, &OvSweepRecorder::error,
                          [&succeeded, recorder, path] { succeeded = fail(path, recorder->errorString()); });
-        QObject::connect(recorder, &OvSweepRecorder::stopped, [path] { std::puts(qUtf8Printable(path)); });
         recorder->setBackend(backend);
         recorder->setProcessor(&processor);
         recorder->start();
@@ -77,6 +76,8 @@ bool record(const QString &zdrPath, const QString &csvPath)
 
     zdr.stop();
     csv.stop();
+    if (succeeded)
+        std::printf("%s\n%s\n", qUtf8Printable(zdrPath), qUtf8Printable(csvPath));
     return succeeded;
 }
 
