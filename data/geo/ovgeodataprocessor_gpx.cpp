@@ -1,37 +1,11 @@
 // Reads waypoints from GPX documents.
 
+#include "core/values/ovxml.h"
 #include "data/geo/ovgeodataprocessor_p.h"
 
 #include <cmath>
 
 namespace {
-
-/// The element that follows \a element in document order, within \a root.
-QDomElement nextElement(const QDomNode &root, QDomNode element)
-{
-    QDomElement next = element.firstChildElement();
-    for (; next.isNull() && element != root; element = element.parentNode())
-        next = element.nextSiblingElement();
-    return next;
-}
-
-/// The first descendant of \a root called \a tag that comes after \a position.
-QDomElement nextDescendant(const QDomNode &root, const QDomNode &position, QStringView tag)
-{
-    QDomElement element = nextElement(root, position);
-    while (!element.isNull() && element.tagName() != tag)
-        element = nextElement(root, element);
-    return element;
-}
-
-QList<QDomElement> descendants(const QDomNode &root, QStringView tag)
-{
-    QList<QDomElement> found;
-    for (QDomElement element = nextDescendant(root, root, tag); !element.isNull();
-         element = nextDescendant(root, element, tag))
-        found.append(element);
-    return found;
-}
 
 QDateTime parseTime(const QString &text)
 {
@@ -49,14 +23,14 @@ float parseNumber(const QString &text)
 
 OvGeoData readTrackPoint(const QDomElement &point)
 {
-    const auto text = [&point](QStringView tag) { return nextDescendant(point, point, tag).text(); };
+    const auto text = [&point](const QString &tag) { return Ov::firstDescendant(point, tag).text(); };
     OvGeoData record;
     record.latitude = parseNumber(point.attribute(QStringLiteral("lat")));
     record.longitude = parseNumber(point.attribute(QStringLiteral("lon")));
-    record.elevation = parseNumber(text(u"ele"));
-    record.name = text(u"name");
-    record.description = text(u"desc");
-    record.time = parseTime(text(u"time"));
+    record.elevation = parseNumber(text(QStringLiteral("ele")));
+    record.name = text(QStringLiteral("name"));
+    record.description = text(QStringLiteral("desc"));
+    record.time = parseTime(text(QStringLiteral("time")));
     return record;
 }
 
@@ -79,7 +53,7 @@ QDomElement OvGeoDataProcessor::getMasterTrackElement() const
 {
     QDomElement master;
     QDateTime masterStart;
-    const QList<QDomElement> tracks = descendants(d->gpxDocument, u"trk");
+    const QList<QDomElement> tracks = Ov::descendants(d->gpxDocument, QStringLiteral("trk"));
     for (const QDomElement &track : tracks) {
         if (isDataTrack(track))
             continue;
@@ -98,7 +72,7 @@ bool OvGeoDataProcessor::parseGpxTrackData()
     if (track.isNull())
         return false;
 
-    const QList<QDomElement> points = descendants(track, u"trkpt");
+    const QList<QDomElement> points = Ov::descendants(track, QStringLiteral("trkpt"));
     for (const QDomElement &point : points)
         d->addWaypoint(readTrackPoint(point));
     return true;
@@ -108,6 +82,6 @@ QString OvGeoDataProcessor::getDataOfElement(QDomElement element, QString path)
 {
     const QStringList tags = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &tag : tags)
-        element = nextDescendant(element, element, tag);
+        element = Ov::firstDescendant(element, tag);
     return element.text();
 }

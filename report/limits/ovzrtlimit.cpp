@@ -2,6 +2,7 @@
 
 #include "report/limits/ovzrtlimit.h"
 
+#include "core/values/ovxml.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
 #include "report/limits/ovzrtlimitbar.h"
 #include "report/pages/ovzrtpagetools_p.h"
@@ -102,7 +103,7 @@ void OvZrtLimit::setTemplate(const QDomElement &element)
     m_settings.peakCount = std::max(number(options, QStringLiteral("peaks"), defaults.peakCount), 1);
     m_settings.optionTokens = OvZrtTokenAttributes(options);
 
-    for (const QDomElement &check : descendants(element, QStringLiteral("check"))) {
+    for (const QDomElement &check : Ov::descendants(element, QStringLiteral("check"))) {
         m_bars.append(new OvZrtLimitBar(this));
         m_bars.last()->setTemplate(check);
     }

@@ -1,6 +1,7 @@
 #include "report/limits/ovzrtlimitpage.h"
 
 #include "core/recording/replay/ovreplayprocessor.h"
+#include "core/values/ovxml.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
 #include "report/limits/ovzrtlimit.h"
 #include "report/pages/ovzrtpagetools_p.h"
@@ -26,7 +27,7 @@ bool OvZrtLimitPage::isNull() const
 void OvZrtLimitPage::setTemplate(const QDomElement &element)
 {
     OvZrtPage::setTemplate(element);
-    for (const QDomElement &limitElement : OvZrt::descendants(element, QStringLiteral("limit"))) {
+    for (const QDomElement &limitElement : Ov::descendants(element, QStringLiteral("limit"))) {
         auto *limit = new OvZrtLimit(this);
         connect(limit, &OvZrtObject::error, this, &OvZrtObject::error);
         limit->setTemplate(limitElement);

@@ -1,5 +1,6 @@
 #include "report/markers/ovzrtmarkerpage.h"
 
+#include "core/values/ovxml.h"
 #include "data/markers/ovspectrummarkerlist.h"
 #include "report/markers/ovzrtmarker.h"
 #include "report/pages/ovzrtpagetools_p.h"
@@ -41,7 +42,7 @@ void OvZrtMarkerPage::setTemplate(const QDomElement &element)
     m_unit = unitOf(scaling);
     m_scalingTokens = OvZrtTokenAttributes(scaling);
 
-    for (const QDomElement &markerElement : descendants(element, QStringLiteral("marker"))) {
+    for (const QDomElement &markerElement : Ov::descendants(element, QStringLiteral("marker"))) {
         auto *marker = new OvZrtMarker(this);
         marker->setTemplate(markerElement);
         m_markers.append(marker);

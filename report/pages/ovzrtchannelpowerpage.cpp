@@ -1,5 +1,6 @@
 #include "report/pages/ovzrtchannelpowerpage.h"
 
+#include "core/values/ovxml.h"
 #include "data/manager/ovdatamanager.h"
 #include "graphics/scenes/plots/ovgraphicschannelpowerscene.h"
 #include "graphics/widgets/channels/ovgraphicschannelpowerwidget.h"
@@ -112,7 +113,7 @@ void OvZrtChannelpowerPage::setTemplate(const QDomElement &element)
     m_valueMode = modeForText(options.attribute(QStringLiteral("mode")));
     m_channelProfile = options.attribute(QStringLiteral("channelprofile"));
 
-    for (const QDomElement &trace : descendants(element, QStringLiteral("trace"))) {
+    for (const QDomElement &trace : Ov::descendants(element, QStringLiteral("trace"))) {
         const auto flag = [&trace](const char *name) { return testBoolean(trace, QLatin1String(name), false); };
         m_traces.append({traceForWord(trace.attribute(QStringLiteral("type"))), flag("enabled"),
                          flag("background-trace") || flag("background"), OvZrtTokenAttributes(trace)});

@@ -1,5 +1,6 @@
 #include "report/pages/ovzrtpageelement.h"
 
+#include "core/values/ovxml.h"
 #include "report/pages/ovzrtpageelementfield.h"
 #include "report/pages/ovzrtpagetools_p.h"
 #include "report/template/ovzrthtmlcontent.h"
@@ -36,7 +37,7 @@ void OvZrtPageElement::setTemplate(const QDomElement &element)
         return;
     OvZrtAssembly::setTemplate(element);
 
-    for (const QDomElement &fieldElement : OvZrt::descendants(element, FieldTag)) {
+    for (const QDomElement &fieldElement : Ov::descendants(element, FieldTag)) {
         auto *field = new OvZrtPageElementField(this);
         field->setTemplate(fieldElement);
         m_fields.append(field);

@@ -88,15 +88,6 @@ double inPrefix(double level, const emsi_unit *prefix)
     return prefix ? double(level / prefix->factor) : level;
 }
 
-QList<QDomElement> descendants(const QDomElement &element, const QString &tagName)
-{
-    const QDomNodeList nodes = element.elementsByTagName(tagName);
-    QList<QDomElement> elements;
-    for (int i = 0; i < nodes.size(); ++i)
-        elements.append(nodes.at(i).toElement());
-    return elements;
-}
-
 void setAttributes(QDomElement element, const Attributes &attributes)
 {
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)

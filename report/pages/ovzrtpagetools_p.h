@@ -58,8 +58,6 @@ int exponentForPrefix(const emsi_unit &prefix);
 /// \a level in multiples of \a prefix, which may be null.
 double inPrefix(double level, const emsi_unit *prefix);
 
-/// The elements named \a tagName at any depth below \a element, in document order.
-QList<QDomElement> descendants(const QDomElement &element, const QString &tagName);
 void setAttributes(QDomElement element, const Attributes &attributes);
 /// Appends an element without children to \a parent and returns it.
 QDomElement appendEmptyElement(const QDomElement &parent, const QString &tagName, const Attributes &attributes = {});

@@ -1,5 +1,6 @@
 #include "report/pages/ovzrtspectrumpage.h"
 
+#include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo.h"
 #include "data/manager/ovdatamanager.h"
 #include "data/markers/ovspectrummarkerlist.h"
@@ -71,7 +72,7 @@ void OvZrtSpectrumPage::setTemplate(const QDomElement &element)
     m_filled = testBoolean(options, QStringLiteral("filled"), false);
     m_channelProfile = options.attribute(QStringLiteral("channelprofile"));
 
-    for (const QDomElement &traceElement : descendants(element, QStringLiteral("trace"))) {
+    for (const QDomElement &traceElement : Ov::descendants(element, QStringLiteral("trace"))) {
         auto *trace = new OvZrtSpectrumTrace(this);
         connect(trace, &OvZrtObject::error, this, &OvZrtObject::error);
         trace->setTemplate(traceElement);

@@ -1,5 +1,7 @@
 #include "core/device/accessories/ovtrivecdevice.h"
 
+#include "core/values/ovxml.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QEventLoop>
@@ -126,7 +128,7 @@ bool OvTrivecDevice::updateStatusXml()
     QDomDocument document;
     if (!get(QStringLiteral("status.xml"), QString(), &page) || !document.setContent(page))
         return false;
-    const QDomNode response = document.elementsByTagName(QStringLiteral("response")).at(0);
+    const QDomNode response = Ov::firstDescendant(document, QStringLiteral("response"));
     if (!response.hasChildNodes())
         return false;
 

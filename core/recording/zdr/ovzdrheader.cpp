@@ -2,6 +2,7 @@
 
 #include "core/ovcorelogging_p.h"
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
+#include "core/values/ovxml.h"
 
 #include <QDomElement>
 #include <QXmlStreamReader>
@@ -110,9 +111,8 @@ void Header::read(const QDomNode &root, const CurveDatabases &databases)
 {
     for (QDomElement block = root.firstChildElement(DocumentBlock); !block.isNull();
          block = block.nextSiblingElement(DocumentBlock)) {
-        const QDomNodeList userdata = block.elementsByTagName(UserdataTag);
-        for (int i = 0; i < userdata.count(); ++i)
-            takeDocumentEntry(Entry(userdata.at(i).toElement()));
+        for (const QDomElement &userdata : Ov::descendants(block, UserdataTag))
+            takeDocumentEntry(Entry(userdata));
         for (const QLatin1String &tag : {StartedTag, StoppedTag})
             takeDocumentEntry(Entry(block.firstChildElement(tag)));
     }
@@ -126,9 +126,8 @@ void Header::read(const QDomNode &root, const CurveDatabases &databases)
     const QDomElement processor = root.firstChildElement(ProcessorBlock);
     for (const QLatin1String &tag : {ProfileTag, ManualOffsetTag, SuppressionTag})
         takeProcessorEntry(Entry(processor.firstChildElement(tag)), databases);
-    const QDomNodeList labels = processor.elementsByTagName(CurveTag);
-    for (int i = 0; i < labels.count(); ++i)
-        takeProcessorEntry(Entry(labels.at(i).toElement()), databases);
+    for (const QDomElement &label : Ov::descendants(processor, CurveTag))
+        takeProcessorEntry(Entry(label), databases);
 }
 
 void Header::readBlock(QXmlStreamReader &reader, const CurveDatabases &databases)

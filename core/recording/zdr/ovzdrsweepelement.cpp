@@ -1,6 +1,7 @@
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
 
 #include "core/ovcorelogging_p.h"
+#include "core/values/ovxml.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -249,13 +250,10 @@ QDomDocument parseDocument(QIODevice *device, QString *errorText)
 
 QList<OvSweep> SweepReader::readAll(const QDomNode &node)
 {
-    const QDomNodeList elements = node.isDocument() ? node.toDocument().elementsByTagName(SweepTag)
-                                                    : node.toElement().elementsByTagName(SweepTag);
-
     SweepReader reader;
     QList<OvSweep> sweeps;
-    for (int i = 0; i < elements.size(); ++i)
-        sweeps.append(reader.read(elements.at(i).toElement()));
+    for (const QDomElement &element : Ov::descendants(node, SweepTag))
+        sweeps.append(reader.read(element));
     return sweeps;
 }
 

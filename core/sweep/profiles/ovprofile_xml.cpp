@@ -3,6 +3,7 @@
 #include "core/ovcorelogging_p.h"
 #include "core/sweep/profiles/ovprofile_p.h"
 #include "core/values/ovfileio.h"
+#include "core/values/ovxml.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,11 +64,8 @@ QDomElement parseInto(QDomDocument &document, const QByteArray &xml)
 
 void readTexts(const QDomElement &profile, QLatin1String tag, QMap<QString, QString> &texts)
 {
-    const QDomNodeList nodes = profile.elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QDomElement element = nodes.at(i).toElement();
+    for (const QDomElement &element : Ov::descendants(profile, tag))
         texts.insert(element.attribute(LanguageAttribute, DefaultLanguage), element.text());
-    }
 }
 
 void readFrequency(const QDomElement &profile, QLatin1String tag, OvFrequency &frequency)
@@ -195,9 +193,7 @@ void OvProfile::parseIdentity(const QDomElement &element)
 
 void OvProfile::parseSettings(const QDomElement &element)
 {
-    const QDomNodeList nodes = element.elementsByTagName(SettingTag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QDomElement setting = nodes.at(i).toElement();
+    for (const QDomElement &setting : Ov::descendants(element, SettingTag)) {
         const QString variable = setting.attribute(VariableAttribute);
         if (variable.isEmpty())
             qCWarning(lcOvCore, "setting without variable name in profile %s!", m_id.toLatin1().constData());

@@ -5,6 +5,7 @@
 #include "core/ovcorelogging_p.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/suppression/ovpeaktracker_p.h"
+#include "core/values/ovxml.h"
 
 #include <QDomDocument>
 
@@ -14,15 +15,6 @@ constexpr int NoiseSamplesNeeded = 3;
 constexpr int ShortestSweep = 3;
 // Far more than any analyser has peaks. A mistyped unit must not fill the memory.
 constexpr int MaxListedPoints = 1'000'000;
-
-QVector<QDomElement> descendants(const QDomElement &element, const QString &name)
-{
-    const QDomNodeList nodes = element.elementsByTagName(name);
-    QVector<QDomElement> elements(nodes.count());
-    for (int i = 0; i < elements.count(); ++i)
-        elements[i] = nodes.at(i).toElement();
-    return elements;
-}
 
 OvFrequency frequencyAttribute(const QDomElement &element, const char *name)
 {
@@ -125,14 +117,14 @@ bool OvPeakSuppressionCustom::reloadFromFile(QIODevice *file)
 void OvPeakSuppressionCustom::parseConfig(const QDomElement &root)
 {
     m_configurations.clear();
-    for (const QDomElement &config : descendants(root, QStringLiteral("DeviceConfig")))
+    for (const QDomElement &config : Ov::descendants(root, QStringLiteral("DeviceConfig")))
         m_configurations.insert({deviceTypeOf(config), sensorOf(config)}, parseDeviceConfig(config));
 }
 
 OvPeakSuppressionCustom::DeviceConfig OvPeakSuppressionCustom::parseDeviceConfig(const QDomElement &element)
 {
     DeviceConfig config;
-    for (const QDomElement &resolution : descendants(element, QStringLiteral("Resolution")))
+    for (const QDomElement &resolution : Ov::descendants(element, QStringLiteral("Resolution")))
         config.insert(frequencyAttribute(resolution, "frequency"), parseRbwConfig(resolution));
     return config;
 }
@@ -140,10 +132,10 @@ OvPeakSuppressionCustom::DeviceConfig OvPeakSuppressionCustom::parseDeviceConfig
 OvPeakSuppressionCustom::PointList OvPeakSuppressionCustom::parseRbwConfig(const QDomElement &element)
 {
     PointList list;
-    for (const QDomElement &single : descendants(element, QStringLiteral("Suppress")))
+    for (const QDomElement &single : Ov::descendants(element, QStringLiteral("Suppress")))
         list.points.append(pointAt(frequencyAttribute(single, "frequency"), single));
 
-    for (const QDomElement &sequence : descendants(element, QStringLiteral("SuppressSequence")))
+    for (const QDomElement &sequence : Ov::descendants(element, QStringLiteral("SuppressSequence")))
         appendSequence(list.points, sequence);
 
     std::stable_sort(list.points.begin(), list.points.end(),

@@ -1,6 +1,7 @@
 #include "core/values/calibration/ovcalibrationdata.h"
 
 #include "core/values/ovfileio.h"
+#include "core/values/ovxml.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -98,9 +99,8 @@ bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
         return false;
 
-    const QDomNodeList objects = document.elementsByTagName(ObjectTag);
-    for (int i = 0, count = objects.size(); i < count; ++i) {
-        const OvCalibrationData curve = readCurve(objects.at(i).toElement(), type);
+    for (const QDomElement &object : Ov::descendants(document, ObjectTag)) {
+        const OvCalibrationData curve = readCurve(object, type);
         if (!curve.label().isEmpty())
             curves.append(curve);
     }
