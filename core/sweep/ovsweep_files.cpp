@@ -43,7 +43,7 @@ bool writeAndFlush(QIODevice *device, const QByteArray &bytes)
 OvSweep::OvSweep(QIODevice *device, int index)
     : OvSweep(StoredSweepGroup, StoredSweepFloorLevel, 0, OvFrequency(), OvFrequency())
 {
-    if (!device || !(device->isReadable() || device->open(QIODevice::ReadOnly)))
+    if (!Ov::ensureReadable(device))
         return;
 
     QString errorText;
@@ -66,7 +66,7 @@ OvSweep::OvSweep(QIODevice *device, int index)
 
 bool OvSweep::serialize(QIODevice *device) const
 {
-    if (!device || !(device->isWritable() || device->open(QIODevice::WriteOnly | QIODevice::Truncate)))
+    if (!Ov::ensureWritable(device))
         return false;
 
     QByteArray bytes;

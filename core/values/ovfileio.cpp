@@ -33,6 +33,16 @@ bool Ov::writeFileAtomically(const QString &path, const QByteArray &content, QSt
     return (writeAll(file, content) && file.commit()) || fail(file, errorString);
 }
 
+bool Ov::ensureReadable(QIODevice *device)
+{
+    return device && (device->isReadable() || (device->open(QIODevice::ReadOnly) && device->isReadable()));
+}
+
+bool Ov::ensureWritable(QIODevice *device)
+{
+    return device && (device->isWritable() || device->open(QIODevice::WriteOnly | QIODevice::Truncate));
+}
+
 bool Ov::flushDevice(QIODevice *device)
 {
     auto *file = qobject_cast<QFileDevice *>(device);

@@ -137,7 +137,7 @@ bool OvZrtDocument::loadTemplateDocument(QIODevice *device, QMap<QString, QStrin
 
 QByteArray OvZrtDocument::readTemplate(QIODevice *device)
 {
-    if (!device || !(device->isReadable() || (device->open(QIODevice::ReadOnly) && device->isReadable()))) {
+    if (!Ov::ensureReadable(device)) {
         Q_EMIT error(tr("Could not read template document"));
         return {};
     }
@@ -247,7 +247,7 @@ bool OvZrtDocument::saveTemplateDocument(QIODevice *device)
         return false;
     }
 
-    if (device && (device->isWritable() || device->open(QIODevice::WriteOnly))) {
+    if (Ov::ensureWritable(device)) {
         rewriteTemplateNode(updateVariableDefinitions().toElement());
         const QByteArray bytes = toXml(m_template);
         if (device->write(bytes) == bytes.size() && Ov::flushDevice(device))

@@ -1,4 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
+#include "core/values/ovfileio.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -10,11 +11,6 @@ constexpr qint64 MaxTreeBytes = 10 * 1024 * 1024;
 QString noRecordingText()
 {
     return QStringLiteral("no ZynDataRecording element");
-}
-
-bool openForReading(QIODevice *device)
-{
-    return device && (device->isReadable() || device->open(QIODevice::ReadOnly));
 }
 
 OvZdrDocument *readTree(QIODevice *device, bool tolerant, QString *errorText)
@@ -58,7 +54,7 @@ OvZdrDocument::OvZdrDocument(const QDomNode &node)
 OvZdrDocument::OvZdrDocument(QIODevice *device)
     : d(std::make_unique<OvZdrDocumentPrivate>())
 {
-    if (!openForReading(device))
+    if (!Ov::ensureReadable(device))
         return;
     d->stream = std::make_unique<OvZdr::SweepStream>(device);
     d->stream->scan(d->header, calibrationDatabases, d->sweeps);
@@ -72,7 +68,7 @@ OvZdrDocument::~OvZdrDocument()
 OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
 {
     errorMsg.clear();
-    if (!openForReading(device)) {
+    if (!Ov::ensureReadable(device)) {
         errorMsg = QStringLiteral("can't read from input device");
         return nullptr;
     }

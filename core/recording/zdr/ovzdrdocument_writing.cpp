@@ -1,4 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
+#include "core/values/ovfileio.h"
 
 #include <QIODevice>
 
@@ -26,9 +27,7 @@ bool sharesLists(const OvSweep &sweep, const OvSweep &previous)
 
 bool OvZdrDocument::setOutputDevice(QIODevice *device)
 {
-    if (!d->writer || !device)
-        return false;
-    if (!device->isWritable() && !device->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!d->writer || !Ov::ensureWritable(device))
         return false;
     if (device != d->writer->device())
         d->readerHasLastLists = false;

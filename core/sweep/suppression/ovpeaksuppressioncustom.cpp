@@ -5,6 +5,7 @@
 #include "core/ovcorelogging_p.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/suppression/ovpeaktracker_p.h"
+#include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
 #include <QDomDocument>
@@ -106,8 +107,7 @@ OvPeakSuppressionCustom::~OvPeakSuppressionCustom() = default;
 bool OvPeakSuppressionCustom::reloadFromFile(QIODevice *file)
 {
     QDomDocument document;
-    const bool readable = file && (file->isReadable() || file->open(QIODevice::ReadOnly));
-    const bool parsed = readable && document.setContent(file->readAll());
+    const bool parsed = Ov::ensureReadable(file) && document.setContent(file->readAll());
     if (parsed)
         parseConfig(document.documentElement());
     selectConfig();
