@@ -96,6 +96,6 @@ QString OvMeasurementValue::formatValueString(bool localized) const
         return number.arg(value, 0, 'f', 2) + QLatin1Char(' ') + emu_symbol(unit);
 
     const emsi_unit *prefix = emsi_find_scale(value, LeastDisplayValue);
-    const double scaled = prefix ? double(value / prefix->factor) : value;
+    const double scaled = emsi_scaled(value, prefix);
     return number.arg(scaled, 0, 'f', 3) + QLatin1Char(' ') + emsi_symbol(prefix) + emu_symbol(unit);
 }

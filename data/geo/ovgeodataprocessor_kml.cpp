@@ -228,7 +228,7 @@ QString levelText(const OvMeasurementValue &value)
         return NoLevel;
     const emu_entry *unit = emu_find(value.unitId);
     const emsi_unit *prefix = emu_is_linear(unit) ? emsi_find_scale(value.value, PrefixMinimum) : nullptr;
-    const double level = prefix ? double(value.value / prefix->factor) : value.value;
+    const double level = emsi_scaled(value.value, prefix);
     return QString::number(level, 'f', LevelDecimals) + QLatin1Char(' ') + emsi_symbol(prefix) + emu_symbol(unit);
 }
 

@@ -204,10 +204,7 @@ QString OvSpectrumMarker::valueAsString(const OvMeasurementValue &value, const e
     if (!unit)
         unit = emu_find(value.unitId);
 
-    double level = unit ? value.convertTo(unit).value : value.value;
-    if (scale)
-        level = double(level / scale->factor);
-
+    const double level = emsi_scaled(unit ? value.convertTo(unit).value : value.value, scale);
     const QString number = QStringLiteral("%L1").arg(level, 0, 'f', LevelDecimals);
     return withUnit ? number + QLatin1Char(' ') + emsi_symbol(scale) + emu_symbol(unit) : number;
 }

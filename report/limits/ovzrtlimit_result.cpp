@@ -48,7 +48,7 @@ QString percentText(double percent)
 
 QString levelText(double level, const emu_entry *unit, const emsi_unit *prefix)
 {
-    return numberText(inPrefix(level, prefix), emsi_symbol(prefix) + emu_symbol(unit));
+    return numberText(emsi_scaled(level, prefix), emsi_symbol(prefix) + emu_symbol(unit));
 }
 
 void appendMeasurementCells(const QDomElement &row, const OvMeasurementValue &point)

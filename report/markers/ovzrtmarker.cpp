@@ -61,7 +61,7 @@ QString levelText(double level, const emu_entry *unit, const emsi_unit *prefix)
     if (std::isnan(level))
         return noValueText();
     return QStringLiteral("%L1 %2")
-        .arg(inPrefix(level, prefix), 0, 'f', LevelDecimals)
+        .arg(emsi_scaled(level, prefix), 0, 'f', LevelDecimals)
         .arg(emsi_symbol(prefix) + emu_symbol(unit));
 }
 

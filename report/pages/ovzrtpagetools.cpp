@@ -12,8 +12,6 @@ namespace OvZrt {
 
 namespace {
 
-constexpr double LeastPrefixedLevel = 10.0;
-
 constexpr struct
 {
     OvSweepProcessor::TraceId id;
@@ -68,12 +66,12 @@ const emu_entry *unitOf(const QDomElement &scaling)
 
 const emsi_unit *prefixForLevel(double level, const emu_entry *unit)
 {
-    return emu_is_linear(unit) ? emsi_find_scale(level, LeastPrefixedLevel) : nullptr;
+    return emu_is_linear(unit) ? emsi_find_scale(level, EMSI_TWO_DIGITS) : nullptr;
 }
 
 const emsi_unit *prefixForExponent(double exponent)
 {
-    return exponent == AutoLevel ? nullptr : emsi_find_scale(std::pow(10.0, exponent), LeastPrefixedLevel);
+    return exponent == AutoLevel ? nullptr : emsi_find_scale(std::pow(10.0, exponent), EMSI_TWO_DIGITS);
 }
 
 int exponentForPrefix(const emsi_unit &prefix)
@@ -81,11 +79,6 @@ int exponentForPrefix(const emsi_unit &prefix)
     // Three exponents select each prefix. Rounding can push the lowest of them over the edge.
     constexpr int ToMiddleExponent = 2;
     return int(std::lround(std::log10(prefix.factor))) + ToMiddleExponent;
-}
-
-double inPrefix(double level, const emsi_unit *prefix)
-{
-    return prefix ? double(level / prefix->factor) : level;
 }
 
 void setAttributes(QDomElement element, const Attributes &attributes)

@@ -55,8 +55,6 @@ const emsi_unit *prefixForLevel(double level, const emu_entry *unit);
 const emsi_unit *prefixForExponent(double exponent);
 /// The "scale" that selects \a prefix.
 int exponentForPrefix(const emsi_unit &prefix);
-/// \a level in multiples of \a prefix, which may be null.
-double inPrefix(double level, const emsi_unit *prefix);
 
 void setAttributes(QDomElement element, const Attributes &attributes);
 /// Appends an element without children to \a parent and returns it.

@@ -133,7 +133,7 @@ bool OvZrtScenePage::createTemplateFromScene(OvGraphicsScene *scene, QDomElement
     if (const emsi_unit *prefix = scene->unitScaling()) {
         const int exponent = exponentForPrefix(*prefix);
         scaling.setAttribute(QStringLiteral("scale"), exponent);
-        levelFactor = inPrefix(double(prefix->factor), prefixForExponent(exponent));
+        levelFactor = emsi_scaled(double(prefix->factor), prefixForExponent(exponent));
     }
     const auto levelText = [&](double level) {
         return scene->isAutoAdjustLevel() ? QStringLiteral("auto") : QString::number(level * levelFactor);

@@ -66,7 +66,7 @@ QString levelText(double level, const emu_entry *unit)
         return withOneDecimal(level, emu_symbol(unit));
     const bool isMicro = qFuzzyCompare(double(prefix->factor), 1e-6);
     const QString symbol = isMicro ? QStringLiteral("u") : emsi_symbol(prefix);
-    return withOneDecimal(double(level / prefix->factor), symbol + emu_symbol(unit));
+    return withOneDecimal(emsi_scaled(level, prefix), symbol + emu_symbol(unit));
 }
 
 QString maximumHoldText(const OvTcpServer::MaximumHold &hold, const OvVorantixDevice &device)

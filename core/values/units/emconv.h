@@ -71,6 +71,8 @@ Q_DECLARE_METATYPE(const emsi_unit *)
 constexpr int EMSI_COUNT = 21;
 /// The index of the row without a prefix.
 constexpr int EMSI_UNSCALED = 10;
+/// The minimum for emsi_find_scale() on plots and in reports: two digits stand before the decimal mark.
+constexpr double EMSI_TWO_DIGITS = 10.0;
 
 /// The units in the order that lists offer them in.
 extern OVCORE_EXPORT const emu_entry emu_table[EMU_COUNT];
@@ -98,6 +100,11 @@ OVCORE_EXPORT const emsi_unit *emsi_at(int index);
 OVCORE_EXPORT int emsi_index(const emsi_unit *prefix);
 /// The display symbol; empty for null.
 OVCORE_EXPORT QString emsi_symbol(const emsi_unit *prefix);
+/// \a value in multiples of \a prefix; unchanged for null.
+inline double emsi_scaled(double value, const emsi_unit *prefix)
+{
+    return prefix ? double(value / prefix->factor) : value;
+}
 /// The largest offered prefix that leaves at least \a minimum units of \a value, or null.
 OVCORE_EXPORT const emsi_unit *emsi_find_scale(double value, double minimum);
 

@@ -18,8 +18,6 @@ constexpr QRectF InitialSceneRect(0.0, 0.0, 320.0, 240.0);
 
 /// The range that is shown while there is no level to fit.
 constexpr double EmptyRange = 100.0;
-/// A prefix is chosen so that the largest level is at least this many of the prefixed unit.
-constexpr double LeastPrefixedLevel = 10.0;
 /// Linear levels that differ by more than this factor are shown from zero.
 constexpr double FromZeroRatio = 5.0;
 
@@ -183,7 +181,7 @@ void OvGraphicsLayoutScene::adjustLevelUsingMinMax(double min, double max, bool 
 
     if (!hasLinearUnit()) {
         setUnitScaling(nullptr);
-    } else if (const emsi_unit *prefix = emsi_find_scale(std::max(std::abs(min), std::abs(max)), LeastPrefixedLevel)) {
+    } else if (const emsi_unit *prefix = emsi_find_scale(std::max(std::abs(min), std::abs(max)), EMSI_TWO_DIGITS)) {
         applyPrefix(*prefix, singlePoint, min, max);
         setUnitScaling(prefix);
     }

@@ -147,7 +147,7 @@ void OvGraphicsChannelPowerWidgetPrivate::updateLines()
 
 double OvGraphicsChannelPowerWidgetPrivate::shownLevel(const OvChannelPowerBar &bar) const
 {
-    return q->unitScaling() ? double(bar.value.value / q->unitScaling()->factor) : bar.value.value;
+    return emsi_scaled(bar.value.value, q->unitScaling());
 }
 
 OvGraphicsChannelPowerWidget::OvGraphicsChannelPowerWidget(QGraphicsItem *parent)

@@ -33,7 +33,6 @@ constexpr int BaselineInset = 3;
 
 /// Levels that would show fewer digits than this get a smaller prefix.
 constexpr double SmallestShownLevel = 0.01;
-constexpr double SmallestPrefixedLevel = 10.0;
 
 QPointF symbolPosition(const QPointF &tip)
 {
@@ -188,7 +187,7 @@ QPointF OvMarkerPainter::tipPosition(const OvMeasurementValue &value, int fontHe
 const emsi_unit *OvMarkerPainter::labelScale(double level) const
 {
     if (m_plot->hasLinearUnit() && level / m_plot->unitScalingFactor() < SmallestShownLevel)
-        return emsi_find_scale(level, SmallestPrefixedLevel);
+        return emsi_find_scale(level, EMSI_TWO_DIGITS);
     return m_plot->unitScaling();
 }
 
