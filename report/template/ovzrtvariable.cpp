@@ -3,7 +3,6 @@
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/recording/zdr/ovzdrdocument.h"
-#include "core/values/ovnumeric.h"
 
 #include <QLocale>
 
@@ -83,11 +82,6 @@ QString escaped(QString text)
 {
     text.truncate(int(std::remove_if(text.begin(), text.end(), isForbiddenInXml) - text.begin()));
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
-}
-
-int integerSetting(const OvVorantixDevice &device, vid_t vid)
-{
-    return Ov::saturatingCast<int>(device.cache()->value(vid));
 }
 
 std::optional<QString> informationField(const OvVorantixDevice &device, int field)
@@ -295,14 +289,14 @@ bool OvZrtVariable::setPlainText(const std::optional<QString> &text)
 std::optional<QString> OvZrtVariable::settingText(const QString &key, OvVorantixDevice &device) const
 {
     const auto withUnit = [&](vid_t vid, const char *unit) -> QString {
-        const QString number = QString::number(integerSetting(device, vid));
+        const QString number = QString::number(device.cache()->intValue(vid));
         return m_numeric ? number : number + QLatin1String(unit);
     };
 
     if (key == QLatin1String("PREAMPLIFIER"))
         return stateValue(device.cache()->value(OvVar::Preamplifier) > 0);
     if (key == QLatin1String("ATTENUATION")) {
-        const int attenuation = integerSetting(device, OvVar::AttenuationFactor);
+        const int attenuation = device.cache()->intValue(OvVar::AttenuationFactor);
         return m_numeric ? QString::number(attenuation) : attenuationText(attenuation);
     }
     if (key == QLatin1String("SAMPLETIME"))
@@ -318,10 +312,10 @@ std::optional<QString> OvZrtVariable::settingText(const QString &key, OvVorantix
 std::optional<QString> OvZrtVariable::detectorText(OvVorantixDevice &device) const
 {
     if (device.isDeviceType(VorantixZL)) {
-        const int sensor = integerSetting(device, OvVar::Sensor);
+        const int sensor = device.cache()->intValue(OvVar::Sensor);
         if (m_numeric)
             return QString::number(sensor);
-        return sensorText(sensor, integerSetting(device, OvVar::Dimension));
+        return sensorText(sensor, device.cache()->intValue(OvVar::Dimension));
     }
     if (device.isDeviceType(VorantixZUK4)) {
         const bool minMax = device.cache()->value(OvVar::DetectorMode) > OvDetector::Rms;

@@ -40,6 +40,11 @@ float OvVorantixVariablesCache::value(unsigned short vid) const
     return m_values.value(vid, OvVar::NoValue);
 }
 
+int OvVorantixVariablesCache::intValue(unsigned short vid) const
+{
+    return Ov::saturatingCast<int>(value(vid));
+}
+
 OvFrequency OvVorantixVariablesCache::frequency(unsigned short vid) const
 {
     const OvVorantixDevice *const current = device();

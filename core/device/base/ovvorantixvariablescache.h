@@ -22,6 +22,8 @@ public:
     bool hasValue(unsigned short vid) const;
     /// The held value. On a miss the device is asked, once, and the result is OvVar::NoValue until it answers.
     float value(unsigned short vid) const;
+    /// value() cut to a whole number, for the variables that hold an index or a count.
+    int intValue(unsigned short vid) const;
     /// value() as a frequency: the listed bandwidth for the two bandwidth variables (0 Hz outside the list), converted
     /// from device units for any other.
     OvFrequency frequency(unsigned short vid) const;

@@ -191,7 +191,7 @@ void OvPreviewVorantixDevice::generateData()
     if (bandwidth.isNull())
         return;
 
-    const int steps = qMax(Ov::saturatingCast<int>(cache()->value(OvVar::SweepFrequencyPoints)), MinimumSteps);
+    const int steps = qMax(cache()->intValue(OvVar::SweepFrequencyPoints), MinimumSteps);
     const OvFrequency span = cache()->frequency(OvVar::SpanFrequency);
     const OvFrequency stop = cache()->frequency(OvVar::StopFrequency);
     const Grid grid = sweepGrid(span, bandwidth, steps);

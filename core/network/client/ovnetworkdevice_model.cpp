@@ -4,7 +4,6 @@
 
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
-#include "core/values/ovnumeric.h"
 
 bool OvNetworkDevice::isInitialized() const
 {
@@ -109,5 +108,5 @@ const emu_entry *OvNetworkDevice::measureUnit() const
         return nullptr;
     if (!d->templateDevice->isDeviceType(VorantixZL))
         return d->templateDevice->measureUnit();
-    return OvGenericVorantixDevice::ZLsensorIndex2MeasureUnit(Ov::saturatingCast<int>(cache()->value(OvVar::Sensor)));
+    return OvGenericVorantixDevice::ZLsensorIndex2MeasureUnit(cache()->intValue(OvVar::Sensor));
 }

@@ -21,7 +21,7 @@ void OvKeptSweeps::keep(const OvSweep &finished, const OvSweepProcessor &process
     m_zeroLevel = float(device.zeroLevel());
     m_bandwidth = device.cache()->frequency(OvVar::ResolutionBandwidth);
     if (m_line == VorantixZL)
-        m_sensor = Ov::saturatingCast<int>(device.cache()->value(OvVar::Sensor));
+        m_sensor = device.cache()->intValue(OvVar::Sensor);
 }
 
 const OvSweep &OvKeptSweeps::sweep(OvTcpServer::KeptSweep which)

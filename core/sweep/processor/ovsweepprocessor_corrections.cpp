@@ -245,8 +245,7 @@ OvSweep OvSweepProcessor::applyPeakSuppressionOnSweep(const OvSweep &sweep)
         return sweep;
 
     const bool lowFrequencyLine = device()->isDeviceType(VorantixZL);
-    const int sensor =
-        lowFrequencyLine ? Ov::saturatingCast<int>(cache()->value(OvVar::Sensor)) : OvPeakSuppressionCustom::AnySensor;
+    const int sensor = lowFrequencyLine ? cache()->intValue(OvVar::Sensor) : OvPeakSuppressionCustom::AnySensor;
     return applyPeakSuppressionOnSweep(sweep, cache()->frequency(OvVar::ResolutionBandwidth),
                                        lowFrequencyLine ? VorantixZL : VorantixZU, float(device()->zeroLevel()),
                                        sensor);

@@ -52,7 +52,7 @@ void OvPeakSuppressionFixed::updateData(OvMeasurementValue &value)
     if (!isProcessorReady())
         return;
     const OvVorantixVariablesCache *cache = processor()->cache();
-    const int rbwIndex = Ov::saturatingCast<int>(cache->value(OvVar::ResolutionBandwidth));
+    const int rbwIndex = cache->intValue(OvVar::ResolutionBandwidth);
     if (rbwIndex < 0 || rbwIndex >= int(std::size(WindowKilohertz)))
         return;
 

@@ -85,7 +85,7 @@ void OvPeakSuppressionFixedZL::updateData(OvMeasurementValue &value)
     if (!isProcessorReady())
         return;
     const OvVorantixVariablesCache *cache = processor()->cache();
-    const bool narrowFilter = Ov::saturatingCast<int>(cache->value(OvVar::ResolutionBandwidth)) > LastWideFilter;
+    const bool narrowFilter = cache->intValue(OvVar::ResolutionBandwidth) > LastWideFilter;
     const OvFrequency window =
         narrowFilter ? cache->frequency(OvVar::ResolutionBandwidth) * WindowBandwidths : OvFrequency();
 

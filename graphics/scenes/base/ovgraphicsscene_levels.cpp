@@ -279,7 +279,7 @@ void OvGraphicsScene::restoreDefaults()
     const double dynamic = defaultDynamicFor(device);
     const emu_entry *unit = emu_find(EMU_DBM);
     if (isLowFrequencyAnalyser(device)) {
-        const int sensor = Ov::saturatingCast<int>(device->cache()->value(OvVar::Sensor));
+        const int sensor = device->cache()->intValue(OvVar::Sensor);
         unit = OvGenericVorantixDevice::ZLsensorIndex2MeasureUnit(sensor);
         d->autoAdjustOnce = true;
     }

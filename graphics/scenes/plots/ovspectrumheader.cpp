@@ -43,11 +43,6 @@ QString unknown()
     return QStringLiteral("-");
 }
 
-int wholeValue(const OvSweepProcessor &processor, vid_t id)
-{
-    return Ov::saturatingCast<int>(processor.cache()->value(id));
-}
-
 QString bandwidthLabel(const QList<rbwsetup> &bandwidths, int index)
 {
     return index >= 0 && index < bandwidths.size() ? QString::fromUtf8(bandwidths.at(index).label) : unknown();
@@ -123,9 +118,10 @@ void OvSpectrumHeader::readFrequencies(const OvSweepProcessor &processor)
         setCell(Rbw, bandwidth);
         setCell(Vbw, bandwidth);
     } else {
-        setCell(Rbw, bandwidthLabel(device->resolutionBandwidths(), wholeValue(processor, OvVar::ResolutionBandwidth)));
+        setCell(Rbw, bandwidthLabel(device->resolutionBandwidths(),
+                                    processor.cache()->intValue(OvVar::ResolutionBandwidth)));
         if (!device->isDeviceType(VorantixZL))
-            setCell(Vbw, bandwidthLabel(device->videoBandwidths(), wholeValue(processor, OvVar::VideoBandwidth)));
+            setCell(Vbw, bandwidthLabel(device->videoBandwidths(), processor.cache()->intValue(OvVar::VideoBandwidth)));
     }
 }
 
@@ -135,10 +131,11 @@ void OvSpectrumHeader::readAcquisition(const OvSweepProcessor &processor)
     setCell(Samples, QStringLiteral("%L1").arg(samples));
     if (processor.device()->isDeviceType(VorantixZUK4)) {
         const int points =
-            qBound(MinimumSweepPoints, wholeValue(processor, OvVar::SweepFrequencyPoints), MaximumSweepPoints);
+            qBound(MinimumSweepPoints, processor.cache()->intValue(OvVar::SweepFrequencyPoints), MaximumSweepPoints);
         setCell(Samples, QStringLiteral("%L1 (%L2)").arg(samples).arg(points));
-        setCell(Detector, wholeValue(processor, OvVar::DetectorMode) == OvDetector::Rms ? tr("RMS") : tr("MinMax"));
-        setCell(Preamplifier, wholeValue(processor, OvVar::Preamplifier) > 0 ? tr("Enabled") : tr("Disabled"));
+        setCell(Detector,
+                processor.cache()->intValue(OvVar::DetectorMode) == OvDetector::Rms ? tr("RMS") : tr("MinMax"));
+        setCell(Preamplifier, processor.cache()->intValue(OvVar::Preamplifier) > 0 ? tr("Enabled") : tr("Disabled"));
     } else if (processor.device()->isDeviceType(VorantixZL)) {
         setCell(Detector, sensorName(processor));
     }
@@ -149,14 +146,14 @@ void OvSpectrumHeader::readAcquisition(const OvSweepProcessor &processor)
         m_uncalibrated ? QStringLiteral("%L1 ms <span style=\"color: red;\">(Uncal)</span>") : QStringLiteral("%L1 ms");
     setCell(SampleTime, pattern.arg(double(sampleTime)));
 
-    const int attenuation = wholeValue(processor, OvVar::AttenuationFactor);
+    const int attenuation = processor.cache()->intValue(OvVar::AttenuationFactor);
     setCell(Attenuator, attenuation == OvAttenuator::Automatic ? QStringLiteral("auto")
                                                                : QStringLiteral("%L1 dB").arg(attenuation));
 }
 
 QString OvSpectrumHeader::sensorName(const OvSweepProcessor &processor)
 {
-    const int sensor = wholeValue(processor, OvVar::Sensor);
+    const int sensor = processor.cache()->intValue(OvVar::Sensor);
     if (sensor < 0 || sensor >= int(std::size(SensorNames)))
         return unknown();
 
