@@ -7,8 +7,7 @@
 
 class OvRecordingFile;
 
-/// Records processed sweeps as semicolon-separated text, in the recorder's
-/// measure unit.
+/// Records processed sweeps as semicolon-separated text, in the recorder's measure unit.
 ///
 /// docs/recordings.md describes the columns.
 class OVCORE_EXPORT OvCsvRecorderBackend : public OvSweepRecorderBackend

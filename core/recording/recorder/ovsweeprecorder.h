@@ -12,8 +12,7 @@
 class OvSweepRecorderBackend;
 class OvSweepRecorderPrivate;
 
-/// Records the sweeps of one sweep processor through a back end, which decides
-/// the file format.
+/// Records the sweeps of one sweep processor through a back end, which decides the file format.
 ///
 /// \code
 /// recorder.setBackend(new OvZdrRecorderBackend(fileName));
@@ -37,13 +36,11 @@ public:
     /// Deletes the back end, which completes its file. Emits nothing.
     ~OvSweepRecorder() override;
 
-    /// Takes ownership of \a backend and deletes the previous one. Stop the
-    /// recorder first.
+    /// Takes ownership of \a backend and deletes the previous one. Stop the recorder first.
     void setBackend(OvSweepRecorderBackend *backend);
     OvSweepRecorderBackend *backend() const;
 
-    /// The unit for back ends that convert levels. It follows the processor's
-    /// display unit, and is null when that is.
+    /// The unit for back ends that convert levels. It follows the processor's display unit, and is null when that is.
     const emu_entry *measureUnit() const;
 
     bool isStarted() const;

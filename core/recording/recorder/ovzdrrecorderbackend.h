@@ -10,11 +10,9 @@
 class OvRecordingFile;
 class OvZdrDocument;
 
-/// Records raw sweeps and the settings they were taken with as a zdr file,
-/// which can be replayed.
+/// Records raw sweeps and the settings they were taken with as a zdr file, which can be replayed.
 ///
-/// Each sweep is handed to the operating system before write() returns, so a
-/// process that is killed loses none.
+/// Each sweep is handed to the operating system before write() returns, so a process that is killed loses none.
 class OVCORE_EXPORT OvZdrRecorderBackend : public OvSweepRecorderBackend
 {
     Q_DECLARE_TR_FUNCTIONS(OvZdrRecorderBackend)
@@ -25,14 +23,13 @@ public:
     ~OvZdrRecorderBackend() override;
 
     int recordingMode() const override;
-    /// Truncates the file and writes the settings. Fails, leaving the file alone,
-    /// unless the recorder has a processor with a device.
+    /// Truncates the file and writes the settings. Fails, leaving the file alone, unless the recorder has a processor
+    /// with a device.
     bool start() override;
     bool stop() override;
     bool write(const OvSweep &sweep) override;
 
-    /// Adds or replaces a name/value pair, which every later start() writes into
-    /// the file.
+    /// Adds or replaces a name/value pair, which every later start() writes into the file.
     void addMetadata(QString name, QString value);
 
 private:

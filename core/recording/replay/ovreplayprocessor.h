@@ -13,30 +13,25 @@ class OvReplayDevice;
 class OvReplayProcessorPrivate;
 class OvZdrDocument;
 
-/// Plays a recording through the ordinary sweep processing, one recorded sweep
-/// per timer tick.
+/// Plays a recording through the ordinary sweep processing, one recorded sweep per timer tick.
 ///
 /// A recording holds only the settings it began with. Where its sweeps change their frequencies, the
 /// playback starts a new group and moves the device's range along, as the live processor did.
 ///
-/// Consumers cannot tell it from a live processor. As there, a sweep is
-/// finished by the first point of the next, so sweepFinished() comes one tick
-/// after a sweep's points; the last sweep is finished just before
-/// playbackStopped(true). Sweeps carry their recorded times and positions,
-/// except that a looping playback stamps them with the current time.
+/// Consumers cannot tell it from a live processor. As there, a sweep is finished by the first point of the next, so
+/// sweepFinished() comes one tick after a sweep's points; the last sweep is finished just before playbackStopped(true).
+/// Sweeps carry their recorded times and positions, except that a looping playback stamps them with the current time.
 class OVCORE_EXPORT OvReplayProcessor : public OvSweepProcessor
 {
     Q_OBJECT
 
 public:
-    /// Plays \a document, of which it takes ownership, with the recorded profile
-    /// and calibration. The replay device it creates becomes a child of \a
-    /// parent; without one, the caller deletes device() after the processor. \a
-    /// lock protects the device's variables from being changed.
+    /// Plays \a document, of which it takes ownership, with the recorded profile and calibration. The replay device it
+    /// creates becomes a child of \a parent; without one, the caller deletes device() after the processor. \a lock
+    /// protects the device's variables from being changed.
     OvReplayProcessor(OvZdrDocument *document, QObject *parent, bool lock = true);
-    /// Plays \a sweeps on \a device, which is locked and stays the caller's. A
-    /// key of \a calibrations names its curve's use by containing "antenna",
-    /// "cable", "preamp", "attenuator" or "probe".
+    /// Plays \a sweeps on \a device, which is locked and stays the caller's. A key of \a calibrations names its curve's
+    /// use by containing "antenna", "cable", "preamp", "attenuator" or "probe".
     OvReplayProcessor(OvReplayDevice *device, QMap<QString, OvCalibrationData> calibrations, QList<OvSweep> sweeps,
                       QObject *parent = nullptr);
     ~OvReplayProcessor() override;
@@ -50,12 +45,11 @@ public:
     /// see OvZdrDocument::setCalibrationDatabases().
     QStringList missingCalibrations() const;
 
-    /// Plays the range within this call, without resetting the traces, and
-    /// returns sweeps(). \a start and \a stop are those of startPlayback().
+    /// Plays the range within this call, without resetting the traces, and returns sweeps(). \a start and \a stop are
+    /// those of startPlayback().
     QList<OvSweep> processSweeps(int start = -1, int stop = -1);
 
-    /// The processed sweeps of this playback, oldest first, as many as
-    /// maxSweepBufferSize() allows.
+    /// The processed sweeps of this playback, oldest first, as many as maxSweepBufferSize() allows.
     const QList<OvSweep> &sweeps() const;
     const OvSweep &sweep(int index) const;
 
@@ -70,14 +64,12 @@ public:
     int performanceCounter() const;
 
 public Q_SLOTS:
-    /// Resets the traces and plays the sweeps \a start to \a stop, both included,
-    /// one every \a delay milliseconds. A negative argument keeps the previous
-    /// value (at first: 1 ms, everything), and a \a stop of 0 means to the end. A
+    /// Resets the traces and plays the sweeps \a start to \a stop, both included, one every \a delay milliseconds. A
+    /// negative argument keeps the previous value (at first: 1 ms, everything), and a \a stop of 0 means to the end. A
     /// recording without sweeps starts nothing and emits nothing.
     void startPlayback(int delay = -1, bool loop = false, int start = -1, int stop = -1);
-    /// Pauses a running playback when \a pause is set and resumes in every other
-    /// case, so that calls without an argument toggle. playbackPaused() repeats
-    /// the argument.
+    /// Pauses a running playback when \a pause is set and resumes in every other case, so that calls without an
+    /// argument toggle. playbackPaused() repeats the argument.
     void pausePlayback(bool pause = true);
     void stopPlayback();
 

@@ -17,8 +17,7 @@ class OvZdrDocumentPrivate;
 class QDomNode;
 class QIODevice;
 
-/// One zdr recording: the raw sweeps of a measurement run and the settings
-/// needed to replay them.
+/// One zdr recording: the raw sweeps of a measurement run and the settings needed to replay them.
 ///
 /// The constructor decides what a document is for. A default-constructed one writes:
 /// \code
@@ -37,12 +36,10 @@ class OVCORE_EXPORT OvZdrDocument
 public:
     /// Creates a document for writing.
     OvZdrDocument();
-    /// Reads everything below \a node into memory. Whatever is missing reads as
-    /// empty or 0.
+    /// Reads everything below \a node into memory. Whatever is missing reads as empty or 0.
     explicit OvZdrDocument(const QDomNode &node);
-    /// Reads the settings from \a device and counts its sweeps, which sweepAt()
-    /// then reads on demand; the device must outlive the document. A sequential
-    /// device is read whole at once. Reading ends silently where the input is
+    /// Reads the settings from \a device and counts its sweeps, which sweepAt() then reads on demand; the device must
+    /// outlive the document. A sequential device is read whole at once. Reading ends silently where the input is
     /// damaged or cut off.
     explicit OvZdrDocument(QIODevice *device);
     /// Completes a document that is still being written.
@@ -53,31 +50,27 @@ public:
 
     // Opening
 
-    /// Opens the recording on \a device. The caller owns the result; on failure
-    /// it is null and lastError() says why.
+    /// Opens the recording on \a device. The caller owns the result; on failure it is null and lastError() says why.
     ///
-    /// Files above 10 MiB and sequential devices are read as a stream, so keep \a
-    /// device alive and open as long as the document. With \a tolerant set the
-    /// input is always read into memory, and its root may be any element, such as
-    /// a single "Sweep". Input that is read into memory must be well-formed: open
-    /// a small recording that was cut off with the stream constructor.
+    /// Files above 10 MiB and sequential devices are read as a stream, so keep \a device alive and open as long as the
+    /// document. With \a tolerant set the input is always read into memory, and its root may be any element, such as a
+    /// single "Sweep". Input that is read into memory must be well-formed: open a small recording that was cut off with
+    /// the stream constructor.
     static OvZdrDocument *fromXml(QIODevice *device, bool tolerant = false);
     /// Reads the recording in \a data into memory, whatever its size.
     static OvZdrDocument *fromXml(QByteArray *data, bool tolerant = false);
     /// Why the last fromXml() of this process failed; empty when it succeeded.
     static QString lastError();
 
-    /// A recording names its calibration curves only by label. Readers look them
-    /// up in these lists, keyed by kind: "antenna", "cable", "preamp",
-    /// "attenuator". Kinds not given keep their list.
+    /// A recording names its calibration curves only by label. Readers look them up in these lists, keyed by kind:
+    /// "antenna", "cable", "preamp", "attenuator". Kinds not given keep their list.
     static void setCalibrationDatabases(QMap<QString, QList<OvCalibrationData>> databases);
 
     // Reading
 
     int sweepCount() const;
-    /// Returns sweep \a index, or an empty sweep when there is none. On a stream,
-    /// ascending indices are cheap; going back beyond the cached sweeps reads
-    /// again from the start.
+    /// Returns sweep \a index, or an empty sweep when there is none. On a stream, ascending indices are cheap; going
+    /// back beyond the cached sweeps reads again from the start.
     OvSweep sweepAt(int index);
 
     QDateTime recordingStartDate() const;
@@ -94,11 +87,9 @@ public:
     /// The values of the device variables, by long name.
     QMap<QString, double> variables() const;
 
-    /// The curve of the given \a kind; empty when none was recorded or its label
-    /// is unknown.
+    /// The curve of the given \a kind; empty when none was recorded or its label is unknown.
     OvCalibrationData calibration(QString kind) const;
-    /// The labels of the recorded curves that were unknown when the recording
-    /// was read.
+    /// The labels of the recorded curves that were unknown when the recording was read.
     QStringList missingCalibrations() const;
     /// The id of the profile that was active.
     QString profile() const;
@@ -106,8 +97,7 @@ public:
     double manualCalibrationOffset() const;
     OvSweepProcessor::PeakSuppressionMode suppressionMode() const;
 
-    /// Forgets the settings and the sweeps held in memory, and empties the
-    /// calibration databases of the whole process.
+    /// Forgets the settings and the sweeps held in memory, and empties the calibration databases of the whole process.
     void clear();
 
     // Moving the reader of a stream document by hand; sweepAt() does this as
@@ -115,31 +105,24 @@ public:
 
     /// Rewinds to the first sweep.
     void resetStream();
-    /// Reads and keeps the sweep at whose start tag the reader stands, if it
-    /// stands at one.
+    /// Reads and keeps the sweep at whose start tag the reader stands, if it stands at one.
     void addCurrentStreamSweep();
-    /// Reads the geo record at whose start tag the reader stands; empty if it
-    /// stands elsewhere.
+    /// Reads the geo record at whose start tag the reader stands; empty if it stands elsewhere.
     OvGeoData readGeoData();
 
     // Writing
 
-    /// Directs the output to \a device, which is opened and truncated unless it
-    /// is writable already. Returns false when it is null or cannot be opened.
-    /// Write errors show on the device.
+    /// Directs the output to \a device, which is opened and truncated unless it is writable already. Returns false when
+    /// it is null or cannot be opened. Write errors show on the device.
     bool setOutputDevice(QIODevice *device);
-    /// Adds \a metadata, replacing entries of the same name. Call it before
-    /// startWriter().
+    /// Adds \a metadata, replacing entries of the same name. Call it before startWriter().
     void addMetadata(QMap<QString, QString> metadata);
-    /// Takes the settings of \a processor and of its device. Call it before
-    /// startWriter().
+    /// Takes the settings of \a processor and of its device. Call it before startWriter().
     void addSettings(OvSweepProcessor *processor);
 
-    /// Writes the head of the recording. Without it the sweeps are written as
-    /// bare elements.
+    /// Writes the head of the recording. Without it the sweeps are written as bare elements.
     void startWriter();
-    /// Writes \a sweep, with its frequencies and antenna gains only if they
-    /// differ from the last.
+    /// Writes \a sweep, with its frequencies and antenna gains only if they differ from the last.
     void writeSweep(const OvSweep &sweep);
     /// Writes \a sweep with the lists that the caller chooses.
     void writeSweep(const OvSweep &sweep, bool writeFrequencies, bool writeAntennaGain);
