@@ -1,6 +1,7 @@
 #include "data/markers/ovspectrummarkerlist.h"
 
 #include "core/sweep/ovsweep.h"
+#include "core/sweep/processor/ovsweepprocessor.h"
 #include "data/ovdatalogging_p.h"
 
 #include <QHash>
@@ -188,7 +189,7 @@ OvSpectrumMarkerList::~OvSpectrumMarkerList()
 
 OvSpectrumMarker *OvSpectrumMarkerList::addMarker(OvSpectrumMarker::Type type, int trace, const OvFrequency &frequency)
 {
-    if (trace < 0 || trace >= TraceCount) {
+    if (trace < 0 || trace >= OvSweepProcessor::TraceCount) {
         qCDebug(lcOvData, "invalid trace: %d", trace);
         return nullptr;
     }

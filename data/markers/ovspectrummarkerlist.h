@@ -15,9 +15,6 @@ class QSettings;
 class OVDATA_EXPORT OvSpectrumMarkerList
 {
 public:
-    /// Markers can be added to the traces 0 to TraceCount - 1.
-    static constexpr int TraceCount = 10;
-
     /// The groups that counterIndex() sorts the marker types into.
     enum CounterGroup { NoGroup = -1, MaximumGroup = 1, MinimumGroup = 2, StdGroup = 3, CalGroup = 4 };
 
