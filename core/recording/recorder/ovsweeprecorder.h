@@ -19,8 +19,7 @@ class OvSweepRecorderPrivate;
 /// recorder.setProcessor(processor);
 /// recorder.start();
 /// \endcode
-/// Every failure emits error() and leaves the state as it was: after a failed
-/// write the next sweep is tried again.
+/// Every failure emits error() and leaves the state as it was: after a failed write the next sweep is tried again.
 class OVCORE_EXPORT OvSweepRecorder : public QObject, public OvSweepProcessorInterface
 {
     Q_OBJECT

@@ -28,9 +28,8 @@ class QIODevice;
 /// document.writeSweep(sweep); // for every raw sweep
 /// document.closeWriter();
 /// \endcode
-/// One that comes from fromXml() reads, and ignores the writing operations. A
-/// document never owns or closes its device, and is used from one thread.
-/// docs/recordings.md describes the format.
+/// One that comes from fromXml() reads, and ignores the writing operations. A document never owns or closes its
+/// device, and is used from one thread. docs/recordings.md describes the format.
 class OVCORE_EXPORT OvZdrDocument
 {
 public:
@@ -76,12 +75,10 @@ public:
     QDateTime recordingStartDate() const;
     /// Invalid for a recording that was never closed.
     QDateTime recordingStopDate() const;
-    /// The free name/value pairs; once read, also "RecordingStarted" and
-    /// "RecordingStopped".
+    /// The free name/value pairs; once read, also "RecordingStarted" and "RecordingStopped".
     QMap<QString, QString> recordingMetadata() const;
 
-    /// The device's identity: "Class", "Model", "Serial", "Options",
-    /// "CalibratedFrequencyMax".
+    /// The device's identity: "Class", "Model", "Serial", "Options", "CalibratedFrequencyMax".
     QMap<QString, QString> settings() const;
     QStringList deviceInformation() const;
     /// The values of the device variables, by long name.
@@ -126,8 +123,7 @@ public:
     void writeSweep(const OvSweep &sweep);
     /// Writes \a sweep with the lists that the caller chooses.
     void writeSweep(const OvSweep &sweep, bool writeFrequencies, bool writeAntennaGain);
-    /// Writes the last sweeps given to writeSweep(sweep), at most 11, again.
-    /// Returns their number.
+    /// Writes the last sweeps given to writeSweep(sweep), at most 11, again. Returns their number.
     int writeSweeps();
     /// Writes the stop time, ends the document and lets go of the device.
     void closeWriter();
