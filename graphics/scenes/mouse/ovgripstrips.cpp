@@ -43,9 +43,9 @@ void OvGripStrips::press(const QPointF &pos)
         const QRectF rect = strip->rect();
         strip->setVisible(rect.contains(pos));
         if (strip->isVisible()) {
-            m_gradient = QRadialGradient(pos, std::max(rect.width(), rect.height()) / 2);
-            m_gradient.setStops({{0.0, Qt::white}, {0.1, StripColor}, {1.0, RimColor}});
-            strip->setBrush(m_gradient);
+            m_gripGradient = QRadialGradient(pos, std::max(rect.width(), rect.height()) / 2);
+            m_gripGradient.setStops({{0.0, Qt::white}, {0.1, StripColor}, {1.0, RimColor}});
+            strip->setBrush(m_gripGradient);
         }
     }
 }
@@ -54,9 +54,9 @@ void OvGripStrips::follow(const QPointF &pos)
 {
     for (QGraphicsRectItem *strip : m_strips) {
         if (strip->isVisible()) {
-            m_gradient.setFocalPoint(pos);
-            m_gradient.setCenter(strip->rect().center());
-            strip->setBrush(m_gradient);
+            m_gripGradient.setFocalPoint(pos);
+            m_gripGradient.setCenter(strip->rect().center());
+            strip->setBrush(m_gripGradient);
         }
     }
 }

@@ -33,5 +33,5 @@ private:
     const QPointer<OvGraphicsRasterWidget> m_plot;
     /// Children of the plot.
     std::array<QGraphicsRectItem *, SideCount> m_strips;
-    QRadialGradient m_gradient;
+    QRadialGradient m_gripGradient;
 };
