@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -21,6 +22,7 @@ constexpr int ToleratedTimeOffset = 3;
 
 constexpr const char *Keywords[] = {"DATARATE", "FILTERFREQ", "FILTERDIV", "ACCRANGE"};
 
+/// Played fixes give their milliseconds as a fraction without trailing zeros.
 const QLatin1String FixTimeFormat("hhmmss.z");
 
 /// A sensor with three axes.
@@ -146,6 +148,23 @@ QTime readTime(const QByteArray &field, const QString &format)
     return QTime::fromString(QString::fromLatin1(field), format);
 }
 
+/// Reads the time of a fix, "hhmmss" with or without a fraction of any length; null when it is no such time.
+QTime readFixTime(const QByteArray &field)
+{
+    constexpr int millisecondDigits = 3;
+    const int point = field.indexOf('.');
+    const QTime time = readTime(point < 0 ? field : field.left(point), QStringLiteral("hhmmss"));
+    if (point < 0 || !time.isValid())
+        return time;
+
+    const QByteArray fraction = field.mid(point + 1);
+    const bool digitsOnly =
+        std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    if (fraction.isEmpty() || !digitsOnly)
+        return QTime();
+    return time.addMSecs(fraction.leftJustified(millisecondDigits, '0', true).toInt());
+}
+
 /// Reads a date whose \a format ends in "yy", which means 2000 to 2099.
 QDate readDate(const QByteArray &field, const QString &format)
 {
@@ -216,7 +235,7 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
     RecordWriter writer(record, OvGeoData::SourceGps);
     record.time.setTimeSpec(Qt::UTC);
     if (!fields[Time].isEmpty())
-        record.time.setTime(readTime(fields[Time], FixTimeFormat));
+        record.time.setTime(readFixTime(fields[Time]));
     if (fields[Status] == "A" || fields[Status] == "V")
         writer.judge(fields[Status] == "A");
     writer.readPosition(fields, Position);
@@ -239,7 +258,7 @@ int parseGga(const QByteArray &sentence, OvGeoData &record)
         return fields.result;
 
     RecordWriter writer(record, OvGeoData::SourceGps);
-    const QTime time = readTime(fields[Time], FixTimeFormat);
+    const QTime time = readFixTime(fields[Time]);
     if (time.isValid() && record.time.time() <= time)
         record.time.setTime(time);
     writer.readPosition(fields, Position);

@@ -65,6 +65,47 @@ private Q_SLOTS:
         QVERIFY(record.testFlag(OvGeoData::FlagStatusX, OvGeoData::SourceTilt));
     }
 
+    void readsFixTimes_data()
+    {
+        QTest::addColumn<QByteArray>("sentence");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("RMC, whole seconds")
+            << QByteArray("$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\r\n")
+            << QTime(9, 47, 37);
+        QTest::newRow("GGA, whole seconds")
+            << QByteArray("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n") << QTime(12, 35, 19);
+        QTest::newRow("RMC, milliseconds")
+            << QByteArray("$GPRMC,225446.330,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E,A*1B\r\n")
+            << QTime(22, 54, 46, 330);
+        QTest::newRow("RMC, tenths") << QByteArray(
+            "$GPRMC,094737.5,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*04\r\n")
+                                     << QTime(9, 47, 37, 500);
+        QTest::newRow("GGA, microseconds")
+            << QByteArray("$GPGGA,094738.123456,5251.0101,N,00518.8102,E,1,07,1.2,2.3,M,46.5,M,,*6C\r\n")
+            << QTime(9, 47, 38, 123);
+    }
+
+    void readsFixTimes()
+    {
+        QFETCH(QByteArray, sentence);
+        QFETCH(QTime, time);
+        OvGpsLoggerDevice logger;
+        QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        logger.playSentence({QString::fromLatin1(sentence.mid(1, sentence.indexOf('*') - 1))});
+        QVERIFY(fixes.wait());
+        const OvGeoData record = fixes[0][0].value<OvGeoData>();
+        QCOMPARE(record.time.time(), time);
+        QVERIFY(record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps));
+
+        // The receiver's own checksum, so that these are the sentences as sent.
+        OvGeoData direct;
+        const int parsed = sentence.startsWith("$GPRMC") ? logger.parseSentenceRMC(sentence, &direct)
+                                                         : logger.parseSentenceGGA(sentence, &direct);
+        QCOMPARE(parsed, sentence.size());
+        QCOMPARE(direct.time.time(), time);
+        QVERIFY(direct.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+    }
+
     void oneBadFieldInvalidatesTheSentence()
     {
         const OvGpsLoggerDevice logger;
