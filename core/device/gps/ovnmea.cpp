@@ -41,6 +41,17 @@ constexpr Sensor Sensors[] = {
 };
 constexpr char BarometerLetter[] = "B";
 
+/// A number that is not finite counts as unreadable, and an unreadable one as 0.
+float readNumber(const QByteArray &field, bool *ok = nullptr)
+{
+    bool read = false;
+    float value = field.toFloat(&read);
+    read = read && std::isfinite(value);
+    if (ok)
+        *ok = read;
+    return read ? value : 0.0f;
+}
+
 int checksumOf(const QByteArray &bytes)
 {
     signed char sum = 0;
@@ -110,7 +121,7 @@ public:
     float number(const QByteArray &field)
     {
         bool ok = false;
-        const float value = field.toFloat(&ok);
+        const float value = readNumber(field, &ok);
         judge(ok);
         return value;
     }
@@ -240,9 +251,9 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
         writer.judge(fields[Status] == "A");
     writer.readPosition(fields, Position);
     if (!fields[Speed].isEmpty())
-        record.speed = fields[Speed].toFloat();
+        record.speed = readNumber(fields[Speed]);
     if (!fields[Course].isEmpty())
-        record.course = fields[Course].toFloat();
+        record.course = readNumber(fields[Course]);
     if (!fields[Date].isEmpty())
         record.time.setDate(readDate(fields[Date], QStringLiteral("ddMMyy")));
     if (!fields[Mode].isEmpty())

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <cmath>
+
 namespace {
 
 const QByteArray Rmc = "$GPRMC,123519.25,A,4807.038,S,01131.000,E,022.4,084.4,290200,,,A*4E\r\n";
@@ -104,6 +106,31 @@ private Q_SLOTS:
         QCOMPARE(parsed, sentence.size());
         QCOMPARE(direct.time.time(), time);
         QVERIFY(direct.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+    }
+
+    void numbersThatAreNotFiniteGiveZero()
+    {
+        const OvGpsLoggerDevice logger;
+        const QByteArray sentences[] = {
+            "$GPRMC,094737,A,nan,N,inf,E,5.6,230.5,200818,1.4,E,A*24\r\n",
+            "$GPRMC,094737,A,1e39,N,00518.8170,E,inf,230.5,200818,1.4,E,A*2A\r\n",
+        };
+        for (const QByteArray &sentence : sentences) {
+            OvGeoData record;
+            QCOMPARE(logger.parseSentenceRMC(sentence, &record), sentence.size());
+            QVERIFY2(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps), sentence);
+            QVERIFY(record.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+            QCOMPARE(record.latitude, 0.0f);
+            QVERIFY(std::isfinite(record.longitude) && std::isfinite(record.speed));
+        }
+
+        OvGeoData record;
+        logger.parseSentenceGGA("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-inf,M,46.9,M,,*47\r\n", &record);
+        QCOMPARE(record.elevation, 0.0f);
+        logger.parseSentenceDATA("$PQVX,DATA,C,123524,nan,1e39,1,A\r\n", &record);
+        QCOMPARE(record.compassX, 0.0f);
+        QCOMPARE(record.compassY, 0.0f);
+        QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
     }
 
     void oneBadFieldInvalidatesTheSentence()
