@@ -141,10 +141,12 @@ public:
     }
 
 private:
+    // The hemisphere of a coordinate that was not sent says nothing about the one kept.
     void readCoordinate(float &coordinate, const QByteArray &field, bool negative)
     {
-        if (!field.isEmpty())
-            coordinate = number(field);
+        if (field.isEmpty())
+            return;
+        coordinate = number(field);
         if (negative)
             coordinate = -std::abs(coordinate);
     }

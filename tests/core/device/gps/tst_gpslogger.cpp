@@ -133,6 +133,19 @@ private Q_SLOTS:
         QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
     }
 
+    void emptyCoordinatesKeepThePosition()
+    {
+        const OvGpsLoggerDevice logger;
+        OvGeoData record;
+        logger.parseSentenceRMC("$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\r\n", &record);
+        logger.parseSentenceRMC("$GPRMC,094738,V,,S,,W,,,200818,,,N*55\r\n", &record);
+        QCOMPARE(record.latitude, 5251.0093f);
+        QCOMPARE(record.longitude, 518.817f);
+        logger.parseSentenceGGA("$GPGGA,094739,,S,,W,1,07,1.2,2.3,M,46.5,M,,\r\n", &record);
+        QCOMPARE(record.latitude, 5251.0093f);
+        QCOMPARE(record.longitude, 518.817f);
+    }
+
     void oneBadFieldInvalidatesTheSentence()
     {
         const OvGpsLoggerDevice logger;
