@@ -152,18 +152,19 @@ OvFrequency::Unit OvGenericVorantixDevice::frequencyUnit() const
     return d->isZL() ? OvFrequency::kHz : OvFrequency::MHz;
 }
 
-// The ZL line resolves a tenth of a hertz, the others a kilohertz.
+// The ZL line resolves a tenth of a hertz, the others a kilohertz. Halves round away from zero, so
+// that a negative value, such as the -1 of an unknown frequency, keeps its size.
 OvFrequency OvGenericVorantixDevice::deviceToHz(float value) const
 {
     if (d->isZL())
-        return {Ov::saturatingCast<qint64>(double(value) * 10000 + 0.5), OvFrequency::dHz};
-    return {Ov::saturatingCast<qint64>(value * 1000.0f + 0.5f), OvFrequency::kHz};
+        return {Ov::saturatingRound<qint64>(double(value) * 10000), OvFrequency::dHz};
+    return {Ov::saturatingRound<qint64>(value * 1000.0f), OvFrequency::kHz};
 }
 
 float OvGenericVorantixDevice::hzToDevice(const OvFrequency &frequency) const
 {
     const double kilohertz = frequency.floatValue(OvFrequency::kHz);
-    return float(d->isZL() ? kilohertz : std::trunc(kilohertz + 0.5) / 1000);
+    return float(d->isZL() ? kilohertz : std::round(kilohertz) / 1000);
 }
 
 OvFrequency OvGenericVorantixDevice::calibratedFrequencyMaximum() const

@@ -93,6 +93,11 @@ private Q_SLOTS:
         QCOMPARE(zu.deviceToHz(2400.0001f), OvFrequency(2400, OvFrequency::MHz));
         QCOMPARE(zl.deviceToHz(12.34567f), OvFrequency(123457, OvFrequency::dHz));
         QCOMPARE(zu.hzToDevice({1234567, OvFrequency::Hz}), 1.235f);
+        // An unknown frequency is -1, and must not shrink toward zero.
+        QCOMPARE(zl.deviceToHz(-1.0f), OvFrequency(-1, OvFrequency::kHz));
+        QCOMPARE(zu.deviceToHz(-1.0f), OvFrequency(-1, OvFrequency::MHz));
+        QCOMPARE(zu.deviceToHz(-2400.0001f), OvFrequency(-2400, OvFrequency::MHz));
+        QCOMPARE(zu.hzToDevice({-1, OvFrequency::MHz}), -1.0f);
         QVERIFY(zu.deviceToHz(NAN).isNull() && zl.deviceToHz(NAN).isNull());
         QVERIFY(zu.deviceToHz(INFINITY) > zu.maximumDeviceFrequency());
     }
