@@ -164,9 +164,12 @@ int OvDataManager::addProfilePath(const QString &dir, OvProfile::Flag flag)
 
 bool OvDataManager::addProfileFile(const QString &file, OvProfile::Flag flag)
 {
-    OvProfile *profile = OvProfile::fromFile(file);
+    bool missingId = false;
+    OvProfile *profile = OvProfile::fromFile(file, &missingId);
     if (!profile) {
-        Q_EMIT error(profileError(file));
+        // A profile without an id is read, but there is nothing to file it under: no error.
+        if (!missingId)
+            Q_EMIT error(profileError(file));
         return false;
     }
     const auto replaced = d->storeProfile(profile, flag); // outlives the signal

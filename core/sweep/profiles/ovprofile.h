@@ -41,8 +41,9 @@ public:
     explicit OvProfile(QByteArray xml);
     ~OvProfile() override;
 
-    /// The valid profile in the file, or null.
-    static OvProfile *fromFile(const QString &path);
+    /// The valid profile in the file, or null. Where \a missingId is given, it tells whether the file
+    /// held a profile that was refused only for want of an id.
+    static OvProfile *fromFile(const QString &path, bool *missingId = nullptr);
     /// The valid profiles of all files in and below the directory, in no particular order.
     static QList<OvProfile *> fromPath(const QString &path);
     /// Captures the state of the processor's device as a hidden profile: the variables that its

@@ -276,8 +276,10 @@ void OvProfile::writeElement(QXmlStreamWriter &writer, const QDomElement &elemen
     writer.writeEndElement();
 }
 
-OvProfile *OvProfile::fromFile(const QString &path)
+OvProfile *OvProfile::fromFile(const QString &path, bool *missingId)
 {
+    if (missingId)
+        *missingId = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
@@ -296,6 +298,8 @@ OvProfile *OvProfile::fromFile(const QString &path)
     auto profile = std::make_unique<OvProfile>(element);
     if (!profile->isValid()) {
         qCDebug(lcOvCore, "invalid profile: %s", path.toLatin1().constData());
+        if (missingId)
+            *missingId = true;
         return nullptr;
     }
     profile->m_source = path;

@@ -75,6 +75,13 @@ void DataManagerTest::userProfilesReplaceShippedOnes()
     QVERIFY(!manager()->addProfileFile(junk));
     QCOMPARE(errors.value(0).value(0), "Could not create profile from file '" + junk + "'");
 
+    // A profile without an id is no error, but it is not taken.
+    changed.clear();
+    QVERIFY(!manager()->addProfileFile(writeFile(path("user/anonymous"), "<profile><label>No id</label></profile>")));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!manager()->getProfileForLabel("No id", true));
+
     const QPointer<OvProfile> cleared = manager()->getProfileForId("a");
     manager()->clearProfiles();
     QVERIFY(cleared);

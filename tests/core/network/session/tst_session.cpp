@@ -242,10 +242,12 @@ private Q_SLOTS:
         const QByteArray profile = "<profile id='p'><label>Band</label><begin>150 MHz</begin></profile>";
         site.write("profiles/p.profile", profile);
         site.write("outside.profile", profile);
+        site.write("profiles/anonymous.profile", "<profile><begin>150 MHz</begin></profile>");
         Device *device = site.attach();
         const auto client = site.connect("admin");
 
         QVERIFY(client->ask("VORA:CALC:SWP_PROF ../outside").endsWith(":Profile ../outside does not exist on KTM"));
+        QVERIFY(client->ask("VORA:CALC:SWP_PROF anonymous").endsWith(":Profile anonymous does not exist on KTM"));
         QVERIFY(client->ask("VORA:CALC:SWP_PROF").endsWith(":Custom profile"));
         QVERIFY(client->ask("VORA:CALC:SWP_PROF p").endsWith(":Applied profile p"));
         QCOMPARE(device->values.value(OvVar::StartFrequency), 150.0f);
