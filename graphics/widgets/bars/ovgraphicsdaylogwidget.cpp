@@ -51,6 +51,10 @@ public:
 void OvGraphicsDaylogWidgetPrivate::log(unsigned int key, const OvMeasurementValue &point, int unitId)
 {
     OvMeasurementValue logged = point.convertTo(unitId);
+    // A day log is read for its peaks: of the sweeps that start in one second, the highest stays.
+    const auto kept = dataPoints.constFind(key);
+    if (kept != dataPoints.cend() && kept->value >= logged.value)
+        return;
     sources.insert(key, point.isProbeReading() ? point : logged);
     logged.timestamp = key;
     logged.frequency.setValue(key, OvFrequency::Hz);
@@ -62,6 +66,7 @@ bool OvGraphicsDaylogWidgetPrivate::convertPoints(int unitId)
     if (!sources.isEmpty() && !ovIsConvertible(sources.last(), unitId))
         return false;
     const QMap<unsigned int, OvMeasurementValue> points = std::exchange(sources, {});
+    dataPoints.clear();
     for (auto point = points.cbegin(); point != points.cend(); ++point)
         log(point.key(), point.value(), unitId);
     return true;
@@ -239,22 +244,39 @@ QPainterPath OvGraphicsDaylogWidget::curve() const
     const double prefixFactor = hasLinearUnit() ? unitScalingFactor() : 1.0;
     const double pixelsPerLevel = graph.height() / dynamic();
     const int leastStep = Ov::saturatingCast<int>(d->seconds / graph.width()) / 2; // about two points to a pixel
+    const auto yOf = [&](const OvMeasurementValue &point) {
+        return graph.bottom() - pixelsPerLevel * (point.value / prefixFactor - reference());
+    };
 
+    // Points closer than leastStep seconds make one run, drawn at its highest point, so that
+    // thinning never hides a peak.
     QPainterPath path;
-    unsigned int joinedKey = 0;
     const auto &points = dataPoints();
+    auto highest = points.cend();
+    unsigned int runKey = 0;
+    const auto join = [&] {
+        if (highest == points.cend())
+            return;
+        const QPointF at(keyPosition(highest.key()), yOf(*highest));
+        if (path.elementCount() == 0)
+            path.moveTo(at);
+        else
+            path.lineTo(at);
+    };
     const auto leftKey = Ov::saturatingCast<unsigned int>(std::ceil(d->windowEnd - d->seconds));
-    for (auto it = points.lowerBound(leftKey); it != points.cend() && it.key() < d->windowEnd; ++it) {
-        const double y = graph.bottom() - pixelsPerLevel * (it->value / prefixFactor - reference());
-        if (!std::isfinite(y))
+    for (auto it = points.lowerBound(leftKey); it != points.cend() && it.key() <= d->windowEnd; ++it) {
+        if (!std::isfinite(yOf(*it)))
             continue;
-        if (path.elementCount() == 0) {
-            path.moveTo(keyPosition(it.key()), y);
-        } else if (int(it.key() - joinedKey) >= leastStep) {
-            path.lineTo(keyPosition(it.key()), y);
-            joinedKey = it.key();
+        if (highest != points.cend() && int(it.key() - runKey) < leastStep) {
+            if (it->value > highest->value)
+                highest = it;
+            continue;
         }
+        join();
+        highest = it;
+        runKey = it.key();
     }
+    join();
     return path;
 }
 

@@ -46,7 +46,7 @@ public Q_SLOTS:
 
     void advance(int phase) override;
     void reset();
-    /// Logs the sweep's maximum, in place of that of an earlier sweep of the same second.
+    /// Logs the sweep's maximum. Of the sweeps that start in one second, the highest stays.
     void sweepFinished(OvSweep &sweep);
     /// Moves the time axis to the window.
     void updateGrid();

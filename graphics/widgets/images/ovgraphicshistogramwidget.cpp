@@ -332,8 +332,10 @@ void OvGraphicsHistogramWidget::advance(int phase)
     if (phase != 1 || !(d->dirty || d->cells.hasChanges()))
         return;
 
+    // The sweep has drained the counters already: a second drain here would wipe out what the
+    // last sweep alone hit, which is all a report shows of a short peak.
     if (d->dirty && !hasView())
-        d->cells.drainAndColor();
+        d->cells.color();
     if (d->isBlurred() && d->cells.hasChanges())
         d->blurChanges();
     d->cells.takeChanges();

@@ -113,10 +113,10 @@ void OvHistogramCells::drain()
         count = drained(count);
 }
 
-void OvHistogramCells::drainAndColor()
+void OvHistogramCells::color()
 {
     recolor([this](size_t cell, QRgb) {
-        const int count = m_counts[cell] = drained(m_counts[cell]);
+        const int count = m_counts[cell];
         return count > 0 ? colorOf(count) : Transparent;
     });
 }

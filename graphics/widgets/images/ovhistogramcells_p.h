@@ -39,8 +39,8 @@ public:
 
     /// Drains the counters and leaves the picture as it is.
     void drain();
-    /// Drains the counters and colours their pixels. Empty cells vanish at once.
-    void drainAndColor();
+    /// Colours the pixels of the counters as they are. Empty cells vanish at once.
+    void color();
     /// Likewise, but the blue of empty cells dims by \a fadeStep, a share of full brightness.
     void drainAndFade(double fadeStep);
 

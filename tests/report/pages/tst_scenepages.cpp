@@ -69,6 +69,8 @@ private Q_SLOTS:
     void showsTheNamedChannelsOnly();
     void choosesTheDaylogWindow_data();
     void choosesTheDaylogWindow();
+    void showsAPeakOfTheLastSweep_data();
+    void showsAPeakOfTheLastSweep();
     void generatesOptions();
 };
 
@@ -329,6 +331,32 @@ void ScenePagesTest::choosesTheDaylogWindow()
     run(page, "<daylogpage width='400'><options timeframe='" + timeFrame + "'/></daylogpage>",
         {sweepWith(0, {}), sweepWith(duration, {})});
     QTEST(qobject_cast<OvGraphicsDaylogScene *>(page.scene())->seconds(), "window");
+}
+
+void ScenePagesTest::showsAPeakOfTheLastSweep_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString levels = "<scaling reflevel='-100' dynamic='80'/>";
+    QTest::newRow("histogram") << "<histogrampage width='500'>" + levels
+                                      + "<options resolution='low'/></histogrampage>";
+    QTest::newRow("day log") << "<daylogpage width='500'>" + levels + "</daylogpage>";
+    QTest::newRow("day log, thinned") << "<daylogpage width='500'>" + levels
+                                             + "<options timeframe='7200'/></daylogpage>";
+}
+
+void ScenePagesTest::showsAPeakOfTheLastSweep()
+{
+    QFETCH(QString, text);
+    QList<OvSweep> sweeps;
+    for (int i = 0; i < 20; ++i)
+        sweeps.append(sweepWith(i, {}));
+    const auto page = createPage(text);
+    const QImage flat = run(*page, text, sweeps).image();
+
+    sweeps.last() = sweepWith(19, {{180, -30}});
+    const QImage peak = run(*page, sweeps).image();
+    QVERIFY(!flat.isNull());
+    QVERIFY(peak != flat);
 }
 
 void ScenePagesTest::generatesOptions()

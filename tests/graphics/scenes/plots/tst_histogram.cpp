@@ -115,8 +115,9 @@ private Q_SLOTS:
         QTest::addColumn<QVector<int>>("counts");
         // 660 for the first hit; 580 + 471 + 150 for the second.
         QTest::newRow("in a view") << int(Histogram::StepMode) << true << QVector<int>{580, 1121};
-        QTest::newRow("drains twice without") << int(Histogram::StepMode) << false << QVector<int>{500, 967};
+        QTest::newRow("the same without") << int(Histogram::StepMode) << false << QVector<int>{580, 1121};
         QTest::newRow("a fifth for areas") << int(Histogram::AreaMode) << true << QVector<int>{52, 102};
+        QTest::newRow("a fifth for areas without") << int(Histogram::AreaMode) << false << QVector<int>{52, 102};
     }
 
     void countsHits()

@@ -68,7 +68,9 @@ void DaylogSceneTest::logsOneMaximumPerSecond()
     plot.sweep(90, -30.0);
     plot.sweep(90, -40.0);
     QCOMPARE(plot.log.dataPoints().keys(), (QList<uint>{0, 90}));
-    QCOMPARE(plot.log.dataPoints()[90], OvMeasurementValue(-40.0, EMU_DBM, OvFrequency(90, OvFrequency::Hz), 90));
+    QCOMPARE(plot.log.dataPoints()[90], OvMeasurementValue(-30.0, EMU_DBM, OvFrequency(90, OvFrequency::Hz), 90));
+    plot.sweep(90, -20.0);
+    QCOMPARE(plot.log.dataPoints()[90].value, -20.0);
 }
 
 void DaylogSceneTest::followsItsProcessor()
