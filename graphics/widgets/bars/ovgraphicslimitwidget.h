@@ -25,7 +25,7 @@ public:
     enum LimitBarType {
         CurrentBar = 0,         ///< the last sweep
         AverageBar = 1,         ///< the sweeps of the time frame
-        MaximumBar = 2,         ///< the peak of the time frame with the highest level
+        MaximumBar = 2,         ///< the peak of the time frame with the highest share of its limit
         MaximumAverageBar = 3,  ///< the largest average since the last reset
         MaximumAbsoluteBar = 4, ///< the largest current value since the last reset
     };

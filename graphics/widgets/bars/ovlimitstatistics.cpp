@@ -16,7 +16,7 @@ OvLimitPeak compare(const OvMeasurementValue &point, const OvLimit &limit)
 {
     const int unit = limit.measureUnit();
     const double level = point.convertTo(unit).value;
-    return {point, level, emconv_normalize(level, unit) / emconv_normalize(limit.value(point.frequency), unit)};
+    return {point, emconv_normalize(level, unit) / emconv_normalize(limit.value(point.frequency), unit)};
 }
 
 } // namespace
@@ -95,7 +95,7 @@ double OvLimitStatistics::calculateAverage() const
 const OvLimitPeak &OvLimitStatistics::maximumValue() const
 {
     return *std::max_element(m_timeBuffer.cbegin(), m_timeBuffer.cend(),
-                             [](const OvLimitPeak &a, const OvLimitPeak &b) { return a.level < b.level; });
+                             [](const OvLimitPeak &a, const OvLimitPeak &b) { return a.ratio < b.ratio; });
 }
 
 void OvLimitStatistics::updateTimeBuffer(const Peaks &peaks, unsigned int now, unsigned int timeFrame)

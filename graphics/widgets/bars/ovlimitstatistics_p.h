@@ -11,8 +11,6 @@
 struct OvLimitPeak
 {
     OvMeasurementValue point;
-    /// The level of the point in the limit's unit.
-    double level = 0.0;
     /// The point over the limit at its frequency, both as linear quantities.
     double ratio = 0.0;
 };
@@ -52,6 +50,8 @@ private:
 
     double calculateCurrent(const Peaks &peaks) const;
     double calculateAverage() const;
+    /// The peak of the time buffer that comes nearest to its limit, or goes furthest beyond; the
+    /// first of equal ones. A higher level under a higher limit may be the lesser exposure.
     const OvLimitPeak &maximumValue() const;
     void updateTimeBuffer(const Peaks &peaks, unsigned int now, unsigned int timeFrame);
     void hold(Bar maximum, Bar source);

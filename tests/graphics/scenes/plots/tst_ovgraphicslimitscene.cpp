@@ -105,7 +105,7 @@ private Q_SLOTS:
     void comparesLinearQuantities();
     void comparesProbeReadings();
     void keepsStatisticsOverTheTimeFrame();
-    void picksPeaksByRatioAndTheMaximumByLevel();
+    void picksPeaksAndTheMaximumByRatio();
     void ranksPeaks();
     void scalesAutomatically_data();
     void scalesAutomatically();
@@ -189,15 +189,22 @@ void LimitSceneTest::keepsStatisticsOverTheTimeFrame()
     QCOMPARE(plot.scene.peakCount(), 0);
 }
 
-void LimitSceneTest::picksPeaksByRatioAndTheMaximumByLevel()
+void LimitSceneTest::picksPeaksAndTheMaximumByRatio()
 {
     Plot plot;
+    plot.scene.setSceneRect(0, 0, 800, 400);
     const auto rising = makeLimit(EMU_VM, 0.0, 100.0); // 30 at the first peak, 70 at the second
     plot.scene.setLimit(rising.get());
     plot.sweep(0, 24.0, 35.0);
     QCOMPARE(plot.bars.barValue(Bars::CurrentBar), 80.0);
+    // The higher level, 35 at 50 %, is the lesser share of its limit.
     plot.sweep(1, 0.0, 35.0);
-    QCOMPARE(plot.bars.barValue(Bars::MaximumBar), 50.0);
+    plot.sweep(2, 24.0, 0.0);
+    QCOMPARE(plot.bars.barValue(Bars::MaximumBar), 80.0);
+    plot.scene.forceUpdate();
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(Noon);
+    QVERIFY(
+        plot.shows("Maximum within 360 seconds: 80.000 % (" + QLocale::system().toString(first, QLocale::ShortFormat)));
 }
 
 void LimitSceneTest::ranksPeaks()
