@@ -69,6 +69,7 @@ private Q_SLOTS:
     void showsAxisTracesInThreeAxisMode();
     void followsAChangeOfProcessorAndDevice();
     void choosesTheChannelDefinition();
+    void centresTheProfileLabel();
     void linesUpTraceMarkerAndOverlay_data();
     void linesUpTraceMarkerAndOverlay();
     void sizesTheMarkerLegend();
@@ -258,6 +259,39 @@ void SpectrumWidgetTest::choosesTheChannelDefinition()
     QCOMPARE(s.plot.channelInfo()->label(), "Own");
     s.plot.setChannelInfoEnabled(false);
     QVERIFY(!s.plot.channelOverlayWidget()->isVisible());
+}
+
+void SpectrumWidgetTest::centresTheProfileLabel()
+{
+    Spectrum s;
+    const auto labelNamed = [&s](const QString &text) -> QGraphicsTextItem * {
+        for (QGraphicsItem *item : s.scene.items()) {
+            auto *label = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+            if (label && label->toPlainText() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    const auto isCentred = [&s](const QGraphicsTextItem *label) {
+        const double graphCentre = s.plot.mapRectToScene(s.plot.graphRect()).center().x();
+        return std::abs(label->mapRectToScene(label->boundingRect()).center().x() - graphCentre) < 1.0;
+    };
+
+    OvProfile shortName("fm", mhz(100), mhz(200));
+    shortName.setLabel("FM");
+    OvProfile longName("tv", mhz(100), mhz(200));
+    longName.setLabel("Terrestrial television");
+
+    OvTest::Rig other;
+    other.processor.setProfile(&shortName, false);
+    s.scene.setProcessor(&other.processor);
+    QVERIFY(labelNamed("FM"));
+    QVERIFY(isCentred(labelNamed("FM")));
+
+    other.processor.setProfile(&longName, false);
+    QVERIFY(isCentred(labelNamed("Terrestrial television")));
+    s.scene.setProcessor(&s.rig.processor);
+    other.processor.setProfile(nullptr, false);
 }
 
 void SpectrumWidgetTest::linesUpTraceMarkerAndOverlay_data()
