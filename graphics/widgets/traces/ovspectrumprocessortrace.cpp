@@ -3,6 +3,8 @@
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/values/ovsettings.h"
 
+#include <QPen>
+
 namespace {
 
 struct TraceKind
@@ -26,17 +28,20 @@ constexpr TraceKind TraceKinds[OvSweepProcessor::TraceCount] = {
     {QT_TRANSLATE_NOOP("OvSpectrumProcessorTrace", "Dyn. Max Hold"), &OvSweepProcessor::resetDynamicMaximum, true},
 };
 
+/// Without a key in the settings a trace keeps the colour that it has in the examples' defaults,
+/// so that nothing is drawn black on the black plot.
 constexpr struct
 {
     OvSweepProcessor::TraceId id;
     const char *key;
+    QRgb fallback;
 } PenSettings[] = {
-    {OvSweepProcessor::HeadTrace, "OvGraphicsSpectrumWidget/headPen"},
-    {OvSweepProcessor::MaximumTrace, "OvGraphicsSpectrumWidget/maximumPen"},
-    {OvSweepProcessor::DynamicMaximumTrace, "OvGraphicsSpectrumWidget/dynamicMaximumPen"},
-    {OvSweepProcessor::AverageTrace, "OvGraphicsSpectrumWidget/averagePen"},
-    {OvSweepProcessor::MinimumTrace, "OvGraphicsSpectrumWidget/minimumPen"},
-    {OvSweepProcessor::LastFinishedTrace, "OvGraphicsSpectrumWidget/shadowPen"},
+    {OvSweepProcessor::HeadTrace, "OvGraphicsSpectrumWidget/headPen", qRgb(0, 224, 0)},
+    {OvSweepProcessor::MaximumTrace, "OvGraphicsSpectrumWidget/maximumPen", qRgb(255, 48, 48)},
+    {OvSweepProcessor::DynamicMaximumTrace, "OvGraphicsSpectrumWidget/dynamicMaximumPen", qRgb(255, 140, 0)},
+    {OvSweepProcessor::AverageTrace, "OvGraphicsSpectrumWidget/averagePen", qRgb(240, 192, 64)},
+    {OvSweepProcessor::MinimumTrace, "OvGraphicsSpectrumWidget/minimumPen", qRgb(208, 0, 208)},
+    {OvSweepProcessor::LastFinishedTrace, "OvGraphicsSpectrumWidget/shadowPen", qRgb(150, 150, 170)},
 };
 
 TraceKind kindOf(int traceId)
@@ -66,7 +71,7 @@ QPen OvSpectrumProcessorTrace::storedPen() const
 {
     for (const auto &setting : PenSettings) {
         if (setting.id == m_traceId)
-            return OvSettings::value(QLatin1String(setting.key)).value<QPen>();
+            return OvSettings::value(QLatin1String(setting.key), QPen(QColor(setting.fallback))).value<QPen>();
     }
     return {};
 }

@@ -14,7 +14,11 @@ public:
     ~OvSpectrumProcessorTrace() override;
 
     int traceId() const { return m_traceId; }
-    /// The pen that the settings give this trace in every plot; the default pen if they give none.
+    /// The pen that the settings give this trace in every plot, under OvGraphicsSpectrumWidget/ and
+    /// the key headPen, maximumPen, dynamicMaximumPen, averagePen, minimumPen or shadowPen. Without
+    /// the key the pen is one pixel wide, in green (0, 224, 0), red (255, 48, 48), orange
+    /// (255, 140, 0), yellow (240, 192, 64), magenta (208, 0, 208) or grey (150, 150, 170) in that
+    /// order; a value that is no pen gives the default pen. Other traces have no such key.
     QPen storedPen() const;
 
     /// True for the held and averaged traces.

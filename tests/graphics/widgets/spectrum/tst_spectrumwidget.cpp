@@ -1,5 +1,6 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/sweep/profiles/ovprofile.h"
+#include "core/values/ovsettings.h"
 #include "data/channels/ovchannelinfo.h"
 #include "data/manager/ovdatamanager.h"
 #include "data/markers/ovspectrummarkerlist.h"
@@ -62,6 +63,8 @@ class SpectrumWidgetTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void switchesProcessorTraces();
+    void drawsVisiblePensWithoutSettings_data();
+    void drawsVisiblePensWithoutSettings();
     void keepsTheLegendInStep();
     void forgetsADeletedTrace();
     void followsTheTriggers();
@@ -105,6 +108,42 @@ void SpectrumWidgetTest::switchesProcessorTraces()
     QCOMPARE(s.plot.processorTraceMask(), 0x21Du);
     QCOMPARE(s.plot.traces().size(), 6);
     QVERIFY(removed.isEmpty());
+}
+
+void SpectrumWidgetTest::drawsVisiblePensWithoutSettings_data()
+{
+    QTest::addColumn<int>("traceId");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QColor>("color");
+    const QVariant none;
+    QTest::newRow("clear write") << 0 << "headPen" << none << QColor(0, 224, 0);
+    QTest::newRow("max hold") << 1 << "maximumPen" << none << QColor(255, 48, 48);
+    QTest::newRow("dyn. max hold") << 9 << "dynamicMaximumPen" << none << QColor(255, 140, 0);
+    QTest::newRow("average") << 2 << "averagePen" << none << QColor(240, 192, 64);
+    QTest::newRow("min hold") << 3 << "minimumPen" << none << QColor(208, 0, 208);
+    QTest::newRow("shadow") << 4 << "shadowPen" << none << QColor(150, 150, 170);
+    QTest::newRow("a stored pen wins") << 1 << "maximumPen" << QVariant(QPen(Qt::blue)) << QColor(Qt::blue);
+}
+
+void SpectrumWidgetTest::drawsVisiblePensWithoutSettings()
+{
+    QFETCH(int, traceId);
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    const QString fullKey = "OvGraphicsSpectrumWidget/" + key;
+    if (stored.isValid())
+        OvSettings::setValue(fullKey, stored);
+    OvTest::Rig rig;
+    OvGraphicsSpectrumScene scene;
+    OvSettings::applicationSettings()->remove(fullKey);
+    scene.setProcessor(&rig.processor);
+
+    const OvSpectrumTrace *trace = scene.spectrumWidget()->traceById(traceId);
+    QVERIFY(trace);
+    QTEST(trace->linePen().color(), "color");
+    QCOMPARE(trace->linePen().width(), 1);
+    QTEST(trace->legendItem()->foreground().color(), "color");
 }
 
 void SpectrumWidgetTest::keepsTheLegendInStep()
