@@ -93,6 +93,11 @@ void OvGraphicsScene::setContextMenuEnabled(bool enabled)
 
 void OvGraphicsScene::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
+    // The menu would take the release that ends the strategy's gesture.
+    if (d->mouseStrategy && d->mouseHandlingEnabled && d->mouseStrategy->consumesContextMenu(event)) {
+        event->accept();
+        return;
+    }
     if (d->contextMenu.actions().isEmpty() || !d->contextMenu.isEnabled()) {
         QGraphicsScene::contextMenuEvent(event);
         return;

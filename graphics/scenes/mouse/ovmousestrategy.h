@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class QGraphicsSceneContextMenuEvent;
 class QGraphicsSceneMouseEvent;
 class QGraphicsSceneWheelEvent;
 
@@ -25,6 +26,9 @@ public:
     virtual void wheelEvent(QGraphicsSceneWheelEvent *event) = 0;
     /// False leaves \a event to the scene's items. Not asked for wheel events.
     virtual bool consumesEvent(QGraphicsSceneMouseEvent *event) = 0;
+    /// True when \a event, which a window system sends beside a right press or release, belongs to a
+    /// gesture of the strategy; the scene then shows no menu. The default leaves every menu to the scene.
+    virtual bool consumesContextMenu(QGraphicsSceneContextMenuEvent *event);
 
 Q_SIGNALS:
     /// The pointer is over \a frequency and \a level, the latter in the plot's display unit.

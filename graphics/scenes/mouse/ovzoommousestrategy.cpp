@@ -4,8 +4,11 @@
 #include "graphics/widgets/base/ovgraphicsrasterwidget.h"
 #include "graphics/widgets/base/ovgraphicsrubberbanditem.h"
 
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,8 @@ public:
     Mode mode = Idle;
     QPointF anchor;
     QTimer modeTimer;
+    /// A right press began a reset: the context menu event that comes with it is the reset's.
+    bool resetTakesMenu = false;
 };
 
 using Private = OvZoomMouseStrategyPrivate;
@@ -97,6 +102,7 @@ bool OvZoomMouseStrategy::consumesEvent(QGraphicsSceneMouseEvent *event)
 
 void OvZoomMouseStrategy::pressEvent(QGraphicsSceneMouseEvent *event)
 {
+    d->resetTakesMenu = false;
     if (d->mode != Private::Idle)
         return;
 
@@ -104,9 +110,17 @@ void OvZoomMouseStrategy::pressEvent(QGraphicsSceneMouseEvent *event)
         d->begin(Private::RubberBandZoom, event->scenePos());
         d->widget->rubberBand()->setRect(d->selection(event->scenePos()));
         d->widget->rubberBand()->show();
-    } else if (resetsZoom(event->button())) {
+    } else if (event->button() == Qt::MiddleButton || (event->button() == Qt::RightButton && d->widget->isZoomed())) {
+        // A right click on the whole plot is left to the scene's context menu.
         d->begin(Private::ResetPending, event->scenePos());
+        d->resetTakesMenu = event->button() == Qt::RightButton;
     }
+}
+
+bool OvZoomMouseStrategy::consumesContextMenu(QGraphicsSceneContextMenuEvent *event)
+{
+    // Some window systems send it after the press, others after the release.
+    return event->reason() == QGraphicsSceneContextMenuEvent::Mouse && std::exchange(d->resetTakesMenu, false);
 }
 
 void OvZoomMouseStrategy::moveEvent(QGraphicsSceneMouseEvent *event)

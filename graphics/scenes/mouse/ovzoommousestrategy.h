@@ -13,8 +13,9 @@ class OvZoomMouseStrategyPrivate;
 
 /// Zooms the display of a plot and leaves the device alone.
 ///
-/// A drag of more than 50 pixels each way, the wheel and a double click zoom; a right or middle
-/// click shows the whole plot again.
+/// A drag of more than 50 pixels each way, the wheel and a double click zoom; a middle click, and a
+/// right click while the plot is zoomed, show the whole plot again. A right click on the whole plot
+/// brings the scene's context menu, so both stay within reach.
 class OVGRAPHICS_EXPORT OvZoomMouseStrategy : public OvMouseStrategy
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     /// Leaves the scroll bar and the trace legend their events, except the release of a gesture.
     bool consumesEvent(QGraphicsSceneMouseEvent *event) override;
+    /// Takes the context menu of a right click that resets the zoom.
+    bool consumesContextMenu(QGraphicsSceneContextMenuEvent *event) override;
     void pressEvent(QGraphicsSceneMouseEvent *event) override;
     void moveEvent(QGraphicsSceneMouseEvent *event) override;
     void releaseEvent(QGraphicsSceneMouseEvent *event) override;

@@ -12,6 +12,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -118,6 +119,7 @@ private Q_SLOTS:
 
     void zoomsToARubberBand();
     void zoomsWithWheelAndDoubleClick();
+    void rightClickResetsTheZoomOrOpensTheMenu();
 };
 
 void MouseStrategiesTest::rubberBandRetunesTheDevice_data()
@@ -437,6 +439,32 @@ void MouseStrategiesTest::zoomsWithWheelAndDoubleClick()
     for (int i = 0; i < 6; ++i)
         w.wheel(w.at(0.9, 0.9), Down);
     QVERIFY(!w.plot.isZoomed());
+}
+
+void MouseStrategiesTest::rightClickResetsTheZoomOrOpensTheMenu()
+{
+    Window w;
+    w.scene.setContextMenuEnabled(true);
+    QMenu *menu = w.scene.contextMenu();
+    QVERIFY(!menu->actions().isEmpty());
+    w.install<OvZoomMouseStrategy>();
+
+    // The window system follows the right press with a context menu event.
+    w.drag(w.at(0.5, 0.5), w.at(0.9, 0.9));
+    QVERIFY(w.plot.isZoomed());
+    w.click(w.at(0.5, 0.5), Qt::RightButton);
+    QVERIFY(!w.plot.isZoomed());
+    QVERIFY(!menu->isVisible());
+
+    w.click(w.at(0.5, 0.5), Qt::RightButton);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    w.drag(w.at(0.5, 0.5), w.at(0.9, 0.9));
+    QVERIFY(w.plot.isZoomed());
+
+    w.click(w.at(0.5, 0.5), Qt::MiddleButton);
+    QVERIFY(!w.plot.isZoomed());
+    QVERIFY(!menu->isVisible());
 }
 
 OV_TEST_MAIN(MouseStrategiesTest)
