@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
+#include <QPointer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -57,6 +58,53 @@ void pushAsOneStep(const QString &text, std::initializer_list<QUndoCommand *> co
     std::for_each(commands.begin(), commands.end(), push);
     OvUndoCommand::undoStack()->endMacro();
 }
+
+/// Fits the levels to the first sweep of the range that the commands before it select. Until the
+/// processor announces that range its traces hold nothing to fit, so the scene's one-shot fit waits
+/// for it. Undo gives back the prefix and levels from before.
+class AdjustLevelToNewRange : public OvUndoCommand
+{
+public:
+    AdjustLevelToNewRange(OvGraphicsScene *scene, OvSweepProcessor *processor)
+        : m_scene(scene)
+        , m_processor(processor)
+    {
+        setText(OvUndoCommand::tr("Adjust Level"));
+    }
+    ~AdjustLevelToNewRange() override { QObject::disconnect(m_pending); }
+
+    void redo() override
+    {
+        QObject::disconnect(m_pending);
+        if (!m_scene || !m_processor)
+            return;
+        m_oldScaling = m_scene->unitScaling();
+        m_oldReference = m_scene->reference();
+        m_oldDynamic = m_scene->dynamic();
+        m_pending = QObject::connect(m_processor, &OvSweepProcessor::boundaryChanged, m_scene, [this] {
+            QObject::disconnect(m_pending);
+            m_scene->setAutoAdjustOnce(true);
+        });
+    }
+
+    void undo() override
+    {
+        QObject::disconnect(m_pending);
+        if (!m_scene)
+            return;
+        m_scene->setUnitScaling(m_oldScaling);
+        m_scene->setDynamic(m_oldDynamic);
+        m_scene->setReference(m_oldReference);
+    }
+
+private:
+    const QPointer<OvGraphicsScene> m_scene;
+    const QPointer<OvSweepProcessor> m_processor;
+    QMetaObject::Connection m_pending;
+    const emsi_unit *m_oldScaling = nullptr;
+    double m_oldReference = 0.0;
+    double m_oldDynamic = 0.0;
+};
 
 } // namespace
 
@@ -142,7 +190,7 @@ void OvSpectrumMouseEventHandlerPrivate::sweepSelection(const QRectF &rect)
     pushAsOneStep(OvSpectrumMouseStrategy::tr("Rubberband Selection"),
                   {new SetDeviceVariable(device(), OvVar::StartFrequency, newStart, start, KeepSweep),
                    new SetDeviceVariable(device(), OvVar::StopFrequency, newStop, stop, ResetSweep),
-                   new OvSpectogramCommand::AdjustLevel(widget)});
+                   new AdjustLevelToNewRange(scene, widget->processor())});
 }
 
 void OvSpectrumMouseEventHandlerPrivate::selectZeroSpan(double x)

@@ -101,6 +101,7 @@ class MouseStrategiesTest : public QObject
 private Q_SLOTS:
     void rubberBandRetunesTheDevice_data();
     void rubberBandRetunesTheDevice();
+    void rubberBandFitsTheLevelsToTheNewRange();
     void rubberBandNeedsAPlainIntent();
     void rubberBandEndsOverTheLegend();
     void controlsKeepTheirEvents();
@@ -157,6 +158,34 @@ void MouseStrategiesTest::rubberBandRetunesTheDevice()
     QCOMPARE(w.scene.dynamic(), 100.0);
     w.stack.redo();
     COMPARE_PICKED(w.variable(OvVar::StopFrequency), stop);
+}
+
+void MouseStrategiesTest::rubberBandFitsTheLevelsToTheNewRange()
+{
+    Window w;
+    QSignalSpy announced(&w.rig.processor, &OvSweepProcessor::boundaryChanged);
+    QVector<double> levels(101, -20.0);
+    levels[50] = 0.0;
+    for (int retune = 0; retune < 2; ++retune) {
+        w.drag(w.at(0.8, 0.5), w.at(0.4, 0.7));
+        // The new range has no sweep yet: the levels wait for one.
+        QCOMPARE(w.scene.reference(), -100.0);
+        QCOMPARE(w.scene.dynamic(), 100.0);
+        QVERIFY(announced.wait());
+        w.rig.sweep(levels);
+        QCOMPARE(w.scene.reference(), -24.0);
+        QCOMPARE(w.scene.dynamic(), 52.0);
+
+        w.stack.undo();
+        QCOMPARE(w.variable(OvVar::StartFrequency), 100.0);
+        QCOMPARE(w.variable(OvVar::StopFrequency), 200.0);
+        QCOMPARE(w.scene.reference(), -100.0);
+        QCOMPARE(w.scene.dynamic(), 100.0);
+        QVERIFY(announced.wait());
+        w.rig.sweep(levels); // the old range again, which the undone retune leaves alone
+        QCOMPARE(w.scene.reference(), -100.0);
+        w.stack.clear();
+    }
 }
 
 void MouseStrategiesTest::rubberBandNeedsAPlainIntent()
