@@ -106,6 +106,8 @@ void makeReport(const QString &templatePath, const QString &recordingPath, const
     OvZdrDocument *recording = OvZdrDocument::fromXml(&recordingFile);
     if (!recording)
         return complain(QStringLiteral("%1: %2").arg(recordingPath, OvZdrDocument::lastError()));
+    if (!OvZdrDocument::lastError().isEmpty()) // an unfinished recording, whose whole sweeps are reported
+        qWarning("%s: %s", qUtf8Printable(recordingPath), qUtf8Printable(OvZdrDocument::lastError()));
 
     QObject owner;
     auto *processor = new OvReplayProcessor(recording, &owner);

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -13,9 +14,61 @@ QString noRecordingText()
     return QStringLiteral("no ZynDataRecording element");
 }
 
+QString unfinishedText(qint64 line, qint64 column)
+{
+    return QStringLiteral("unfinished recording: it stops at line %1, column %2").arg(line).arg(column);
+}
+
+/// \a text up to the end of its last whole element below the root, with the root closed again. Null unless \a text is
+/// a recording that is well-formed as far as it goes and stops before its end; then \a whereCut says where.
+QByteArray closedRecording(const QByteArray &text, QString *whereCut)
+{
+    const QString characters = QString::fromUtf8(text);
+    QXmlStreamReader reader(characters);
+    int depth = 0;
+    qint64 wholeUpTo = -1;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && depth++ == 0) {
+            if (reader.name() != OvZdr::RootTag)
+                return QByteArray();
+            wholeUpTo = reader.characterOffset();
+        } else if (token == QXmlStreamReader::EndElement && --depth == 1) {
+            wholeUpTo = reader.characterOffset();
+        }
+    }
+    if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || wholeUpTo < 0)
+        return QByteArray();
+    *whereCut = unfinishedText(reader.lineNumber(), reader.columnNumber());
+    return characters.left(int(wholeUpTo)).toUtf8() + "\n</" + OvZdr::RootTag.data() + ">\n";
+}
+
+/// Reads all that is left of \a device into a tree. A recording that was cut off gives what it holds whole, and
+/// \a errorText says that it is unfinished.
+QDomDocument readRecordingTree(QIODevice *device, QString *errorText)
+{
+    QByteArray text = device->readAll();
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    QDomDocument tree = OvZdr::parseDocument(&buffer, errorText);
+    if (!tree.isNull())
+        return tree;
+
+    QString whereCut;
+    QByteArray closed = closedRecording(text, &whereCut);
+    if (closed.isNull())
+        return tree;
+    QBuffer closedBuffer(&closed);
+    closedBuffer.open(QIODevice::ReadOnly);
+    tree = OvZdr::parseDocument(&closedBuffer, errorText);
+    if (!tree.isNull())
+        *errorText = whereCut;
+    return tree;
+}
+
 OvZdrDocument *readTree(QIODevice *device, bool tolerant, QString *errorText)
 {
-    QDomDocument tree = OvZdr::parseDocument(device, errorText);
+    QDomDocument tree = readRecordingTree(device, errorText);
     if (tree.isNull())
         return nullptr;
 
@@ -80,6 +133,8 @@ OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
         errorMsg = noRecordingText();
         return nullptr;
     }
+    if (const auto &cut = document->d->stream->whereCut())
+        errorMsg = unfinishedText(cut->line, cut->column);
     return document.release();
 }
 

@@ -53,12 +53,13 @@ public:
     ///
     /// Files above 10 MiB and sequential devices are read as a stream, so keep \a device alive and open as long as the
     /// document. With \a tolerant set the input is always read into memory, and its root may be any element, such as a
-    /// single "Sweep". Input that is read into memory must be well-formed: open a small recording that was cut off with
-    /// the stream constructor.
+    /// single "Sweep". A recording that was cut off, as a killed recorder or a full disk leaves it, opens with every
+    /// sweep that it holds whole, and lastError() then says that it is unfinished; other damage fails in memory and
+    /// ends a stream silently.
     static OvZdrDocument *fromXml(QIODevice *device, bool tolerant = false);
     /// Reads the recording in \a data into memory, whatever its size.
     static OvZdrDocument *fromXml(QByteArray *data, bool tolerant = false);
-    /// Why the last fromXml() of this process failed; empty when it succeeded.
+    /// Why the last fromXml() of this process failed, or that the recording it opened is unfinished; empty otherwise.
     static QString lastError();
 
     /// A recording names its calibration curves only by label. Readers look them up in these lists, keyed by kind:

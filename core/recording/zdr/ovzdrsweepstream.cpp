@@ -27,12 +27,18 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
         } else if (!atSweep()) {
             header.readBlock(m_xml, databases);
         } else if (m_device->isSequential()) {
-            held.append(m_sweepReader.read(m_xml));
+            const OvSweep sweep = m_sweepReader.read(m_xml);
+            if (!m_xml.hasError())
+                held.append(sweep);
         } else {
-            ++m_count;
             m_xml.skipCurrentElement();
+            // A sweep that the end of the data cuts off is none.
+            if (!m_xml.hasError())
+                ++m_count;
         }
     }
+    if (m_isRecording && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        m_whereCut = Cut{m_xml.lineNumber(), m_xml.columnNumber()};
     rewind();
 }
 

@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace OvZdr {
 
 /// Reads the sweeps of a recording from a device on demand, and remembers those read last.
@@ -20,6 +22,14 @@ public:
     /// Whether scan() met the root element of a recording.
     bool isRecording() const { return m_isRecording; }
     int count() const { return m_count; }
+
+    struct Cut
+    {
+        qint64 line = 0;
+        qint64 column = 0;
+    };
+    /// Set by scan() when the data of a recording stops before its end.
+    const std::optional<Cut> &whereCut() const { return m_whereCut; }
 
     /// Empty when the stream has no sweep \a index.
     OvSweep sweepAt(int index);
@@ -40,6 +50,7 @@ private:
     int m_count = 0;
     int m_position = 0; ///< The index of the sweep that the reader meets next.
     bool m_isRecording = false;
+    std::optional<Cut> m_whereCut;
 };
 
 } // namespace OvZdr

@@ -140,9 +140,11 @@ void RecordAndReplayTest::replaysEverySweep_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("streamed");
+    QTest::addColumn<bool>("cut");
     for (int i = 0; i < int(std::size(scenarios)); ++i) {
-        QTest::addRow("%s, tree", scenarios[i].name) << i << false;
-        QTest::addRow("%s, stream", scenarios[i].name) << i << true;
+        QTest::addRow("%s, tree", scenarios[i].name) << i << false << false;
+        QTest::addRow("%s, stream", scenarios[i].name) << i << true << false;
+        QTest::addRow("%s, cut", scenarios[i].name) << i << false << true;
     }
 }
 
@@ -150,6 +152,7 @@ void RecordAndReplayTest::replaysEverySweep()
 {
     QFETCH(int, index);
     QFETCH(bool, streamed);
+    QFETCH(bool, cut);
     const Scenario &scenario = scenarios[index];
     const QTemporaryDir folder;
     QFile file(folder.filePath("run.zdr"));
@@ -162,11 +165,19 @@ void RecordAndReplayTest::replaysEverySweep()
     recorder.start();
     scenario.measure(run);
     recorder.stop();
-    const QList<OvSweep> live = run.sweeps();
+    QList<OvSweep> live = run.sweeps();
     QVERIFY(live.size() >= 4);
+    if (cut) {
+        // As a kill in the middle of the last sweep leaves it.
+        const QByteArray text = OvTest::readFile(file.fileName());
+        OvTest::writeFile(file.fileName(), text.left(text.lastIndexOf("</Sweep>")));
+        live.removeLast();
+    }
 
     QObject owner;
-    OvReplayProcessor replay(streamed ? new OvZdrDocument(&file) : OvZdrDocument::fromXml(&file), &owner);
+    OvZdrDocument *recording = streamed ? new OvZdrDocument(&file) : OvZdrDocument::fromXml(&file);
+    QVERIFY2(recording, qPrintable(OvZdrDocument::lastError()));
+    OvReplayProcessor replay(recording, &owner);
     QCOMPARE(replay.displayUnit(), run.displayUnit());
     // As plots do. A value that was still to be fetched would count as a change of settings.
     connect(&replay, &OvSweepProcessor::sweepStarted, this, [&] { replay.cache()->value(OvVar::CenterFrequency); });

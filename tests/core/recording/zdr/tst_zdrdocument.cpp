@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 using OvTest::recordedSweep;
 using Document = std::unique_ptr<OvZdrDocument>;
 
@@ -96,7 +98,8 @@ private Q_SLOTS:
     void refusesWhatIsNoRecording();
     void toleratesABareSweep();
     void largeByteArrayOutlivesTheCall();
-    void streamDeliversWhatPrecedesACut();
+    void opensACutRecording_data();
+    void opensACutRecording();
     void streamRewindsOnlyForEvictedSweeps();
     void streamDeliversASweepTooLargeToCache();
 };
@@ -239,6 +242,9 @@ void ZdrDocumentTest::refusesWhatIsNoRecording_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no XML") << QByteArray("hello") << "can't set xml content: ";
     QTest::newRow("other XML") << QByteArray("<Sweep/>") << "no ZynDataRecording element";
+    QTest::newRow("other XML, cut") << QByteArray("<Sweep><Values>-5") << "can't set xml content: ";
+    QTest::newRow("damaged, not cut") << QByteArray("<ZynDataRecording><Sweep></Swep>") << "can't set xml content: ";
+    QTest::newRow("cut in the declaration") << QByteArray("<?xml vers") << "can't set xml content: ";
     QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "no ZynDataRecording element";
     QTest::newRow("large, other XML") << beyondTreeLimit("<a><ZynDataRecording/></a>") << "no ZynDataRecording element";
 }
@@ -278,16 +284,53 @@ void ZdrDocumentTest::largeByteArrayOutlivesTheCall()
     QCOMPARE(document->sweepAt(0).size(), 4);
 }
 
-void ZdrDocumentTest::streamDeliversWhatPrecedesACut()
+void ZdrDocumentTest::opensACutRecording_data()
 {
-    const QByteArray text = OvTest::zdrRecording({recordedSweep(0), recordedSweep(1), recordedSweep(2)});
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("wholeSweeps");
+    // Characters beyond ASCII, one of them beyond 16 bits, come before every cut.
+    OvSweep first = recordedSweep(0);
+    first.setUserData(QString::fromUtf8("K\xc3\xbc"
+                                        "che \xf0\x9d\x84\x9e"));
+    const QByteArray text = OvTest::zdrRecording({first, recordedSweep(1), recordedSweep(2)});
+    const int lastEnd = text.lastIndexOf("</Sweep>");
     // In the middle of the last number: the count still fits, but "-5" must not pass for "-52".
-    Input input(text.left(text.lastIndexOf("-52") + 2));
-    const Document document = input.read();
-    QCOMPARE(document->sweepCount(), 3);
-    QVERIFY(document->sweepAt(2).isEmpty());
-    QCOMPARE(document->sweepAt(1).size(), 4);
-    QVERIFY(!document->recordingStopDate().isValid());
+    QTest::newRow("in a number") << text.left(text.lastIndexOf("-52") + 2) << 2;
+    QTest::newRow("in an end tag") << text.left(lastEnd + 5) << 2;
+    QTest::newRow("after a sweep") << text.left(lastEnd + 8) << 3;
+    QTest::newRow("in the closing block") << text.left(text.lastIndexOf("<RecordingStopped>") + 4) << 3;
+    QTest::newRow("in the first sweep") << text.left(text.indexOf("<Sweep>") + 20) << 0;
+}
+
+void ZdrDocumentTest::opensACutRecording()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, wholeSweeps);
+    const auto inMemory = [&](bool tolerant) {
+        QBuffer buffer(&content);
+        return Document(OvZdrDocument::fromXml(&buffer, tolerant));
+    };
+    const std::pair<const char *, std::function<Document()>> readers[] = {
+        {"tree", [&] { return inMemory(false); }},
+        {"tolerant tree", [&] { return inMemory(true); }},
+        {"bytes", [&] { return Document(OvZdrDocument::fromXml(&content)); }},
+        {"stream", [&] { return Input(beyondTreeLimit(content), Reader::Tree).read(); }},
+        {"sequential", [&] { return Input(content, Reader::Sequential).read(); }},
+    };
+    for (const auto &[name, read] : readers) {
+        const Document document = read();
+        QVERIFY2(document, name);
+        QVERIFY2(OvZdrDocument::lastError().startsWith("unfinished recording: it stops at line "),
+                 qPrintable(OvZdrDocument::lastError()));
+        QVERIFY2(document->sweepCount() == wholeSweeps, name);
+        for (int i = 0; i < wholeSweeps; ++i)
+            QCOMPARE(document->sweepAt(i).constLast().value, -50.0 - i);
+        if (wholeSweeps > 0)
+            QCOMPARE(document->sweepAt(0).userData(), QString::fromUtf8("K\xc3\xbc"
+                                                                        "che \xf0\x9d\x84\x9e"));
+        QCOMPARE(document->settings().value("Class"), "OvZUK4VorantixDevice");
+        QVERIFY(!document->recordingStopDate().isValid());
+    }
 }
 
 void ZdrDocumentTest::streamRewindsOnlyForEvictedSweeps()
