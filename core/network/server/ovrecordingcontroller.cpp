@@ -116,7 +116,7 @@ void OvRecordingControllerPrivate::beginSeries()
 /// \a timer ends the part.
 void OvRecordingControllerPrivate::beginPart(const QString &fileName, QTimer &timer)
 {
-    stopRecorder(recorder);
+    recorder.stop();
     QObject::disconnect(pendingRestart);
     if (device && !device->isSweeping())
         device->setSweeping(true);
@@ -129,7 +129,10 @@ void OvRecordingControllerPrivate::beginPart(const QString &fileName, QTimer &ti
     QDir().mkpath(folder);
     partPath = folder + QDir::separator() + fileName;
     partHasFailed = false;
+    // A part whose end the disk refused stays as far as its last whole sweep, and its failure has been reported.
     recorder.setBackend(new OvZdrRecorderBackend(partPath));
+    if (!recorder.isStopped())
+        recorder.stop(); // the new back end has nothing open yet
     recorder.setProcessor(processor);
     timer.start(PartLength);
     recorder.start();
@@ -153,7 +156,7 @@ void OvRecordingControllerPrivate::restartPart()
     QObject::disconnect(pendingRestart);
     if (!recorder.isStarted())
         return;
-    stopRecorder(recorder);
+    recorder.stop();
     recorder.start();
 }
 
@@ -226,7 +229,7 @@ void OvRecordingController::stopRecording()
     d->delay = 0;
     d->partCounter = 0;
     d->loopCounter = 0;
-    stopRecorder(d->recorder);
+    d->recorder.stop();
 }
 
 bool OvRecordingController::isStarted() const
@@ -355,7 +358,7 @@ void OvRecordingController::durationTimerTimeout()
 {
     if (d->batch.tasks.isEmpty())
         return;
-    stopRecorder(d->recorder);
+    d->recorder.stop();
     d->batchPartTimer.stop();
 
     const tasks finished = d->batch.tasks.takeFirst();

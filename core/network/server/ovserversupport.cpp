@@ -1,7 +1,6 @@
 #include "core/network/server/ovserversupport_p.h"
 
 #include "core/device/base/ovvorantixdevice.h"
-#include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
 
@@ -55,13 +54,6 @@ void adoptProfile(OvSweepProcessor &processor, OvProfile *profile)
     processor.setProfile(profile, true);
     if (previous && previous->parent() == &processor)
         delete previous;
-}
-
-void stopRecorder(OvSweepRecorder &recorder)
-{
-    // A stop that fails closes the file but leaves the recorder started, and then it would open no other.
-    recorder.stop();
-    recorder.stop();
 }
 
 } // namespace OvServer

@@ -6,7 +6,6 @@
 
 class OvProfile;
 class OvSweepProcessor;
-class OvSweepRecorder;
 class OvVorantixDevice;
 class QSettings;
 
@@ -43,7 +42,5 @@ VorantixDeviceType commandTableLine(const OvVorantixDevice &device);
 /// Sets and applies \a profile, which may be null. It lives until the next one replaces it, or
 /// as long as the processor.
 void adoptProfile(OvSweepProcessor &processor, OvProfile *profile);
-/// Stops \a recorder even if its file cannot be completed.
-void stopRecorder(OvSweepRecorder &recorder);
 
 } // namespace OvServer

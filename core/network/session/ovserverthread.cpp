@@ -128,7 +128,7 @@ void OvServerThread::setProcessor(OvSweepProcessor *processor)
 {
     if (processor == d->processor)
         return;
-    OvServer::stopRecorder(d->recorder);
+    d->recorder.stop();
     d->recorder.setProcessor(nullptr);
     if (d->processor)
         d->processor->disconnect(this);

@@ -59,7 +59,7 @@ void OvServerThread::fileReadFinished(quint16 fileId, QByteArray data, int state
 void OvServerThread::boundaryChanged()
 {
     if (d->recorder.isStarted()) {
-        OvServer::stopRecorder(d->recorder);
+        d->recorder.stop();
         d->inform(QStringLiteral("SweepProcessor Boundary Changed: current Recording will be STOPPED!"));
     }
     d->server->triggerDeviceSetup();
@@ -68,7 +68,7 @@ void OvServerThread::boundaryChanged()
 bool OvServerThread::startRecording(bool enable)
 {
     if (!enable) {
-        OvServer::stopRecorder(d->recorder);
+        d->recorder.stop();
     } else if (!d->recorder.isStarted()) {
         const QString now =
             QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy.MM.ddThh:mm:ss.zzz"));

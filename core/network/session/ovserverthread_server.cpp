@@ -110,6 +110,9 @@ Reply OvServerThreadPrivate::localRecording(const Request &request, OvRecordingC
     switch (request.value.toInt()) {
     case Stop:
         server->stopLocalRecording();
+        // A recording whose end the disk refused goes on until a later stop completes it.
+        if (server->recorderIsStarted())
+            return started + q->recorderRunningMode();
         return QStringLiteral("Local recorder is stopped");
     case Start:
         if (server->recorderIsStarted())

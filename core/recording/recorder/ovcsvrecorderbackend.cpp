@@ -133,8 +133,6 @@ bool OvCsvRecorderBackend::start()
 
 bool OvCsvRecorderBackend::stop()
 {
-    // A last chance for a row that was refused; write() has reported that already.
-    m_file->commit();
     m_file->close();
     return true;
 }
@@ -145,10 +143,8 @@ bool OvCsvRecorderBackend::write(const OvSweep &sweep)
         return failWithFileError();
     if (sweep.isEmpty())
         return true;
-    // While the rest of an earlier row is refused, later ones are dropped rather than piled up.
-    if (!m_file->commit())
-        return failWithFileError();
 
+    const std::optional<Block> previousBlock = m_block;
     const OvGeoData geo = sweep.geoData();
     if (!m_block || m_block->groupId != sweep.groupId()) {
         m_block = Block{sweep.groupId(), includeGpsData() && !geo.isEmpty()};
@@ -161,7 +157,13 @@ bool OvCsvRecorderBackend::write(const OvSweep &sweep)
     const QByteArray commonFields =
         (m_block->hasGeoColumns ? geoFields(geo) : QByteArray()) + emu_symbol(unit).toLocal8Bit() + Separator;
     m_file->write(isZeroSpan(sweep) ? zeroSpanRows(sweep, commonFields, unit) : spectrumRow(sweep, commonFields, unit));
-    return m_file->commit() || failWithFileError();
+    if (m_file->commit())
+        return true;
+
+    // The file ends on its last whole row. The sweep is lost, and a header that did not reach the file is due again.
+    m_file->discard();
+    m_block = previousBlock;
+    return failWithFileError();
 }
 
 bool OvCsvRecorderBackend::failWithFileError()

@@ -9,6 +9,7 @@ class OvRecordingFile;
 
 /// Records processed sweeps as semicolon-separated text, in the recorder's measure unit.
 ///
+/// Each sweep reaches the file whole before write() returns, or, when write() fails, not at all.
 /// docs/recordings.md describes the columns.
 class OVCORE_EXPORT OvCsvRecorderBackend : public OvSweepRecorderBackend
 {

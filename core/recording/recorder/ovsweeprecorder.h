@@ -57,6 +57,8 @@ public:
 
 public Q_SLOTS:
     void start();
+    /// Completes the file. When the back end cannot, error() is emitted and the recorder stays as it was, so that a
+    /// later stop() can try again.
     void stop();
     /// Pauses a started recorder, or resumes a paused one.
     void pause(bool enable);
@@ -70,6 +72,7 @@ Q_SIGNALS:
     /// Something failed; errorCode() and errorString() say what.
     void error();
     void started();
+    /// The file is complete and closed.
     void stopped();
     void paused(bool enable);
 

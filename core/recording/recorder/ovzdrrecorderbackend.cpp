@@ -4,6 +4,8 @@
 #include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 
+#include <utility>
+
 OvZdrRecorderBackend::OvZdrRecorderBackend(const QString &fileName)
     : m_file(std::make_unique<OvRecordingFile>(fileName))
 {
@@ -53,32 +55,42 @@ bool OvZdrRecorderBackend::write(const OvSweep &sweep)
     if (sweep.isEmpty())
         return true;
     if (!m_document) {
-        // A recorder is in this state after a failed stop(), and must not believe that it records.
+        // A started recorder whose back end was replaced must not believe that it records.
         if (!sweepRecorder() || !sweepRecorder()->isStarted())
             return true;
         setLastErrorString(tr("The file is not open"));
         return false;
     }
-    // While the rest of an earlier sweep is refused, later ones are dropped rather than piled up.
-    if (!commit())
+    if (m_closing) {
+        setLastErrorString(tr("The recording is being closed"));
         return false;
+    }
 
     OvSweep stored = sweep;
     if (!includeGpsData())
         stored.setGeoData(OvGeoData());
     m_document->writeSweep(stored);
-    return commit();
+    if (commit())
+        return true;
+    // A sweep that is reported lost must not turn up later.
+    m_file->discard();
+    m_document->forgetUnwrittenSweep();
+    return false;
 }
 
 bool OvZdrRecorderBackend::stop()
 {
     if (!m_document)
         return true;
-    m_document->closeWriter();
+    if (!std::exchange(m_closing, true))
+        m_document->closeWriter();
+    // What the disk refuses waits for the next stop(), and the file ends on its last whole sweep meanwhile.
+    if (!commit())
+        return false;
+    m_closing = false;
     m_document.reset();
-    const bool complete = commit();
     m_file->close();
-    return complete;
+    return true;
 }
 
 bool OvZdrRecorderBackend::commit()

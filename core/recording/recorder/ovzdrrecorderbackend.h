@@ -12,7 +12,9 @@ class OvZdrDocument;
 
 /// Records raw sweeps and the settings they were taken with as a zdr file, which can be replayed.
 ///
-/// Each sweep is handed to the operating system before write() returns, so a process that is killed loses none.
+/// Each sweep is handed to the operating system before write() returns, so a process that is killed loses none. A sweep
+/// that write() reports lost leaves no trace in the file, and a stop() that fails keeps the end of the file for the
+/// next stop(); the recording takes no more sweeps meanwhile.
 class OVCORE_EXPORT OvZdrRecorderBackend : public OvSweepRecorderBackend
 {
     Q_DECLARE_TR_FUNCTIONS(OvZdrRecorderBackend)
@@ -26,6 +28,7 @@ public:
     /// Truncates the file and writes the settings. Fails, leaving the file alone, unless the recorder has a processor
     /// with a device.
     bool start() override;
+    /// Succeeds once the file is complete and closed.
     bool stop() override;
     bool write(const OvSweep &sweep) override;
 
@@ -38,4 +41,6 @@ private:
     QMap<QString, QString> m_metadata;
     std::unique_ptr<OvRecordingFile> m_file;
     std::unique_ptr<OvZdrDocument> m_document;
+    /// Whether the end of the document waits for the disk.
+    bool m_closing = false;
 };

@@ -130,6 +130,11 @@ public:
     void closeWriter();
 
 private:
+    friend class OvZdrRecorderBackend;
+
+    /// The device refused the last sweep given to writeSweep(sweep), so the next one carries its lists again.
+    void forgetUnwrittenSweep();
+
     static QMap<QString, QList<OvCalibrationData>> calibrationDatabases;
     static QString errorMsg;
 

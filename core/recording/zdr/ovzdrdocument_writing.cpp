@@ -70,6 +70,11 @@ void OvZdrDocument::writeSweep(const OvSweep &sweep)
     d->sweeps.append(sweep);
 }
 
+void OvZdrDocument::forgetUnwrittenSweep()
+{
+    d->readerHasLastLists = false;
+}
+
 void OvZdrDocument::writeSweep(const OvSweep &sweep, bool writeFrequencies, bool writeAntennaGain)
 {
     if (!d->isWriting())

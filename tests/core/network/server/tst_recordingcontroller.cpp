@@ -4,8 +4,8 @@
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +55,23 @@ int sweepsIn(const QString &path)
     const std::unique_ptr<OvZdrDocument> document(OvZdrDocument::fromXml(&content));
     return document ? document->sweepCount() : -1;
 }
+
+/// While it lives, no file of this process can grow beyond \a bytes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_usual);
+        const rlimit limit{rlim_t(bytes), m_usual.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_usual); }
+
+private:
+    rlimit m_usual{};
+};
 
 } // namespace
 
@@ -172,12 +189,7 @@ private Q_SLOTS:
         QSignalSpy failures(&bench.controller, &OvRecordingController::partFailed);
         bench.controller.startRecording(OvRecordingController::REC_SINGLE);
         {
-            rlimit usual{};
-            getrlimit(RLIMIT_FSIZE, &usual);
-            const rlimit diskFull{0, usual.rlim_max};
-            std::signal(SIGXFSZ, SIG_IGN);
-            setrlimit(RLIMIT_FSIZE, &diskFull);
-            const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &usual); });
+            const FileSizeLimit full(0);
             for (int i = 0; i < 4; ++i)
                 bench.pass({-80, -70, -60});
             bench.controller.partTimerTimeout();
@@ -190,6 +202,47 @@ private Q_SLOTS:
         QCOMPARE(failures.at(0).at(0), bench.recordings().value(0));
         QCOMPARE(failures.at(1).at(0), bench.recordings().value(1));
         QCOMPARE(sweepsIn(bench.recordings().value(2)), 1);
+    }
+
+    void stopsOnlyOnceAPartIsComplete()
+    {
+        Bench bench;
+        QSignalSpy failures(&bench.controller, &OvRecordingController::partFailed);
+        bench.controller.startRecording(OvRecordingController::REC_SINGLE);
+        for (int i = 0; i < 3; ++i)
+            bench.pass({-80, -70, -60});
+        const QString part = bench.recordings().value(0);
+        {
+            const FileSizeLimit full(QFileInfo(part).size());
+            bench.controller.stopRecording();
+        }
+        QVERIFY(bench.controller.isStarted());
+        QCOMPARE(failures.size(), 1);
+
+        bench.controller.stopRecording();
+        QVERIFY(!bench.controller.isStarted());
+        QCOMPARE(sweepsIn(part), 2);
+        QCOMPARE(OvZdrDocument::lastError(), QString());
+    }
+
+    void beginsTheNextPartWhenOneCannotBeCompleted()
+    {
+        Bench bench;
+        bench.controller.startRecording(OvRecordingController::REC_SINGLE);
+        for (int i = 0; i < 3; ++i)
+            bench.pass({-80, -70, -60});
+        const QString first = bench.recordings().value(0);
+        {
+            const FileSizeLimit full(QFileInfo(first).size());
+            bench.controller.partTimerTimeout();
+        }
+        bench.pass({-80, -70, -60});
+        bench.controller.stopRecording();
+
+        QCOMPARE(sweepsIn(first), 2);
+        QVERIFY(OvZdrDocument::lastError().startsWith("unfinished recording"));
+        QCOMPARE(bench.recordings().size(), 2);
+        QCOMPARE(sweepsIn(bench.recordings().value(1)), 1);
     }
 
     void tellsClientsTheTruth()
@@ -205,6 +258,10 @@ private Q_SLOTS:
         QFile::remove(site.path("recordings"));
         QCOMPARE(ask("RECORD 1"), "RECORD:Local recorder is started");
         QCOMPARE(ask("BREC 1"), "BREC:Local recorder is already started (manual) ");
+        {
+            const FileSizeLimit full(QFileInfo(site.recordings().value(0)).size());
+            QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is started (none) ");
+        }
         QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is stopped");
 
         const QByteArray later = QTime::currentTime().addSecs(7200).toString(QStringLiteral("hh:mm")).toLatin1();

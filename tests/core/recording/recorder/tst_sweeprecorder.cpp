@@ -3,13 +3,16 @@
 #include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/recording/recorder/ovzdrrecorderbackend.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <csignal>
-#include <sys/resource.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,23 +56,6 @@ struct Rig
     QSignalSpy errors{&recorder, &OvSweepRecorder::error};
 };
 
-/// While it lives, no file of this process can grow beyond a size.
-class FullDisk
-{
-public:
-    explicit FullDisk(qint64 bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        const rlimit limit{rlim_t(bytes), m_previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_previous); }
-
-private:
-    rlimit m_previous{};
-};
-
 void addFormatRows()
 {
     QTest::addColumn<QString>("format");
@@ -90,8 +76,8 @@ private Q_SLOTS:
     void followsItsProcessor();
     void reportsUnwritableFiles_data() { addFormatRows(); }
     void reportsUnwritableFiles();
-    void goesOnWhenTheDiskHasRoomAgain_data() { addFormatRows(); }
-    void goesOnWhenTheDiskHasRoomAgain();
+    void keepsNoTraceOfALostSweep_data() { addFormatRows(); }
+    void keepsNoTraceOfALostSweep();
 
     void csvBlocksFollowTheGroups();
     void csvGeoColumnsFollowTheHeader();
@@ -99,8 +85,8 @@ private Q_SLOTS:
 
     void zdrNeedsADevice();
     void zdrRestartsAfresh();
-    void zdrReportsAnIncompleteFile();
-    void zdrSurvivesAKill();
+    void zdrStopsOnlyWhenTheFileIsComplete();
+    void zdrOpensAfterAKill();
 };
 
 void SweepRecorderTest::needsABackend()
@@ -178,31 +164,56 @@ void SweepRecorderTest::reportsUnwritableFiles()
     }
 }
 
-void SweepRecorderTest::goesOnWhenTheDiskHasRoomAgain()
+void SweepRecorderTest::keepsNoTraceOfALostSweep()
 {
     QFETCH(QString, format);
-    Rig rig(format);
+    const QTemporaryDir folder;
+    OvTest::SmallDisk disk(folder.path());
+    if (!disk.unavailable().isEmpty())
+        QSKIP(qPrintable(disk.unavailable()));
+    Rig rig(format, folder.filePath("run." + format));
+    const int points = 1001;
+    // The last two form a group of their own, whose header goes with the first of them.
+    OvSweep later[] = {recordedSweep(2, points, 200), recordedSweep(3, points, 200)};
+    for (OvSweep &sweep : later)
+        sweep.setGroupId(1);
     rig.recorder.start();
-    rig.deliver(recordedSweep(0));
-    {
-        const FullDisk full(rig.text().size() + 30);
-        rig.deliver(recordedSweep(1));
-        rig.deliver(recordedSweep(2, 4, 200));
-    }
+    rig.deliver(recordedSweep(0, points));
+    disk.fill();
+    rig.deliver(recordedSweep(1, points));
+    rig.deliver(later[0]);
     QCOMPARE(rig.errors.count(), 2);
-    rig.deliver(recordedSweep(3, 4, 200));
+    QCOMPARE(rig.recorder.errorString(), "No space left on device");
+    const QByteArray whileFull = rig.text();
+
+    disk.makeRoom();
+    rig.deliver(later[1]);
     rig.recorder.stop();
     QCOMPARE(rig.errors.count(), 2);
+    QVERIFY(rig.recorder.isStopped());
 
-    // The torn sweep is completed; the one that met the full disk is lost, and nothing else.
+    const QByteArray text = rig.text();
+    QVERIFY(text.startsWith(whileFull));
     if (format == "csv") {
-        QVERIFY(rig.text().endsWith("\n2015-03-01T10:15:01.400;dBm;-51.000;-51.000;-51.000;-51.000;\n"
-                                    "2015-03-01T10:15:03.400;dBm;-53.000;-53.000;-53.000;-53.000;\n"));
+        // A torn row would end in the middle of a level, or lack some of them.
+        const QByteArrayList lines = text.split('\n');
+        QCOMPARE(lines.size(), 7);
+        QVERIFY(lines.at(2).startsWith("2015-03-01T10:15:00.400;"));
+        QVERIFY(lines.at(4).startsWith("Timestamp;Measure Unit;200000000;"));
+        QVERIFY(lines.at(5).startsWith("2015-03-01T10:15:03.400;"));
+        for (int row : {2, 5}) {
+            QCOMPARE(lines.at(row).count(';'), lines.at(row - 1).count(';'));
+            QVERIFY(lines.at(row).endsWith(QByteArray::number(row == 2 ? -50 : -53) + ".000;"));
+        }
     } else {
+        QVERIFY(whileFull.endsWith("</Sweep>"));
         const Document document = rig.read();
-        QVERIFY(document);
-        QCOMPARE(document->sweepCount(), 3);
-        QCOMPARE(document->sweepAt(2).constFirst().frequency, OvFrequency(200, OvFrequency::MHz));
+        QCOMPARE(document->sweepCount(), 2);
+        const OvSweep last = document->sweepAt(1);
+        QCOMPARE(last.size(), points);
+        QCOMPARE(last.constFirst().frequency, OvFrequency(200, OvFrequency::MHz));
+        QCOMPARE(last.constLast().value, -53.0);
+        QCOMPARE(OvZdrDocument::lastError(), QString());
     }
 }
 
@@ -303,41 +314,116 @@ void SweepRecorderTest::zdrRestartsAfresh()
     QVERIFY(document->recordingStopDate().isValid());
 }
 
-void SweepRecorderTest::zdrReportsAnIncompleteFile()
+void SweepRecorderTest::zdrStopsOnlyWhenTheFileIsComplete()
 {
-    Rig rig("zdr");
+    const QTemporaryDir folder;
+    OvTest::SmallDisk disk(folder.path());
+    if (!disk.unavailable().isEmpty())
+        QSKIP(qPrintable(disk.unavailable()));
+    Rig rig("zdr", folder.filePath("run.zdr"));
+    QSignalSpy stops(&rig.recorder, &OvSweepRecorder::stopped);
     rig.recorder.start();
-    {
-        const FullDisk full(rig.text().size());
-        rig.recorder.stop();
-    }
-    QCOMPARE(rig.errors.count(), 1);
     rig.deliver(recordedSweep(0));
-    QCOMPARE(rig.errors.count(), 2);
+    // A file grows into the rest of its last page even on a full disk, so the sweeps end on a page.
+    const auto fileSize = [&] { return QFileInfo(rig.path).size(); };
+    OvSweep padded = recordedSweep(1);
+    padded.setUserData("x");
+    const qint64 before = fileSize();
+    rig.deliver(padded);
+    const qint64 overhead = fileSize() - before - 1;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    padded.setUserData(QString(int(page - fileSize() % page - overhead + page), 'x'));
+    rig.deliver(padded);
+    QCOMPARE(fileSize() % page, 0);
+    disk.fill();
+
     rig.recorder.stop();
-    QVERIFY(rig.recorder.isStopped());
+    rig.deliver(recordedSweep(1)); // a stopping recording takes no more
+    rig.recorder.stop();
+    QCOMPARE(rig.errors.count(), 3);
+    QVERIFY(rig.recorder.isStarted());
+    QCOMPARE(stops.count(), 0);
+    QVERIFY(rig.text().endsWith("</Sweep>"));
+
+    disk.makeRoom();
+    rig.recorder.stop();
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(rig.errors.count(), 3);
+    QVERIFY(rig.text().endsWith("</ZynDataRecording>\n"));
+    const Document document = rig.read();
+    QCOMPARE(document->sweepCount(), 3);
+    QVERIFY(document->recordingStopDate().isValid());
+    QCOMPARE(OvZdrDocument::lastError(), QString());
 }
 
-void SweepRecorderTest::zdrSurvivesAKill()
+void SweepRecorderTest::zdrOpensAfterAKill()
 {
-    Rig rig("zdr");
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        rig.recorder.start();
-        for (int i = 0; i < 3; ++i)
-            rig.deliver(recordedSweep(i));
-        std::raise(SIGKILL);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    QVERIFY(WIFSIGNALED(status));
+    // The figures of a longer run: OV_TEST_KILLS=10 OV_TEST_KILL_SWEEPS=2000 tst_sweeprecorder zdrOpensAfterAKill
+    const int kills = qEnvironmentVariableIsSet("OV_TEST_KILLS") ? qEnvironmentVariableIntValue("OV_TEST_KILLS") : 3;
+    const int sweeps =
+        qEnvironmentVariableIsSet("OV_TEST_KILL_SWEEPS") ? qEnvironmentVariableIntValue("OV_TEST_KILL_SWEEPS") : 150;
+    const int points = 1001;
 
-    QFile file(rig.path);
-    OvZdrDocument document(&file);
-    QCOMPARE(document.sweepCount(), 3);
-    QCOMPARE(document.sweepAt(2).size(), 4);
-    QCOMPARE(document.sweepAt(2).constLast().value, -52.0);
+    for (int kill = 0; kill < kills; ++kill) {
+        Rig rig("zdr");
+        int reports[2];
+        QVERIFY(pipe(reports) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Tells the parent of every sweep that write() has finished.
+            ::close(reports[0]);
+            rig.recorder.start();
+            for (int i = 0; i < sweeps; ++i) {
+                rig.deliver(recordedSweep(i, points));
+                if (::write(reports[1], "s", 1) != 1)
+                    break;
+            }
+            std::raise(SIGKILL);
+        }
+        ::close(reports[1]);
+
+        // Kills the child at a random moment of its run, and counts the sweeps it had written by then.
+        const int killAfter = QRandomGenerator::global()->bounded(1, sweeps);
+        int written = 0;
+        bool killed = false;
+        for (;;) {
+            if (!killed && written >= killAfter)
+                killed = ::kill(child, SIGKILL) == 0;
+            pollfd readable{reports[0], POLLIN, 0};
+            if (::poll(&readable, 1, 60'000) != 1) {
+                ::kill(child, SIGKILL);
+                break;
+            }
+            char report[256];
+            const ssize_t count = ::read(reports[0], report, killed ? sizeof report : 1);
+            if (count <= 0)
+                break;
+            written += int(count);
+        }
+        ::close(reports[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+
+        for (bool tolerant : {false, true}) {
+            QFile file(rig.path);
+            const Document document(OvZdrDocument::fromXml(&file, tolerant));
+            QVERIFY2(document, qPrintable(OvZdrDocument::lastError()));
+            QVERIFY(OvZdrDocument::lastError().startsWith("unfinished recording"));
+            const int count = document->sweepCount();
+            qInfo("kill %d, %s: %d of %d sweeps written, %d read from %lld bytes that end %s", kill,
+                  tolerant ? "tolerant" : "plain", written, sweeps, count, file.size(),
+                  rig.text().endsWith("</Sweep>") ? "on a whole sweep" : "inside one");
+            // The kill may come after a sweep reached the file and before the child could tell.
+            QVERIFY(count == written || count == written + 1);
+            if (count > 0) {
+                const OvSweep last = document->sweepAt(count - 1);
+                QCOMPARE(last.size(), points);
+                QCOMPARE(last.constLast().value, -50.0 - (count - 1));
+            }
+        }
+    }
 }
 
 OV_TEST_MAIN(SweepRecorderTest)
