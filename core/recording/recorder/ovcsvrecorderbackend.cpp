@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 constexpr char Separator = ';';
@@ -128,12 +130,18 @@ bool OvCsvRecorderBackend::start()
     if (!m_file->create())
         return failWithFileError();
     m_block.reset();
+    m_lostSweeps = 0;
     return true;
 }
 
 bool OvCsvRecorderBackend::stop()
 {
     m_file->close();
+    // The file is whole, but a recording that lacks sweeps must not end as if nothing happened.
+    if (const int lost = std::exchange(m_lostSweeps, 0); lost > 0) {
+        setLastErrorString(tr("%1 sweeps could not be written").arg(lost));
+        return false;
+    }
     return true;
 }
 
@@ -163,6 +171,7 @@ bool OvCsvRecorderBackend::write(const OvSweep &sweep)
     // The file ends on its last whole row. The sweep is lost, and a header that did not reach the file is due again.
     m_file->discard();
     m_block = previousBlock;
+    ++m_lostSweeps;
     return failWithFileError();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/recording/recorder/ovsweeprecorderbackend.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <optional>
 
@@ -13,6 +15,8 @@ class OvRecordingFile;
 /// docs/recordings.md describes the columns.
 class OVCORE_EXPORT OvCsvRecorderBackend : public OvSweepRecorderBackend
 {
+    Q_DECLARE_TR_FUNCTIONS(OvCsvRecorderBackend)
+
 public:
     explicit OvCsvRecorderBackend(const QString &fileName);
     ~OvCsvRecorderBackend() override;
@@ -20,6 +24,8 @@ public:
     int recordingMode() const override;
     /// Truncates the file.
     bool start() override;
+    /// Closes the file. Fails once, with the number of sweeps lost, when a write() since start()
+    /// failed; the next call succeeds.
     bool stop() override;
     bool write(const OvSweep &sweep) override;
 
@@ -35,4 +41,6 @@ private:
 
     std::unique_ptr<OvRecordingFile> m_file;
     std::optional<Block> m_block;
+    /// Sweeps that write() could not put into the file since start().
+    int m_lostSweeps = 0;
 };

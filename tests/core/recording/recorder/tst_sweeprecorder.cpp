@@ -189,7 +189,14 @@ void SweepRecorderTest::keepsNoTraceOfALostSweep()
     disk.makeRoom();
     rig.deliver(later[1]);
     rig.recorder.stop();
-    QCOMPARE(rig.errors.count(), 2);
+    if (format == "csv") {
+        // The rows are whole, but the stop says that some are missing, once.
+        QCOMPARE(rig.errors.count(), 3);
+        QCOMPARE(rig.recorder.errorString(), "2 sweeps could not be written");
+        QVERIFY(!rig.recorder.isStopped());
+        rig.recorder.stop();
+    }
+    QCOMPARE(rig.errors.count(), format == "csv" ? 3 : 2);
     QVERIFY(rig.recorder.isStopped());
 
     const QByteArray text = rig.text();
