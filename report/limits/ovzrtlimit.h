@@ -48,7 +48,8 @@ public:
     void setProcessor(OvSweepProcessor *processor);
 
     /// Appends caption, image and table to \a div. The image goes into \a images as "limit_N.png",
-    /// where N is \a firstImageNumber plus the number of images there already.
+    /// where N is \a firstImageNumber plus the number of images there already. A named limit that the
+    /// data manager does not know is drawn as no limit, and emits error().
     void updateContent(QDomElement &div, QMap<QString, QImage> &images, int firstImageNumber = 0);
 
     /// Fills the element \a limit from \a scene, unless that has no limit.

@@ -81,6 +81,9 @@ void OvZrtLimit::updateContent(QDomElement &div, QMap<QString, QImage> &images, 
     QDomElement caption = appendElement(div, QStringLiteral("h2"));
     caption.setAttribute(QStringLiteral("class"), QStringLiteral("limit-caption"));
     caption.appendChild(div.ownerDocument().createTextNode(m_settings.limitName));
+    // The page still shows the check, but without a limit it has no verdict, and an unattended run must say so.
+    if (!m_settings.limitName.isEmpty() && !m_scene->limit())
+        Q_EMIT error(tr("could not find limit: %1").arg(m_settings.limitName));
 
     const QImage image = renderBars();
     if (image.isNull()) {

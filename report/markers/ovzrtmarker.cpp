@@ -177,6 +177,8 @@ void OvZrtMarker::generateContent(QDomElement &row, const emu_entry *pageUnit, c
         return;
     if (const OvLimit *limit = OvDataManager::instance()->getLimitForName(m_definition.refLimit))
         appendLimitCells(row, *limit);
+    else
+        Q_EMIT error(tr("could not find marker limit: %1").arg(m_definition.refLimit));
 }
 
 QString OvZrtMarker::frequencyText() const

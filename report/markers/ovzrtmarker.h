@@ -38,7 +38,8 @@ public:
     /// Adds the plot marker to \a list, which owns it. It must live until generateContent().
     OvSpectrumMarker *createSpectrumMarker(OvSpectrumMarkerList *list);
     /// Appends the cells to \a row, unless there is no plot marker or it is not listed. The page's
-    /// unit and prefix, which may be null, serve where the marker has none.
+    /// unit and prefix, which may be null, serve where the marker has none. A reference limit that
+    /// the data manager does not know leaves the limit cells out and emits error().
     void generateContent(QDomElement &row, const emu_entry *pageUnit, const emsi_unit *pagePrefix);
 
     /// Fills \a element from \a marker. With a \a cache, a fixed marker at the start, stop or centre

@@ -44,6 +44,7 @@ void OvZrtMarkerPage::setTemplate(const QDomElement &element)
 
     for (const QDomElement &markerElement : Ov::descendants(element, QStringLiteral("marker"))) {
         auto *marker = new OvZrtMarker(this);
+        connect(marker, &OvZrtObject::error, this, &OvZrtObject::error);
         marker->setTemplate(markerElement);
         m_markers.append(marker);
         marker->setIndex(m_markers.size());

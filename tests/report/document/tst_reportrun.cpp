@@ -315,7 +315,9 @@ void ReportRunTest::missingLimitJudgesNothing()
                  {{"LIMIT", "Unknown"}}));
     const Report report = run(replay(m_zdr));
 
-    QVERIFY(m_errors.contains("could not find trace limit: Unknown"));
+    // The trace, the limit page and both markers of the template name it.
+    QCOMPARE(m_errors, QStringList({"could not find trace limit: Unknown", "could not find limit: Unknown",
+                                    "could not find marker limit: Unknown", "could not find marker limit: Unknown"}));
     QVERIFY(report.isSound());
     QVERIFY(!report.xhtml.contains("limit-safe"));
 }

@@ -110,11 +110,12 @@ void LimitPageTest::neverCallsTheUnknownSafe_data()
 {
     QTest::addColumn<QString>("limit");
     QTest::addColumn<bool>("recorded");
-    QTest::newRow("empty recording") << "power" << false;
-    QTest::newRow("missing limit") << "missing" << true;
-    QTest::newRow("no conversion") << "current" << true;
-    QTest::newRow("other frequencies") << "elsewhere" << true;
-    QTest::newRow("unknown unit") << "no unit" << true;
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("empty recording") << "power" << false << QStringList();
+    QTest::newRow("missing limit") << "missing" << true << QStringList("could not find limit: missing");
+    QTest::newRow("no conversion") << "current" << true << QStringList();
+    QTest::newRow("other frequencies") << "elsewhere" << true << QStringList();
+    QTest::newRow("unknown unit") << "no unit" << true << QStringList();
 }
 
 void LimitPageTest::neverCallsTheUnknownSafe()
@@ -128,6 +129,7 @@ void LimitPageTest::neverCallsTheUnknownSafe()
     QVERIFY2(!result.block.toString().contains("limit-safe"), qPrintable(result.rows().join('\n')));
     QCOMPARE(result.block.elementsByTagName("h2").at(0).toElement().text(), limit);
     QVERIFY(noticePixels(result.image()) > 0);
+    QTEST(result.errors, "errors");
 }
 
 void LimitPageTest::warnsOfPeaksBeforeARestart()

@@ -83,7 +83,10 @@ void MarkerPageTest::tabulates()
     const QList<OvSweep> sweeps = {sweepWith(0, {{120, -40}, {150, -30}}),
                                    sweepWith(1, {{120, -10}, {150, -30}, {180, -95}}),
                                    sweepWith(2, {{120, -20}, {150, -30}})};
-    QTEST(runMarkers(markers, sweeps).rows(), "rows");
+    const PageResult result = runMarkers(markers, sweeps);
+    QTEST(result.rows(), "rows");
+    QCOMPARE(result.errors,
+             markers.contains("'missing'") ? QStringList("could not find marker limit: missing") : QStringList());
 }
 
 void MarkerPageTest::judgesNothingWithoutSweeps()
