@@ -27,6 +27,14 @@ QString withoutDigest(QString text)
     return text.replace(digits, QStringLiteral("..."));
 }
 
+/// The user name that a login line gives, whether or not the rest of it is sound.
+QString loginName(const QString &line)
+{
+    return QString(line)
+        .remove(QString(OvTcpProtocols::AuthenticationKind) + QLatin1Char(':'))
+        .section(QLatin1Char('&'), 0, 0);
+}
+
 } // namespace
 
 OvServerThreadPrivate::OvServerThreadPrivate(OvServerThread *session, int socketDescriptor)
@@ -271,8 +279,14 @@ void OvServerThread::authenticateClient(QString line)
         d->log(QStringLiteral("Authentication for '%1' successful\n").arg(d->user->name));
         write(QStringLiteral("AUTHENTICATION:%1\n").arg(d->user->level));
     } else {
-        d->logError(QLatin1String(Q_FUNC_INFO) + QLatin1String("#DEBUG# Not authenticated: ")
-                    + OvTcpProtocols::authErrorString(authenticator.lastError()));
+        const QString reason = OvTcpProtocols::authErrorString(authenticator.lastError());
+        d->logError(QLatin1String(Q_FUNC_INFO) + QLatin1String("#DEBUG# Not authenticated: ") + reason);
+        // Outside the debug lines, which the server drops, so that the owner sees who tries.
+        const QString refusal =
+            QStringLiteral("Authentication for '%1' from %2 refused: %3\n")
+                .arg(loginName(line), d->socket ? d->socket->peerAddress().toString() : QString(), reason);
+        d->log(refusal);
+        d->logError(refusal);
         write(QStringLiteral("AUTHENTICATION:%1:%2\n").arg(state).arg(authenticator.lastError()));
         disconnectClient();
     }

@@ -70,14 +70,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("answer");
-        const auto row = [](const char *name, const QByteArray &line, const QByteArray &answer) {
-            QTest::newRow(name) << line << answer;
+        QTest::addColumn<QString>("logged");
+        const auto row = [](const char *name, const QByteArray &line, const QByteArray &answer, const char *logged) {
+            QTest::newRow(name) << line << answer << QString(logged);
         };
-        row("wrong password", "AUTHENTICATION:admin&AD4&00\n", "AUTHENTICATION:0:1\n");
-        row("carriage return", ServerSite::loginLine("admin").replace('\n', "\r\n"), "AUTHENTICATION:0:1\n");
-        row("logged in elsewhere", ServerSite::loginLine("reader"), "AUTHENTICATION:0:2\n");
-        row("unknown role", ServerSite::loginLine("nobody"), "AUTHENTICATION:-1:0\n");
-        row("cut", "AUTHENTICATION:adm\n", "AUTHENTICATION:0:0\n");
+        row("wrong password", "AUTHENTICATION:admin&AD4&00\n", "AUTHENTICATION:0:1\n",
+            "'admin' from 127.0.0.1 refused: Access denied: Unknown user or password invalid!");
+        row("carriage return", ServerSite::loginLine("admin").replace('\n', "\r\n"), "AUTHENTICATION:0:1\n",
+            "'admin' from 127.0.0.1 refused: Access denied: Unknown user or password invalid!");
+        row("logged in elsewhere", ServerSite::loginLine("reader"), "AUTHENTICATION:0:2\n",
+            "'reader' from 127.0.0.1 refused: Access denied: User is already logged in!");
+        row("unknown role", ServerSite::loginLine("nobody"), "AUTHENTICATION:-1:0\n",
+            "'nobody' from 127.0.0.1 refused: Access denied: Unknown reason!");
+        row("cut", "AUTHENTICATION:adm\n", "AUTHENTICATION:0:0\n",
+            "'adm' from 127.0.0.1 refused: Access denied: Unknown reason!");
     }
 
     void refusalEndsSession()
@@ -93,6 +99,15 @@ private Q_SLOTS:
         QVERIFY(site.server->isListening());
         QCOMPARE(site.connect()->logIn("admin"), "AUTHENTICATION:255");
         QCOMPARE(site.connect()->logIn("reader"), "AUTHENTICATION:0:2");
+
+        // Both logs keep the refusal, and neither the digest.
+        QFETCH(QString, logged);
+        site.server.reset();
+        for (const char *log : {"events.log", "errors.log"}) {
+            const QString text = QString::fromLatin1(readFile(site.path(log)));
+            QVERIFY2(text.contains(">> Authentication for " + logged), log);
+            QVERIFY(!text.contains(QLatin1String(ServerSite::digest("reader").left(16))));
+        }
     }
 
     void clearsOnlyItsOwnMark()
