@@ -1,3 +1,4 @@
 #include "core/ovcorelogging_p.h"
 
-Q_LOGGING_CATEGORY(lcOvCore, "ov.core")
+// Debug messages are for whoever turns them on; warnings reach every host.
+Q_LOGGING_CATEGORY(lcOvCore, "ov.core", QtInfoMsg)

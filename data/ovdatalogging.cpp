@@ -1,3 +1,4 @@
 #include "data/ovdatalogging_p.h"
 
-Q_LOGGING_CATEGORY(lcOvData, "ov.data")
+// Debug messages are for whoever turns them on; warnings reach every host.
+Q_LOGGING_CATEGORY(lcOvData, "ov.data", QtInfoMsg)

@@ -1,3 +1,4 @@
 #include "graphics/ovgraphicslogging_p.h"
 
-Q_LOGGING_CATEGORY(lcOvGraphics, "ov.graphics")
+// Debug messages are for whoever turns them on; warnings reach every host.
+Q_LOGGING_CATEGORY(lcOvGraphics, "ov.graphics", QtInfoMsg)

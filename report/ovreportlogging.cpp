@@ -1,3 +1,4 @@
 #include "report/ovreportlogging_p.h"
 
-Q_LOGGING_CATEGORY(lcOvReport, "ov.report")
+// Debug messages are for whoever turns them on; warnings reach every host.
+Q_LOGGING_CATEGORY(lcOvReport, "ov.report", QtInfoMsg)

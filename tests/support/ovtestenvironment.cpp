@@ -22,7 +22,9 @@ Environment::Environment()
     const QByteArray home = QFile::encodeName(m_home.path());
     qputenv("HOME", home);
     qputenv("XDG_RUNTIME_DIR", home);
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LANGUAGE", "http_proxy"})
+    // The logging rules of the shell would change which messages a test sees.
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LANGUAGE", "http_proxy",
+                             "QT_LOGGING_RULES", "QT_LOGGING_CONF"})
         qunsetenv(name);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "C.UTF-8");

@@ -103,7 +103,7 @@ void flattenToMean(OvSweep &trace)
 const OvSweep &OvSweepProcessor::trace(int id) const
 {
     if (id == AverageTrace && d->averageConsumers.isEmpty())
-        qCDebug(lcOvCore, "WARNING: average requested but not enabled");
+        qCWarning(lcOvCore, "WARNING: average requested but not enabled");
     return d->trace(id);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -52,6 +53,9 @@ class SweepTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Some tests expect debug messages.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("ov.core.debug=true")); }
+
     void copiesAreIndependent();
     void interpolates();
     void findsExtremes();

@@ -201,6 +201,10 @@ private Q_SLOTS:
     void averageKeepsMoving()
     {
         Rig rig;
+        // Asked for before anyone enabled it, the average is a mistake that a host should see.
+        QTest::ignoreMessage(QtWarningMsg, "WARNING: average requested but not enabled");
+        rig.processor.trace(Processor::AverageTrace);
+
         QSignalSpy switched(&rig.processor, &Processor::traceAverageEnabledChanged);
         rig.processor.setEnableTraceAverage(true, this);
         rig.processor.setEnableTraceAverage(true);

@@ -2,6 +2,7 @@
 #include "tests/support/ovtestmain.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <memory>
@@ -103,9 +104,19 @@ void ProfileTest::tracksChanges()
     profile.setProfileID("renamed");
     QVERIFY(!profile.isModified());
 
+    // A host hears of each change only once it turns on the debug messages.
+    static QStringList messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { messages += text; });
+    profile.updateSetting("ReferenceLevel", -20.0f);
+    qInstallMessageHandler(previous);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(profile.isModified());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("ov.core.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, "renamed modified by void OvProfile::setLabel(const QString&, const QString&)");
     profile.setLabel(QString(), "de");
-    QVERIFY(profile.isModified());
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(profile.label("de"), "WLAN");
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/ovtestmain.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 namespace {
@@ -44,6 +45,9 @@ class LevelCalibrationTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Some tests expect debug messages.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("ov.core.debug=true")); }
+
     void findsColumns();
     void buildsFromTheNearestPair();
     void addsCurvesAndLimits();
