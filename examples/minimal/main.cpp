@@ -3,6 +3,7 @@
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/sweep/limits/ovlimiticnirppopulation.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "core/values/units/emconv.h"
 
 #include <QCoreApplication>
 

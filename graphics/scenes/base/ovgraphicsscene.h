@@ -123,6 +123,9 @@ public Q_SLOTS:
     void setMeasureUnit(const emu_entry *unit) override;
     void setUnitScaling(const emsi_unit *scaling) override;
     void setFrequencyScalingLogarithmic(bool enabled) override;
+    /// Follows \a processor and calls restoreDefaults(), which replaces the unit, the levels and the
+    /// frequency scaling set so far. Set yours after it, and again after a replay processor takes
+    /// over: scene->setProcessor(processor); scene->setReference(-110.0);
     void setProcessor(OvSweepProcessor *processor);
     void setName(const QString &name);
     void setBackgroundColor(const QColor &color);
@@ -133,7 +136,9 @@ public Q_SLOTS:
     void screenShot();
     /// Asks for a printer and prints the plot.
     void printScreen();
-    /// Chooses unit and levels to suit the device. May run the event loop to learn its sensor.
+    /// Chooses unit, levels and a linear frequency axis to suit the device. May run the event loop to
+    /// learn its sensor. Every setProcessor() with a processor calls it, and so overwrites what was
+    /// set before; only a restoreSession() just before keeps it.
     virtual void restoreDefaults();
     /// Has the next finished sweep fit the levels.
     void setAutoAdjustOnce(bool enabled);

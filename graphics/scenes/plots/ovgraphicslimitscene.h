@@ -28,6 +28,7 @@ public:
     QString limitName() const;
     int timeFrame() const;
     int peakCount() const;
+    /// The percentage of the limit at the right edge of the bars; 100 unless set.
     double scale() const;
     bool isLogarithmicScalingEnabled() const;
 
@@ -47,6 +48,7 @@ public:
     bool scalesAutomatically() const override;
 
 public Q_SLOTS:
+    /// Compares with \a limit, which stays its owner's, as OvGraphicsLimitWidget::setLimit() says; null for none.
     void setLimit(const OvLimit *limit);
     /// Selects the data manager's limit of that name, or none.
     void setLimitByName(QString limit);

@@ -41,7 +41,8 @@ public:
     int timeFrame() const;
     /// The number of peaks taken from every sweep.
     int peakCount() const;
-    /// The percentage at the right edge. This hides the scale factor of QGraphicsItem.
+    /// The percentage of the limit at the right edge, 100 unless set. This hides the scale factor
+    /// of QGraphicsItem.
     double scale() const;
     bool isLogarithmicScalingEnabled() const;
 
