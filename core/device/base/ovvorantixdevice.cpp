@@ -2,6 +2,7 @@
 
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/discovery/ovvorantixfactory.h"
+#include "core/device/ftdi/ovftdichip.h"
 #include "core/device/gps/ovgpsloggerdevice.h"
 
 #include <QPointer>
@@ -150,7 +151,12 @@ int OvVorantixDevice::lastBackendError() const
 
 QString OvVorantixDevice::errorString() const
 {
-    return d->lastError == OvDeviceError::IoBackend && d->io ? d->io->errorString() : d->errorString;
+    if (d->lastError != OvDeviceError::IoBackend)
+        return d->errorString;
+    // A chip words its own failures. Any other link fails the way a chip does, and is worded like one.
+    if (qobject_cast<OvFtdiChip *>(d->io))
+        return d->io->errorString();
+    return QString::fromLatin1(ftdi_error_desc(d->lastBackendError));
 }
 
 void OvVorantixDevice::setLastError(int code)

@@ -149,9 +149,9 @@ public:
 
     /// An OvDeviceError code.
     int lastError() const;
-    /// The link's own code for the last OvDeviceError::IoBackend.
+    /// The OvFtdiChip::Error of the last OvDeviceError::IoBackend. A lost link of any kind gives OvFtdiChip::IoError.
     int lastBackendError() const;
-    /// The text of the last error; for OvDeviceError::IoBackend the link's own text.
+    /// The text of the last error; for OvDeviceError::IoBackend the chip's text.
     QString errorString() const;
     /// Stores \a code and emits error().
     void setLastError(int code);

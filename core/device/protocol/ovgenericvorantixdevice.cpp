@@ -83,6 +83,18 @@ bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray
     return false;
 }
 
+/// Reports the loss as an unplugged chip is reported, and ends every wait for an answer.
+void OvGenericVorantixDevicePrivate::handleLostLink()
+{
+    qCDebug(lcOvCore, "%s: the analyser's connection is lost", Q_FUNC_INFO);
+    for (GetVarWaitToken *const token : qAsConst(waitTokens))
+        token->finish(OvVar::NoValue);
+    if (typeCheck)
+        typeCheck->finish(VorantixNone);
+    dropPendingRequests();
+    q->ioBackendError(OvFtdiChip::IoError);
+}
+
 void OvGenericVorantixDevicePrivate::triggerInitializationError()
 {
     if (initialized || !readsFiles)
@@ -119,6 +131,11 @@ OvGenericVorantixDevice::~OvGenericVorantixDevice()
     // meant for an owner that is half destroyed.
     d->readsFiles = false;
     d->link.flushReplies();
+}
+
+bool OvGenericVorantixDevice::isOpen() const
+{
+    return OvVorantixDevice::isOpen() && !d->link.isLost();
 }
 
 bool OvGenericVorantixDevice::isInitialized() const
@@ -229,7 +246,10 @@ bool OvGenericVorantixDevice::vorantixReplyEvent(OvVorantixReplyEvent *event)
 
 bool OvGenericVorantixDevice::vorantixErrorEvent(OvVorantixErrorEvent *event)
 {
-    raiseError(event->errorCode);
+    if (event->errorCode == OvDeviceError::IoBackend)
+        d->handleLostLink();
+    else
+        raiseError(event->errorCode);
     return true;
 }
 

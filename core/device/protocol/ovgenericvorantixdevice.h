@@ -37,6 +37,9 @@ public:
     /// The unit in which a ZL analyser measures with an OvSensor.
     static const emu_entry *ZLsensorIndex2MeasureUnit(int sensor);
 
+    /// False as well once the peer of a socket has gone; the device reports that as error() with
+    /// OvDeviceError::IoBackend and OvFtdiChip::IoError, like an unplugged chip.
+    bool isOpen() const override;
     bool isInitialized() const override;
     bool verifyId() override;
     void logout() override;

@@ -73,6 +73,7 @@ public:
     void handleIdentification();
     bool takeInFile(quint16 fileId, const QByteArray &data, int status);
     void triggerInitializationError();
+    void handleLostLink();
 
     // Variables
     float valueToSend(vid_t vid, float value) const;

@@ -59,7 +59,7 @@ float OvGenericVorantixDevice::getVariable(quint16 vid, int msecs)
 {
     if (cache()->hasValue(vid))
         return cache()->value(vid);
-    if (!d->link.exists())
+    if (!d->link.exists() || d->link.isLost())
         return OvVar::NoValue;
 
     OvGenericVorantixDevicePrivate::GetVarWaitToken token;

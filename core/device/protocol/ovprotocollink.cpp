@@ -2,8 +2,11 @@
 
 #include "core/device/ftdi/ovftdiemulator.h"
 #include "core/device/ftdi/ovthread.h"
+#include "core/device/protocol/ovvorantixerrorevent.h"
+#include "core/device/tables/ovdeviceerrors.h"
 #include "core/ovcorelogging_p.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
@@ -47,9 +50,12 @@ private:
         const QObject whileServing;
         const auto read = [this, socket] { m_link.deliver(socket->readAll()); };
         connect(socket, &QTcpSocket::readyRead, &whileServing, read);
-        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.m_connected = false; });
+        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.loseConnection(); });
         if (socket->bytesAvailable() > 0)
             read();
+        // The peer may have gone while the socket was away from this thread.
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            m_link.loseConnection();
         exec();
         socket->moveToThread(m_link.m_dispatcher.thread());
     }
@@ -291,4 +297,12 @@ void OvProtocolLink::deliver(const QByteArray &bytes)
     const QMutexLocker lock(&m_answerMutex);
     m_answered = true;
     m_answerCondition.wakeAll();
+}
+
+/// Called in the reader thread. The replies that came before are handed over first.
+void OvProtocolLink::loseConnection()
+{
+    m_connected = false;
+    if (!m_lost.exchange(true))
+        QCoreApplication::postEvent(m_dispatcher.parent(), new OvVorantixErrorEvent(OvDeviceError::IoBackend, {}));
 }

@@ -29,6 +29,9 @@ public:
     ~OvProtocolLink();
 
     bool exists() const { return !m_io.isNull(); }
+    /// Whether the peer of a socket has gone; the device has been sent an OvVorantixErrorEvent of
+    /// OvDeviceError::IoBackend for it. A socket does not come back.
+    bool isLost() const { return m_lost; }
     /// Each is null for another kind of io.
     OvFtdiChip *chip() const;
     QTcpSocket *socket() const;
@@ -65,13 +68,15 @@ private:
     QByteArray readAvailable();
     bool waitForBytes();
     void deliver(const QByteArray &bytes);
+    void loseConnection();
 
     const QPointer<QIODevice> m_io;
     OvReplyDispatcher m_dispatcher;
     const std::unique_ptr<ReaderThread> m_reader;
     std::atomic<bool> m_reading{false};
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
-    bool m_suspended = false;             ///< The reader was stopped only because the chip was closed.
+    std::atomic<bool> m_lost{false};
+    bool m_suspended = false; ///< The reader was stopped only because the chip was closed.
     QMutex m_deviceMutex;
     OvReplyFramer m_framer; ///< The reader thread's while that runs.
 

@@ -2,6 +2,9 @@
 
 #include "core/network/client/ovnetworkdevice_p.h"
 
+#include "core/device/ftdi/ovftdichip.h"
+#include "core/ovcorelogging_p.h"
+
 #include <QCryptographicHash>
 
 namespace {
@@ -22,6 +25,13 @@ OvNetworkDevicePrivate::OvNetworkDevicePrivate(OvNetworkDevice *device)
 {
 }
 
+/// Reports it as an unplugged chip is reported.
+void OvNetworkDevicePrivate::handleLostConnection()
+{
+    qCDebug(lcOvCore, "%s: the connection to the server is lost", Q_FUNC_INFO);
+    q->setLastBackendError(OvFtdiChip::IoError);
+}
+
 OvNetworkDevice::OvNetworkDevice(QObject *parent)
     : OvVorantixDevice(nullptr, parent)
     , d(std::make_unique<OvNetworkDevicePrivate>(this))
@@ -29,6 +39,10 @@ OvNetworkDevice::OvNetworkDevice(QObject *parent)
     connect(d->socket, &QTcpSocket::connected, this, &OvNetworkDevice::startTransfer);
     connect(d->socket, &QTcpSocket::readyRead, this, &OvNetworkDevice::read);
     connect(d->socket, &QTcpSocket::errorOccurred, this, &OvNetworkDevice::displayError);
+    connect(d->socket, &QTcpSocket::disconnected, this, [this] {
+        if (!d->closing)
+            d->handleLostConnection();
+    });
 }
 
 OvNetworkDevice::~OvNetworkDevice()
@@ -39,7 +53,9 @@ OvNetworkDevice::~OvNetworkDevice()
 
 bool OvNetworkDevice::connectHost(QString address, ushort port)
 {
+    d->closing = true;
     d->socket->abort();
+    d->closing = false;
     d->level = OvTcpProtocols::UnknownRole;
     d->tail.clear();
     d->lines.clear();
@@ -83,6 +99,8 @@ int OvNetworkDevice::authenticate(QString authinfo)
 
 void OvNetworkDevice::close()
 {
+    // The socket may still be sending, and disconnect later.
+    d->closing = true;
     d->socket->close();
 }
 

@@ -43,7 +43,8 @@ public Q_SLOTS:
     /// The same with the finished "name&AD4&digest".
     int authenticate(QString authinfo);
     void close();
-    /// Whether the connection to the server stands.
+    /// Whether the connection to the server stands. When the server goes, the device reports it
+    /// as error() with OvDeviceError::IoBackend and OvFtdiChip::IoError, like an unplugged chip.
     bool isOpen() const override;
     /// Whether the level is exactly OvTcpProtocols::ReadOnlyUser.
     bool isReadOnly() const;
@@ -84,7 +85,8 @@ public Q_SLOTS:
 
     /// Asks nothing within 500 ms of the last query or write of the same variable.
     void getVariable(vid_t vid) override;
-    /// Asks, waits until the server sends anything, and returns the cached value.
+    /// Asks, waits until the server sends anything, and returns the cached value; OvVar::NoValue
+    /// at once without a connection.
     float getVariable(vid_t vid, int mstimeout) override;
     /// The server's display, speaker volume and cache switch are never changed.
     void setVariable(vid_t vid, float value) override;

@@ -53,17 +53,18 @@ void OvNetworkDevice::getVariable(vid_t vid)
 
 float OvNetworkDevice::getVariable(vid_t vid, int mstimeout)
 {
-    if (!d->knowsVariable(vid, Q_FUNC_INFO) || !d->mayRead())
+    if (!d->knowsVariable(vid, Q_FUNC_INFO) || !d->mayRead() || !isOpen())
         return OvVar::NoValue;
 
     getVariable(vid);
     if (d->lines.isEmpty())
-        d->socket->waitForReadyRead(qMax(mstimeout, 0));
+        d->socket->waitForReadyRead(qMax(mstimeout, 0)); // ends at once when the server hangs up
     read(); // The socket does not signal while a receiver of its last signal is running.
 
     const QPointer<QObject> alive(this);
     QCoreApplication::processEvents();
-    return alive ? cache()->value(vid) : OvVar::NoValue;
+    // The value that was cached before the connection was lost is not the analyser's answer.
+    return alive && isOpen() ? cache()->value(vid) : OvVar::NoValue;
 }
 
 void OvNetworkDevice::setVariable(vid_t vid, float value)

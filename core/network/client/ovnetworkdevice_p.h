@@ -19,6 +19,8 @@ public:
     bool mayRead() const { return level >= OvTcpProtocols::ReadOnlyUser; }
     bool mayChange() const { return level >= OvTcpProtocols::Administrator; }
 
+    void handleLostConnection();
+
     void collectLines(const QByteArray &bytes);
     void handleLine(const QString &line);
     void handleLoginReply(const QString &line);
@@ -36,6 +38,7 @@ public:
     QTcpSocket *const socket;
     int level = OvTcpProtocols::UnknownRole;
     bool awaitsLoginReply = false;
+    bool closing = false; ///< The connection ends, or ended, on request: that is no loss.
 
     OvVorantixDevice *templateDevice = nullptr;
     std::unique_ptr<OvServerCommands> commands;

@@ -11,8 +11,10 @@
 #include "tests/support/ovtestmain.h"
 #include "tests/support/scriptedanalyser.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -116,8 +118,9 @@ private Q_SLOTS:
         measureWith(std::move(device), analyser);
     }
 
-    void survivesLostConnection()
+    void reportsLostConnection()
     {
+        constexpr int LongPatienceMs = 60000;
         ScriptedAnalyser analyser(VorantixZU);
         const quint16 port = analyser.listen();
         const DevicePointer device(OvVorantixFactory::openDevice(QHostAddress::LocalHost, port));
@@ -125,10 +128,24 @@ private Q_SLOTS:
         device->logout();
         QVERIFY(device->verifyId()); // takes the socket back from the reader thread for a while
         QCOMPARE(device->getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
+        QSignalSpy errors(device.get(), &OvVorantixDevice::error);
 
-        analyser.hangUp();
+        // The analyser hangs up while a read waits for its answer, which ends the wait.
+        analyser.setMute(true);
+        QTimer::singleShot(0, [&analyser] { analyser.hangUp(); });
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(device->getVariable(OvVar::ReferenceLevel, LongPatienceMs), OvVar::NoValue);
+        QVERIFY(waited.elapsed() < LongPatienceMs);
+        QCOMPARE(errors, QList<QVariantList>{{int(OvDeviceError::IoBackend)}});
+        QCOMPARE(device->lastBackendError(), int(OvFtdiChip::IoError));
+        QCOMPARE(device->errorString(), QString::fromLatin1(ftdi_error_desc(OvFtdiChip::IoError)));
+        QVERIFY(!device->isOpen());
+
         device->setSweeping(true);
-        QCOMPARE(device->getVariable(OvVar::ReferenceLevel, 20), OvVar::NoValue);
+        QCOMPARE(device->getVariable(OvVar::AttenuationFactor, LongPatienceMs), OvVar::NoValue);
+        QVERIFY(waited.elapsed() < LongPatienceMs);
+        QCOMPARE(errors.size(), 1);
         QTest::ignoreMessage(QtWarningMsg, "failed to connect socket!");
         QVERIFY(!OvVorantixFactory::openDevice(QHostAddress::LocalHost, port));
     }

@@ -1,4 +1,5 @@
 #include "core/device/base/ovvorantixvariablescache.h"
+#include "core/device/ftdi/ovftdichip.h"
 #include "core/device/gps/ovgpsloggerdevice.h"
 #include "core/network/client/ovnetworkdevice.h"
 #include "core/network/protocol/ovtcpprotocols.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<vid_t>("vid_t"); }
     void logsIn();
     void reportsRefusalsAndErrors();
+    void reportsLostConnection();
     void startsAfreshOnEveryConnection();
     void buildsTemplate_data();
     void buildsTemplate();
@@ -160,6 +162,40 @@ void NetworkDeviceTest::reportsRefusalsAndErrors()
     link.server.close();
     QVERIFY(!link.device.connectHost("127.0.0.1", port));
     QVERIFY(link.messages.last().startsWith("The connection was refused"));
+}
+
+void NetworkDeviceTest::reportsLostConnection()
+{
+    constexpr int LongPatienceMs = 60000;
+    Link link(16, setupLine("OvZUK4VorantixDevice", "5:10"));
+    QSignalSpy errors(&link.device, &OvVorantixDevice::error);
+
+    // The device notices while it waits for an answer, and does not offer the value it had before.
+    link.peer->close();
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(link.device.getVariable(OvVar::SweepTime, LongPatienceMs), OvVar::NoValue);
+    QVERIFY(waited.elapsed() < LongPatienceMs);
+    QVERIFY(!link.device.isOpen());
+    QCOMPARE(errors, QList<QVariantList>{{int(OvDeviceError::IoBackend)}});
+    QCOMPARE(link.device.lastBackendError(), int(OvFtdiChip::IoError));
+    QCOMPARE(link.device.errorString(), QString::fromLatin1(ftdi_error_desc(OvFtdiChip::IoError)));
+
+    QCOMPARE(link.device.getVariable(OvVar::SweepTime, LongPatienceMs), OvVar::NoValue);
+    QVERIFY(waited.elapsed() < LongPatienceMs);
+    QCOMPARE(errors.size(), 1);
+
+    // Ending the connection oneself is no loss.
+    Link other(16);
+    QSignalSpy otherErrors(&other.device, &OvVorantixDevice::error);
+    other.device.write("VORA:INFO:SETUP\n");
+    other.device.close();
+    QTRY_COMPARE(other.peer->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!other.device.isOpen());
+    QVERIFY(otherErrors.isEmpty());
+    other.open();
+    other.peer->close();
+    QTRY_COMPARE(otherErrors.size(), 1);
 }
 
 void NetworkDeviceTest::startsAfreshOnEveryConnection()
