@@ -12,6 +12,7 @@ namespace {
 void registerValueTypes()
 {
     qRegisterMetaType<OvCalibrationData>();
+    qRegisterMetaType<OvCalibrationData::CalibrationType>();
     qRegisterMetaType<OvFrequency>();
     qRegisterMetaType<OvFrequency::Unit>();
     qRegisterMetaType<OvGeoData>();

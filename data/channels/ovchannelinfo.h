@@ -155,3 +155,5 @@ private:
     QList<QVariantMap> m_definitions;
     mutable std::shared_ptr<const OvChannelInfo> m_guarded; ///< this node, not owned; made by the first guard()
 };
+
+Q_DECLARE_METATYPE(OvChannelInfo::RangeType)

@@ -6,6 +6,7 @@
 #include "data/ovdata_export.h"
 
 #include <QFlags>
+#include <QMetaType>
 #include <QStringList>
 
 #include <memory>
@@ -116,3 +117,4 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(OvSpectrumMarker::DisplayOptions)
+Q_DECLARE_METATYPE(OvSpectrumMarker::Type)

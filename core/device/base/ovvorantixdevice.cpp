@@ -22,6 +22,18 @@ public:
     bool sweeping = false;
 };
 
+namespace {
+
+/// A queued connection made by signature string looks its argument types up by name.
+void registerSignalTypes()
+{
+    qRegisterMetaType<OvGpsLoggerDevice *>();
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerSignalTypes)
+
 OvVorantixDevice::OvVorantixDevice(QIODevice *io, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<OvVorantixDevicePrivate>())

@@ -35,7 +35,16 @@ bool configure(OvFtdiChip &chip, OvVorantixChipInformation *info)
     return ok;
 }
 
+/// A queued connection made by signature string looks its argument types up by name.
+void registerSignalTypes()
+{
+    qRegisterMetaType<OvGpsLoggerSetting>();
+    qRegisterMetaType<QList<int>>();
+}
+
 } // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerSignalTypes)
 
 void OvGpsLoggerDevicePrivate::write(const QByteArray &bytes)
 {
@@ -54,7 +63,6 @@ OvGpsLoggerDevice::OvGpsLoggerDevice(QObject *parent, QIODevice *io)
     : QObject(parent)
     , d(std::make_unique<OvGpsLoggerDevicePrivate>(this, io ? io : new QBuffer, chipOfPlainDevice()))
 {
-    qRegisterMetaType<OvGpsLoggerSetting>();
     if (!d->io->parent())
         d->io->setParent(this);
 }

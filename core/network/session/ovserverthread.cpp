@@ -35,7 +35,15 @@ QString loginName(const QString &line)
         .section(QLatin1Char('&'), 0, 0);
 }
 
+/// A queued connection made by signature string looks its argument types up by the names that the signals use.
+void registerSignalTypes()
+{
+    qRegisterMetaType<QAbstractSocket::SocketError>("QTcpSocket::SocketError");
+}
+
 } // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerSignalTypes)
 
 OvServerThreadPrivate::OvServerThreadPrivate(OvServerThread *session, int socketDescriptor)
     : q(session)

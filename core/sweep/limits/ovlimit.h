@@ -42,3 +42,5 @@ public:
     /// cannot be opened or parsed, sets \a errorText, appends nothing and returns false.
     static bool readAll(const QString &fileName, QList<const OvLimit *> &limits, QString *errorText = nullptr);
 };
+
+Q_DECLARE_METATYPE(const OvLimit *)

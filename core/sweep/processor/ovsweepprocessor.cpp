@@ -41,7 +41,17 @@ void announceProfileToServer(OvVorantixDevice *networkDevice, const QString &id)
     QMetaObject::invokeMethod(networkDevice, "write", Q_ARG(QString, command));
 }
 
+/// Sweeps and points travel by reference. A queued connection made by signature string looks the types up under
+/// those names, and hands its receiver a reference to a copy.
+void registerSignalTypes()
+{
+    qRegisterMetaType<OvSweep>("OvSweep&");
+    qRegisterMetaType<OvMeasurementValue>("OvMeasurementValue&");
+}
+
 } // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerSignalTypes)
 
 OvSweepProcessorPrivate::OvSweepProcessorPrivate(OvSweepProcessor *processor)
     : QObject(processor)

@@ -85,3 +85,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(OvCalibrationData)
+Q_DECLARE_METATYPE(OvCalibrationData::CalibrationType)
