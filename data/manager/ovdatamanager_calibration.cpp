@@ -193,11 +193,15 @@ void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const
     if (!stored)
         return;
     const QString destination = editDestination(stored->file, object.type());
+    const bool destinationWasStored = d->calibrationByFile.contains(destination);
     if (!readBeforeWriting(destination, object.type()))
         return;
 
     const bool renamed = label != object.label();
     if (displacesAnother(d->calibrationByFile.value(destination), object, renamed)) {
+        // The curves of a file read just now are in the store all the same.
+        if (!destinationWasStored && d->calibrationByFile.contains(destination))
+            Q_EMIT calibrationDataChanged(object.type());
         Q_EMIT error(tr("File '%1' already holds calibration data named '%2'").arg(destination, object.label()));
         return;
     }
@@ -305,11 +309,16 @@ void OvDataManager::updateCalibrationFile(const QString &file, bool gone)
 }
 
 /// Makes sure that writing \a file loses no curve which the store has not read. Emits error() if it cannot.
+/// A file read here is watched from then on, like every file that the store holds.
 bool OvDataManager::readBeforeWriting(const QString &file, CalibrationType type)
 {
     const bool known = d->calibrationByFile.contains(file) && !d->brokenCalibrationFiles.contains(file);
-    if (known || file == MemoryOnly || QFileInfo(file).size() == 0 || d->readCalibrationFile(file, type))
+    if (known || file == MemoryOnly || QFileInfo(file).size() == 0)
         return true;
+    if (d->readCalibrationFile(file, type)) {
+        watchFile(file);
+        return true;
+    }
     Q_EMIT error(readError(file));
     return false;
 }

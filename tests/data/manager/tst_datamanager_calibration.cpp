@@ -211,10 +211,19 @@ void CalibrationStoreTest::renamingDisplacesNoCurve()
     manager()->addCalibrationFile(writeFile(m_shared + "/a.xml", curvesXml({"A=1"})), Antenna);
     QSignalSpy errors(manager(), &OvDataManager::error);
 
+    QSignalSpy changes(manager(), &OvDataManager::calibrationDataChanged);
+
     manager()->updateCalibrationData(antenna("Mine", 1), "A");
     QCOMPARE(errors.count(), 1);
     QCOMPARE(inStore(), "A=1 Mine=9");
     QCOMPARE(onDisk(unread), "Mine=9");
+    QCOMPARE(changes, QList<QVariantList>{{QVariant::fromValue(Antenna)}});
+
+    // The file read for the refused edit is the store's now, and followed like any other.
+    Ov::writeFileAtomically(unread, curvesXml({"Mine=9", "Extra=3"}));
+    QTRY_COMPARE(inStore(), "A=1 Extra=3 Mine=9");
+    manager()->updateCalibrationData(antenna("A", 5));
+    QCOMPARE(onDisk(unread), "Mine=9 Extra=3 A=5");
 }
 
 void CalibrationStoreTest::leavesSiblingDirectoriesAlone()
