@@ -125,7 +125,7 @@ private:
     void updateLimitFile(const QString &file, bool gone);
     void updateProfileFile(const QString &file, bool gone);
     bool readBeforeWriting(const QString &file, OvCalibrationData::CalibrationType type);
-    void writeCalibrationFile(const QString &file);
+    void writeCalibrationFile(const QString &file, OvCalibrationData::CalibrationType type);
     void deleteCalibrationFile(const QString &file);
 
     static OvDataManager *m_instance;

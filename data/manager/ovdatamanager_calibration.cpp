@@ -182,7 +182,7 @@ void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QS
 
     // Written before anyone is told, since a receiver may change the store.
     if (file != MemoryOnly)
-        writeCalibrationFile(file);
+        writeCalibrationFile(file, object.type());
     Q_EMIT calibrationDataChanged(object.type());
 }
 
@@ -228,7 +228,7 @@ void OvDataManager::removeCalibrationData(const QString &label, CalibrationType 
         if (d->calibrationByFile.value(file).isEmpty())
             deleteCalibrationFile(file);
         else
-            writeCalibrationFile(file);
+            writeCalibrationFile(file, type);
     }
     Q_EMIT calibrationDataChanged(type);
 }
@@ -323,10 +323,11 @@ bool OvDataManager::readBeforeWriting(const QString &file, CalibrationType type)
     return false;
 }
 
-void OvDataManager::writeCalibrationFile(const QString &file)
+/// Keeps what the file holds beyond the curves that were read with \a type.
+void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType type)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    const bool written = OvCalibrationData::saveAll(file, d->calibrationByFile.value(file));
+    const bool written = OvCalibrationData::rewriteAll(file, d->calibrationByFile.value(file), type);
     watchFile(file);
     d->brokenCalibrationFiles.remove(file);
     if (!written) {

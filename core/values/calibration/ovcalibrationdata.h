@@ -67,6 +67,12 @@ public:
     bool serialize(QIODevice *device) const;
     /// Writes an XML calibration file. On failure the old file stays as it was.
     static bool saveAll(const QString &fileName, const QList<OvCalibrationData> &curves);
+    /// Writes \a curves over the XML calibration file \a fileName, keeping as it stood what readAll() with \a type
+    /// does not read there: other elements and attributes, objects without a label, levels without a gain. Curves
+    /// take the objects of their labels in order, and new ones follow the last object; objects of curves that are
+    /// not in the list are dropped. Without such a file, and for one that saveAll() wrote, this is saveAll().
+    /// False, with the file as it was, when it cannot be read, parsed or written.
+    static bool rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves, CalibrationType type);
     /// Appends the curves of an XML calibration file to \a curves and gives them \a type. False, with
     /// \a curves unchanged, when the file cannot be read or is not well-formed.
     static bool readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type);

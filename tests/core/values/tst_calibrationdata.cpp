@@ -76,6 +76,84 @@ private Q_SLOTS:
         QCOMPARE(curves.size(), 1);
     }
 
+    void rewriteKeepsWhatIsNotRead()
+    {
+        const QString path = OvTest::writeFile(QDir::home().filePath("made by hand.xml"), R"(<?xml version="1.0"?>
+<!-- by hand -->
+<calibration vendor="lab">
+  <meta owner="me">notes &amp; more</meta>
+  <object label="A" serial="7">
+    <level frequency="1000000" gain="1" note="checked"/>
+    <level frequency="2000000" gain="-100"/>
+    <level frequency="3000000"/>
+    <level frequency="4000000" value="2"/>
+  </object>
+  <object><level frequency="1" gain="1"/></object>
+  <group><object label="B"><level frequency="1" gain="1"/></object></group>
+  <object label="Gone"><level frequency="1" gain="1"/></object>
+</calibration>
+)");
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Antenna));
+        QCOMPARE(curves.size(), 3);
+        curves[0].addLevel(megahertz(1), 5.0);
+        curves[0].removeLevel(megahertz(4));
+        curves[0].addLevel(megahertz(5), 6.0);
+        curves.removeLast();
+        curves.append(curveOf("New", {{megahertz(1), 3.0}}));
+
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna));
+        QCOMPARE(OvTest::readFile(path),
+                 R"(<?xml version="1.0" encoding="UTF-8"?><!-- by hand --><calibration vendor="lab">
+  <meta owner="me">notes &amp; more</meta>
+  <object label="A" serial="7">
+    <level frequency="1000000" gain="5.000" note="checked"/><level frequency="5000000" gain="6.000"/>
+    <level frequency="2000000" gain="-100"/>
+    <level frequency="3000000"/>
+  </object>
+  <object><level frequency="1" gain="1"/></object>
+  <group><object label="B"><level frequency="1" gain="1.000"/></object></group><object label="New"><level frequency="1000000" gain="3.000"/></object>
+</calibration>
+)");
+        QList<OvCalibrationData> read;
+        QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Antenna));
+        QCOMPARE(read.size(), curves.size());
+        for (int i = 0; i < curves.size(); ++i) {
+            QCOMPARE(read[i].label(), curves[i].label());
+            QCOMPARE(read[i].level(), curves[i].level());
+        }
+    }
+
+    void rewritesOwnFilesLikeSaveAll_data()
+    {
+        const auto a = curveOf("A", {{megahertz(1), 1.0}, {megahertz(2), 2.0}});
+        const auto b = curveOf("B", {{megahertz(3), 3.0}});
+        auto edited = a;
+        edited.addLevel(megahertz(1.5), -4.0);
+        auto renamed = b;
+        renamed.setLabel("C");
+        QTest::addColumn<QList<OvCalibrationData>>("before");
+        QTest::addColumn<QList<OvCalibrationData>>("after");
+        QTest::newRow("edited") << QList<OvCalibrationData>{a, b} << QList<OvCalibrationData>{edited, b};
+        QTest::newRow("added") << QList<OvCalibrationData>{a} << QList<OvCalibrationData>{a, b};
+        QTest::newRow("removed") << QList<OvCalibrationData>{a, b} << QList<OvCalibrationData>{b};
+        QTest::newRow("renamed") << QList<OvCalibrationData>{b, a} << QList<OvCalibrationData>{a, renamed};
+        QTest::newRow("twice the label") << QList<OvCalibrationData>{a, a} << QList<OvCalibrationData>{a, edited};
+        QTest::newRow("emptied") << QList<OvCalibrationData>{a} << QList<OvCalibrationData>{curveOf("A", {})};
+    }
+
+    void rewritesOwnFilesLikeSaveAll()
+    {
+        QFETCH(QList<OvCalibrationData>, before);
+        QFETCH(QList<OvCalibrationData>, after);
+        const QString path = QDir::home().filePath("own.xml");
+        const QString expected = QDir::home().filePath("expected.xml");
+        QVERIFY(OvCalibrationData::saveAll(path, before));
+        QVERIFY(OvCalibrationData::rewriteAll(path, after, OvCalibrationData::Antenna));
+        QVERIFY(OvCalibrationData::saveAll(expected, after));
+        QCOMPARE(OvTest::readFile(path), OvTest::readFile(expected));
+    }
+
     void csvRoundTrip()
     {
         const auto curve = curveOf(QString(300, 'x') + ";1",

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void renamesAndRemovesUserCurves();
     void editsOnlyTheCurveThatLookupsShow();
     void renamingDisplacesNoCurve();
+    void editsKeepTheRestOfAHandMadeFile();
     void leavesSiblingDirectoriesAlone();
     void neverOverwritesABrokenFile();
     void reportsFailedWrites();
@@ -224,6 +225,23 @@ void CalibrationStoreTest::renamingDisplacesNoCurve()
     QTRY_COMPARE(inStore(), "A=1 Extra=3 Mine=9");
     manager()->updateCalibrationData(antenna("A", 5));
     QCOMPARE(onDisk(unread), "Mine=9 Extra=3 A=5");
+}
+
+void CalibrationStoreTest::editsKeepTheRestOfAHandMadeFile()
+{
+    const QString file = writeFile(
+        m_user + "/a.xml", "<calibration><meta by='me'/><object><level frequency='1000' gain='7'/></object>"
+                           "<object label='A' note='x'><level frequency='1000' gain='1'/><level frequency='2'/>"
+                           "</object><object label='B'><level frequency='1000' gain='2'/></object></calibration>");
+    manager()->addCalibrationFile(file, Antenna);
+
+    manager()->updateCalibrationData(antenna("A", 5));
+    manager()->removeCalibrationData("B", Antenna, true);
+    QCOMPARE(readFile(file),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><meta by=\"me\"/>"
+             "<object><level frequency=\"1000\" gain=\"7\"/></object><object label=\"A\" note=\"x\">"
+             "<level frequency=\"1000\" gain=\"5.000\"/><level frequency=\"2\"/></object></calibration>\n");
+    QCOMPARE(inStore(), "A=5");
 }
 
 void CalibrationStoreTest::leavesSiblingDirectoriesAlone()
