@@ -31,7 +31,8 @@ class FtChannel
 public:
     virtual ~FtChannel() = default;
 
-    /// Receives one transfer. Comes back with nothing after a latency period without data.
+    /// Receives one transfer. Comes back with nothing, and no error, when the chip has had nothing to send
+    /// for a latency period or a short time-out.
     virtual FT_STATUS read(QByteArray *bytes) = 0;
     virtual FT_STATUS write(const QByteArray &bytes, unsigned int *written) = 0;
 

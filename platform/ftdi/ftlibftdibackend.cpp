@@ -18,6 +18,9 @@ constexpr quint16 Ft2232HRelease = 0x0700;
 constexpr unsigned int MinTransferSize = 64;
 constexpr unsigned int MaxTransferSize = 65536;
 constexpr unsigned int MaxEepromOffset = 0xFFFF;
+constexpr int StatusBytes = 2; ///< The modem and line status in front of every packet from the chip.
+/// How long a read waits for a chip that has nothing to send. Exclusive operations wait for it as well.
+constexpr unsigned int IdleReadTimeoutMs = 50;
 
 // Results of libftdi. Each function numbers its failures differently.
 constexpr int ValueRefused = -1; // ftdi_set_baudrate, ftdi_set_latency_timer
@@ -112,20 +115,23 @@ public:
 
     FT_STATUS read(QByteArray *bytes) override
     {
-        // ftdi_read_data() goes on until it has all it was asked for, or meets a gap. Asking for
-        // one byte makes one transfer; the rest of that then lies in libftdi's buffer.
-        unsigned char first = 0;
-        const int result = ftdi_read_data(ftdi(), &first, 1);
-        if (result <= 0)
-            return statusOf(result);
+        // One bulk transfer, done here rather than by ftdi_read_data(), which drops what a transfer brought
+        // when it ends in a time-out. A chip without data may not answer at all, so a time-out is no error.
+        m_transfer.resize(int(ftdi()->readbuffer_chunksize));
+        int received = 0;
+        const int result = libusb_bulk_transfer(ftdi()->usb_dev, quint8(ftdi()->out_ep),
+                                                reinterpret_cast<unsigned char *>(m_transfer.data()), m_transfer.size(),
+                                                &received, IdleReadTimeoutMs);
+        if (result < 0 && result != LIBUSB_ERROR_TIMEOUT)
+            return FT_IO_ERROR;
 
-        const int rest = int(ftdi()->readbuffer_remaining);
-        *bytes = QByteArray(1 + rest, char(first));
-        if (rest == 0)
-            return FT_OK;
-        const int taken = ftdi_read_data(ftdi(), reinterpret_cast<unsigned char *>(bytes->data()) + 1, rest);
-        bytes->truncate(1 + qMax(0, taken));
-        return statusOf(taken);
+        // Each packet starts with two status bytes.
+        const int packet = int(qMax(MinTransferSize, ftdi()->max_packet_size));
+        bytes->clear();
+        for (int start = 0; start < received; start += packet)
+            bytes->append(m_transfer.constData() + start + StatusBytes,
+                          qMax(0, qMin(packet, received - start) - StatusBytes));
+        return FT_OK;
     }
 
     FT_STATUS write(const QByteArray &bytes, unsigned int *written) override
@@ -292,6 +298,7 @@ private:
 
     const Context m_context;
     FtChip m_chip;
+    QByteArray m_transfer; ///< The reader's, kept to spare an allocation per transfer.
 };
 
 class LibftdiBackend : public FtBackend
