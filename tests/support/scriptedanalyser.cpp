@@ -36,6 +36,11 @@ int commandLength(const QByteArray &bytes)
     }
 }
 
+bool isFileCommand(quint8 code)
+{
+    return code == QueryChunkSize || code == ReadChunk || code == WriteChunk || code == DeleteFile;
+}
+
 } // namespace
 
 ScriptedAnalyser::ScriptedAnalyser(VorantixDeviceType line)
@@ -145,6 +150,12 @@ void ScriptedAnalyser::setMute(bool mute)
     m_mute = mute;
 }
 
+void ScriptedAnalyser::setSilentAboutFiles(bool silent)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_silentAboutFiles = silent;
+}
+
 QList<QByteArray> ScriptedAnalyser::commands() const
 {
     const QMutexLocker lock(&m_mutex);
@@ -190,6 +201,8 @@ QByteArray ScriptedAnalyser::execute(const QByteArray &command)
 {
     const char *const bytes = command.constData();
     const quint16 id = command.size() >= 3 ? qFromLittleEndian<quint16>(bytes + 1) : 0;
+    if (m_silentAboutFiles && isFileCommand(quint8(bytes[0])))
+        return {};
 
     switch (quint8(bytes[0])) {
     case Identify:

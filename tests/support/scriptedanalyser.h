@@ -45,6 +45,8 @@ public:
     void setChunkWords(int words);
     /// A mute analyser takes commands and does not answer.
     void setMute(bool mute);
+    /// Takes the commands of the file transfer without answering them, and answers all others.
+    void setSilentAboutFiles(bool silent);
 
     /// Every whole command received so far, as bytes.
     QList<QByteArray> commands() const;
@@ -65,6 +67,7 @@ private:
     QMap<quint16, QByteArray> m_files;
     int m_chunkWords = 128;
     bool m_mute = false;
+    bool m_silentAboutFiles = false;
     QByteArray m_unfinished;
     QList<QByteArray> m_commands;
 

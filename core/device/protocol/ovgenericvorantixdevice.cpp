@@ -97,7 +97,8 @@ void OvGenericVorantixDevicePrivate::handleLostLink()
 
 void OvGenericVorantixDevicePrivate::triggerInitializationError()
 {
-    if (initialized || !readsFiles)
+    // Also for a device that reads no files by itself: the factory reads them for it.
+    if (initialized)
         return;
     qCDebug(lcOvCore, "DEVICE INITIALIZATION FAILED");
     Q_EMIT q->initializationError(OvDeviceFile::None, OvDeviceError::None);

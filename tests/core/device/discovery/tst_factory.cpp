@@ -190,6 +190,21 @@ private Q_SLOTS:
         QVERIFY(!channel.isOpen() && OvVorantixFactory::openDevices().isEmpty());
     }
 
+    void reportsSilenceDuringInitialization()
+    {
+        FakeFtdiDriver driver;
+        ScriptedAnalyser analyser(VorantixZU);
+        analyser.attachTo(driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-R").channel());
+        analyser.setSilentAboutFiles(true);
+
+        const DevicePointer device(OvVorantixFactory::openDevice(0));
+        QVERIFY(device);
+        QSignalSpy failed(device.get(), &OvVorantixDevice::initializationError);
+        QVERIFY(failed.wait(PatienceMs));
+        QCOMPARE(failed.first(), (QVariantList{0, 0}));
+        QVERIFY(!device->isInitialized());
+    }
+
     void matchesChannelsOfOneChip()
     {
         const auto chip = [](const char *description, const char *serial, int chipClass = 0) {
