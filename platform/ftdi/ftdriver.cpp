@@ -84,7 +84,7 @@ FT_STATUS openChannel(const ListedChannel &channel, FT_HANDLE *handle)
     std::unique_ptr<FtChannel> opened;
     const FT_STATUS status = backend().open(channel.chip, channel.number, &opened);
     if (status == FT_OK)
-        *handle = new FtLink(std::move(opened), channel.chip.type);
+        *handle = new FtLink(std::move(opened), channel.chip, channel.info);
     return status;
 }
 
@@ -179,6 +179,15 @@ FT_STATUS FT_Close(FT_HANDLE handle)
     if (status == FT_OK)
         delete handle;
     return status;
+}
+
+FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, FtDeviceInfo *info, unsigned int *id)
+{
+    if (!handle)
+        return FT_INVALID_HANDLE;
+    *info = handle->listed();
+    *id = uint(handle->vendorId()) << 16 | handle->productId();
+    return FT_OK;
 }
 
 FT_STATUS FT_SetEventNotification(FT_HANDLE handle, unsigned int mask, FtEvent *event)

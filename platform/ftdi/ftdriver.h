@@ -43,6 +43,9 @@ FT_STATUS FT_Open(int index, FT_HANDLE *handle);
 FT_STATUS FT_OpenEx(const QByteArray &text, FtListText which, FT_HANDLE *handle);
 /// The handle stays valid when this fails.
 FT_STATUS FT_Close(FT_HANDLE handle);
+/// The channel as the device list showed it at the open, and its ids as vendor << 16 | product. Needs
+/// no transfer, so it also serves a chip whose EEPROM cannot be read.
+FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, FtDeviceInfo *info, unsigned int *id);
 
 /// With FT_EVENT_RXCHAR in \a mask, sets \a event whenever there are bytes to read or the USB has
 /// failed, also if that is so already. There are no modem events. The event must outlive its use.

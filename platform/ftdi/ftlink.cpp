@@ -4,9 +4,11 @@
 
 #include <QThread>
 
-FtLink::FtLink(std::unique_ptr<FtChannel> channel, FtChipType type)
+FtLink::FtLink(std::unique_ptr<FtChannel> channel, const FtChip &chip, FtDeviceInfo listed)
     : m_channel(std::move(channel))
-    , m_type(type)
+    , m_listed(std::move(listed))
+    , m_vendorId(chip.vendorId)
+    , m_productId(chip.productId)
 {
     m_pump.reset(QThread::create([this] { pump(); }));
     m_pump->setObjectName(QStringLiteral("FTDI pump"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ftdi/ftbackend.h"
+#include "platform/ftdi/ftdriver.h"
 
 #include <QMutex>
 #include <QWaitCondition>
@@ -16,11 +17,15 @@ class QThread;
 class FtLink
 {
 public:
-    FtLink(std::unique_ptr<FtChannel> channel, FtChipType type);
+    /// \a listed is the channel as the device list showed it when it was opened.
+    FtLink(std::unique_ptr<FtChannel> channel, const FtChip &chip, FtDeviceInfo listed);
     ~FtLink();
 
     FtChannel &channel() { return *m_channel; }
-    FtChipType chipType() const { return m_type; }
+    FtChipType chipType() const { return m_listed.type; }
+    const FtDeviceInfo &listed() const { return m_listed; }
+    quint16 vendorId() const { return m_vendorId; }
+    quint16 productId() const { return m_productId; }
 
     void setEvent(FtEvent *event);
     void setReadTimeout(unsigned int ms);
@@ -39,7 +44,9 @@ private:
     void notify();
 
     const std::unique_ptr<FtChannel> m_channel;
-    const FtChipType m_type;
+    const FtDeviceInfo m_listed;
+    const quint16 m_vendorId;
+    const quint16 m_productId;
     std::unique_ptr<QThread> m_pump;
 
     QMutex m_mutex; // Guards the rest; never held during a USB transfer.

@@ -52,6 +52,11 @@ FT_STATUS replaceEepromTexts(FT_HANDLE handle, const char *description, const ch
     return FT_EE_Program(handle, eeprom);
 }
 
+bool lacksEeprom(FT_STATUS status)
+{
+    return status == FT_EEPROM_READ_FAILED || status == FT_EEPROM_NOT_PRESENT || status == FT_EEPROM_NOT_PROGRAMMED;
+}
+
 bool waitFor(QWaitCondition &condition, QMutex &mutex, int msecs)
 {
     if (msecs <= 0)
@@ -243,7 +248,14 @@ bool OvFtdiChip::getDeviceInfo(OvVorantixChipInformation *info)
     if (!d->deviceMutex.tryLock(DeviceInfoLockMs))
         return false;
     FtEeprom eeprom;
-    const FT_STATUS status = FT_EE_Read(d->handle, &eeprom);
+    FT_STATUS status = FT_EE_Read(d->handle, &eeprom);
+    if (lacksEeprom(status)) {
+        // Many chips keep no EEPROM that can be read; their USB descriptors tell the same.
+        FtDeviceInfo listed;
+        unsigned int ids = 0;
+        status = FT_GetDeviceInfo(d->handle, &listed, &ids);
+        eeprom = {quint16(ids >> 16), quint16(ids), {}, listed.description, listed.serial};
+    }
     d->deviceMutex.unlock();
     if (!d->check(status))
         return false;

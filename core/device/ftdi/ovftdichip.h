@@ -94,7 +94,8 @@ public:
     /// Waits until everything written so far has been handed to the driver.
     bool waitForAllBytesWritten(int msecs);
 
-    /// Fills \a info, except its chip class, from the chip's EEPROM.
+    /// Fills \a info, except its chip class, from the chip's EEPROM, or from its USB descriptors when it has
+    /// no EEPROM that can be read.
     virtual bool getDeviceInfo(OvVorantixChipInformation *info);
     /// Drops the bytes waiting in the given directions, here and in the driver.
     virtual bool purge(bool transmit, bool receive);

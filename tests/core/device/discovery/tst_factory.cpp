@@ -190,6 +190,27 @@ private Q_SLOTS:
         QVERIFY(!channel.isOpen() && OvVorantixFactory::openDevices().isEmpty());
     }
 
+    void keepsIdentityOfChipWithoutEeprom()
+    {
+        FakeFtdiDriver driver;
+        FakeFtdiChannel &channel = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-R", "S2").channel();
+        channel.fail("readEeprom", FT_EEPROM_READ_FAILED);
+        ScriptedAnalyser analyser(VorantixZU);
+        analyser.attachTo(channel);
+
+        const DevicePointer device(OvVorantixFactory::openDevice(0));
+        QVERIFY(device);
+        const OvVorantixChipInformation info = device->chipinfo();
+        QCOMPARE(info.serial, QStringLiteral("S2"));
+        QCOMPARE(info.description, QStringLiteral("Vorantix ZU-R"));
+        QCOMPARE(info.productId, OvUsb::AnalyserPid);
+        QCOMPARE(device->lastError(), int(OvDeviceError::None));
+
+        const OvVorantixChipInformation listed{0, info.serial, info.description, OvUsb::VendorId, OvUsb::AnalyserPid};
+        QCOMPARE(OvVorantixFactory::openDevice(listed, false, nullptr), device.get());
+        QCOMPARE(OvVorantixFactory::openDevice(QStringLiteral("S2")), device.get());
+    }
+
     void reportsSilenceDuringInitialization()
     {
         FakeFtdiDriver driver;

@@ -94,6 +94,37 @@ private Q_SLOTS:
         QCOMPARE(rival.lastError(), OvFtdiChip::DeviceNotOpened);
     }
 
+    void describesChipWithoutEeprom_data()
+    {
+        QTest::addColumn<uint>("eeprom");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("unreadable") << uint(FT_EEPROM_READ_FAILED) << true;
+        QTest::newRow("blank") << uint(FT_EEPROM_NOT_PROGRAMMED) << true;
+        QTest::newRow("lost chip") << uint(FT_IO_ERROR) << false;
+    }
+
+    void describesChipWithoutEeprom()
+    {
+        QFETCH(uint, eeprom);
+        FakeFtdiDriver driver;
+        FakeFtdiChannel &far = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-R", "S7").channel();
+        far.fail("readEeprom", FT_STATUS(eeprom));
+        OvFtdiChip chip(QStringLiteral("S7"), 0, 0);
+        QVERIFY(chip.open(QIODevice::ReadWrite));
+        QSignalSpy errors(&chip, &OvFtdiChip::error);
+
+        QFETCH(bool, described);
+        OvVorantixChipInformation info;
+        QCOMPARE(chip.getDeviceInfo(&info), described);
+        QCOMPARE(errors.isEmpty(), described);
+        if (!described)
+            return;
+        QCOMPARE(info.index, OvVorantixChipInformation::OpenBySerial);
+        QCOMPARE(info.serial, QStringLiteral("S7"));
+        QCOMPARE(info.description, QStringLiteral("Vorantix ZU-R"));
+        QCOMPARE(info.vendorId, OvUsb::VendorId);
+    }
+
     void purgesOnlyTheGivenDirection()
     {
         FakeFtdiDriver driver;
