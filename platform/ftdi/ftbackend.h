@@ -64,8 +64,8 @@ public:
     virtual ~FtBackend() = default;
 
     virtual FT_STATUS listChips(quint16 vendorId, quint16 productId, QVector<FtChip> *chips) = 0;
-    /// Opens \a channel of \a chip; 0 is channel A.
-    virtual FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened) = 0;
+    /// Opens \a channel of \a chip; 0 is channel A. A failure leaves the driver's own words for it in \a reason.
+    virtual FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened, QByteArray *reason) = 0;
 };
 
 /// The backend that reaches real chips.

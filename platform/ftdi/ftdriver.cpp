@@ -36,6 +36,7 @@ std::atomic<FtBackend *> g_backend{nullptr};
 thread_local quint16 t_vendorId = 0;
 thread_local quint16 t_productId = 0;
 thread_local QVector<FtDeviceInfo> t_snapshot;
+thread_local QByteArray t_openFailure;
 
 FtBackend &backend()
 {
@@ -82,7 +83,7 @@ FT_STATUS findChannel(qint64 index, ListedChannel *channel)
 FT_STATUS openChannel(const ListedChannel &channel, FT_HANDLE *handle)
 {
     std::unique_ptr<FtChannel> opened;
-    const FT_STATUS status = backend().open(channel.chip, channel.number, &opened);
+    const FT_STATUS status = backend().open(channel.chip, channel.number, &opened, &t_openFailure);
     if (status == FT_OK)
         *handle = new FtLink(std::move(opened), channel.chip, channel.info);
     return status;
@@ -146,9 +147,15 @@ FT_STATUS FT_GetDeviceInfoList(QVector<FtDeviceInfo> *nodes, unsigned int *count
     return FT_OK;
 }
 
+QByteArray ftOpenFailure()
+{
+    return t_openFailure;
+}
+
 FT_STATUS FT_Open(int index, FT_HANDLE *handle)
 {
     *handle = nullptr;
+    t_openFailure.clear();
     ListedChannel channel;
     if (const FT_STATUS status = findChannel(index, &channel))
         return status;
@@ -158,6 +165,7 @@ FT_STATUS FT_Open(int index, FT_HANDLE *handle)
 FT_STATUS FT_OpenEx(const QByteArray &text, FtListText which, FT_HANDLE *handle)
 {
     *handle = nullptr;
+    t_openFailure.clear();
     QVector<ListedChannel> channels;
     if (const FT_STATUS status = listChannels(&channels))
         return status;

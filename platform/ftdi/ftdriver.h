@@ -41,6 +41,9 @@ FT_STATUS FT_GetDeviceInfoList(QVector<FtDeviceInfo> *nodes, unsigned int *count
 FT_STATUS FT_Open(int index, FT_HANDLE *handle);
 /// Opens by serial or description. A text without a channel letter means channel A.
 FT_STATUS FT_OpenEx(const QByteArray &text, FtListText which, FT_HANDLE *handle);
+/// The driver's own words for why the calling thread's last FT_Open() or FT_OpenEx() failed, such as
+/// a lack of access rights. Empty when it gave none.
+QByteArray ftOpenFailure();
 /// The handle stays valid when this fails.
 FT_STATUS FT_Close(FT_HANDLE handle);
 /// The channel as the device list showed it at the open, and its ids as vendor << 16 | product. Needs

@@ -315,21 +315,21 @@ public:
         return devices.status();
     }
 
-    FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened) override
+    FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened, QByteArray *reason) override
     {
         Context context = newContext();
         if (!context)
             return FT_INSUFFICIENT_RESOURCES;
         if (ftdi_set_interface(context.get(), ftdi_interface(INTERFACE_A + channel)) < 0)
             return FT_INVALID_PARAMETER;
-        const FT_STATUS status = openDevice(context.get(), chip);
+        const FT_STATUS status = openDevice(context.get(), chip, channel, reason);
         if (status == FT_OK)
             *opened = std::make_unique<LibftdiChannel>(std::move(context), chip);
         return status;
     }
 
 private:
-    static FT_STATUS openDevice(ftdi_context *context, const FtChip &chip)
+    static FT_STATUS openDevice(ftdi_context *context, const FtChip &chip, int channel, QByteArray *reason)
     {
         // A libusb device belongs to the context that listed it, so it has to be found again.
         const DeviceList devices(context, chip.vendorId, chip.productId);
@@ -337,10 +337,43 @@ private:
             if (locationOf(entry->dev) != chip.location)
                 continue;
             const int result = ftdi_usb_open_dev(context, entry->dev);
-            const bool transferFailed = result == OpenResetFailed || result == OpenBaudRateFailed;
-            return statusOf(result, transferFailed ? FT_IO_ERROR : FT_DEVICE_NOT_OPENED);
+            if (result >= 0)
+                return FT_OK;
+            *reason = ftdi_get_error_string(context);
+            if (result == OpenResetFailed || result == OpenBaudRateFailed)
+                return FT_IO_ERROR;
+            return whyNotOpened(entry->dev, channel, reason);
         }
-        return FT_DEVICE_NOT_FOUND;
+        return devices.status() == FT_OK ? FT_DEVICE_NOT_FOUND : devices.status();
+    }
+
+    /// libftdi keeps libusb's reason to itself, so the chip is asked again: a lack of access rights, a channel that
+    /// another program holds, a chip that has gone.
+    static FT_STATUS whyNotOpened(libusb_device *device, int channel, QByteArray *reason)
+    {
+        libusb_device_handle *handle = nullptr;
+        int result = libusb_open(device, &handle);
+        if (result == LIBUSB_SUCCESS) {
+            result = libusb_claim_interface(handle, channel);
+            if (result == LIBUSB_SUCCESS)
+                libusb_release_interface(handle, channel);
+            libusb_close(handle);
+        }
+        if (result == LIBUSB_SUCCESS)
+            return FT_DEVICE_NOT_OPENED;
+
+        *reason += QByteArray(" (") + libusb_strerror(libusb_error(result)) + ')';
+        switch (result) {
+        case LIBUSB_ERROR_NO_DEVICE:
+        case LIBUSB_ERROR_NOT_FOUND:
+            return FT_DEVICE_NOT_FOUND;
+        case LIBUSB_ERROR_NO_MEM:
+            return FT_INSUFFICIENT_RESOURCES;
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return FT_NOT_SUPPORTED;
+        default: // Among them no access rights and busy, for which the driver has "not opened".
+            return FT_DEVICE_NOT_OPENED;
+        }
     }
 };
 

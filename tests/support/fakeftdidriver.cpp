@@ -154,10 +154,12 @@ QStringList FakeFtdiChannel::calls() const
     return m_calls;
 }
 
-void FakeFtdiChannel::fail(const char *operation, FT_STATUS status)
+void FakeFtdiChannel::fail(const char *operation, FT_STATUS status, const QByteArray &reason)
 {
     const QMutexLocker lock(&m_mutex);
     m_failures[operation] = status;
+    if (qstrcmp(operation, "open") == 0)
+        m_openFailure = reason;
 }
 
 bool FakeFtdiChannel::isOpen() const
@@ -245,17 +247,21 @@ FT_STATUS FakeFtdiDriver::listChips(quint16 vendorId, quint16 productId, QVector
     return FT_OK;
 }
 
-FT_STATUS FakeFtdiDriver::open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened)
+FT_STATUS FakeFtdiDriver::open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened, QByteArray *reason)
 {
     const QMutexLocker lock(&m_mutex);
     const std::shared_ptr<FakeFtdiChip> fake = m_chips.at(chip.location.first());
     FakeFtdiChannel &far = fake->channel(channel);
-    if (const FT_STATUS status = far.call("open"))
-        return status;
-
+    const FT_STATUS status = far.call("open");
     const QMutexLocker channelLock(&far.m_mutex);
-    if (std::exchange(far.m_open, true))
+    if (status != FT_OK) {
+        *reason = far.m_openFailure;
+        return status;
+    }
+    if (std::exchange(far.m_open, true)) {
+        *reason = "Resource busy";
         return FT_DEVICE_NOT_OPENED;
+    }
     *opened = std::make_unique<FakeFtdiLink>(fake, channel);
     return FT_OK;
 }

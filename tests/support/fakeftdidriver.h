@@ -32,8 +32,9 @@ public:
     /// What the host has asked for, except reads and writes: the name of the FtChannel operation
     /// and its arguments in decimal, as in "open", "setBaudRate 921600" or "purge 1 0".
     QStringList calls() const;
-    /// Makes \a operation ("open", "write", "setBaudRate", ...) answer \a status; FT_OK undoes it.
-    void fail(const char *operation, FT_STATUS status);
+    /// Makes \a operation ("open", "write", "setBaudRate", ...) answer \a status; FT_OK undoes it. A failed
+    /// open gives \a reason as the driver's own words.
+    void fail(const char *operation, FT_STATUS status, const QByteArray &reason = {});
     bool isOpen() const;
 
 private:
@@ -49,6 +50,7 @@ private:
     QByteArray m_written;
     QStringList m_calls;
     QHash<QByteArray, FT_STATUS> m_failures;
+    QByteArray m_openFailure;
     bool m_open = false;
     bool m_unplugged = false;
 
@@ -104,7 +106,7 @@ public:
 
 private:
     FT_STATUS listChips(quint16 vendorId, quint16 productId, QVector<FtChip> *chips) override;
-    FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened) override;
+    FT_STATUS open(const FtChip &chip, int channel, std::unique_ptr<FtChannel> *opened, QByteArray *reason) override;
 
     QMutex m_mutex;
     std::vector<std::shared_ptr<FakeFtdiChip>> m_chips;

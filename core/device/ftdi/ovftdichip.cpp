@@ -156,8 +156,18 @@ int OvFtdiChip::translateError(unsigned int status)
 
 bool OvFtdiChip::open(OpenMode mode)
 {
-    if (isOpen() || !d->check(d->openHandle()))
+    if (isOpen()) {
+        setErrorString(QStringLiteral("the link is open already"));
         return false;
+    }
+    d->lastError = NoError;
+    setErrorString(QString());
+
+    const FT_STATUS status = d->openHandle();
+    if (status != FT_OK) {
+        d->failWith(translateError(status), QString::fromLocal8Bit(ftOpenFailure()));
+        return false;
+    }
     d->createIOThreads();
     // A buffer of QIODevice's own would hide bytes from bytesAvailable() and lose them on a write.
     return QIODevice::open(mode | Unbuffered);

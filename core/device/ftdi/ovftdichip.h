@@ -76,7 +76,8 @@ public:
     /// The Error that stands for a driver status.
     static int translateError(unsigned int status);
 
-    /// Opens the link, always unbuffered. Fails on a link that is open.
+    /// Opens the link, always unbuffered. A failure's errorString() holds the driver's reason beside the text of
+    /// the Error, such as missing access rights. Fails, changing nothing but errorString(), on a link that is open.
     bool open(OpenMode mode) override;
     /// Sends what is still to be written and closes the link. It stays open if the driver refuses.
     void close() override;

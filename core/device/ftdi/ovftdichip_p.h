@@ -106,6 +106,9 @@ public:
     std::unique_ptr<QFile> readMirror;  ///< The reader's while the threads run.
     std::unique_ptr<QFile> writeMirror; ///< The writer's while the threads run.
 
+    /// As setLastError(), with the driver's own words for the failure added to the error string.
+    void failWith(int code, const QString &reason);
+
 public Q_SLOTS:
     void readyRead();
     void bytesWritten(qint64 count);

@@ -238,9 +238,15 @@ void OvFtdiChipPrivate::bytesWritten(qint64 count)
 
 void OvFtdiChipPrivate::setLastError(int code)
 {
+    failWith(code, QString());
+}
+
+void OvFtdiChipPrivate::failWith(int code, const QString &reason)
+{
     checkThread(Q_FUNC_INFO);
     lastError = code;
-    owner->setErrorString(QString::fromLatin1(ftdi_error_desc(code)));
+    const QString text = QString::fromLatin1(ftdi_error_desc(code));
+    owner->setErrorString(reason.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, reason));
     Q_EMIT owner->error(code);
 }
 

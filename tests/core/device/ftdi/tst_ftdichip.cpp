@@ -94,6 +94,29 @@ private Q_SLOTS:
         QCOMPARE(rival.lastError(), OvFtdiChip::DeviceNotOpened);
     }
 
+    void saysWhyOpeningFails()
+    {
+        FakeFtdiDriver driver;
+        FakeFtdiChannel &far = driver.attach(OvUsb::AnalyserPid, "Vorantix").channel();
+        OvFtdiChip chip(0, 0, OvUsb::AnalyserPid);
+        far.fail("open", FT_DEVICE_NOT_OPENED, "Access denied (insufficient permissions)");
+        QVERIFY(!chip.open(QIODevice::ReadWrite));
+        QCOMPARE(chip.lastError(), OvFtdiChip::DeviceNotOpened);
+        QCOMPARE(chip.errorString(), QStringLiteral("device not opened: Access denied (insufficient permissions)"));
+
+        far.fail("open", FT_OK);
+        QVERIFY(chip.open(QIODevice::ReadWrite));
+        QCOMPARE(chip.lastError(), OvFtdiChip::NoError);
+        QSignalSpy errors(&chip, &OvFtdiChip::error);
+        QVERIFY(!chip.open(QIODevice::ReadWrite));
+        QCOMPARE(chip.errorString(), QStringLiteral("the link is open already"));
+        QVERIFY(chip.isOpen() && chip.lastError() == OvFtdiChip::NoError && errors.isEmpty());
+
+        OvFtdiChip rival(0, 0, OvUsb::AnalyserPid);
+        QVERIFY(!rival.open(QIODevice::ReadWrite));
+        QCOMPARE(rival.errorString(), QStringLiteral("device not opened: Resource busy"));
+    }
+
     void describesChipWithoutEeprom_data()
     {
         QTest::addColumn<uint>("eeprom");
