@@ -29,6 +29,8 @@ private:
                 if (m_link.readerEvent.wait(SliceMs) || ++idleSlices == SlicesBetweenPolls) {
                     idleSlices = 0;
                     healthy = report(collect());
+                    if (healthy)
+                        m_failure = FT_OK;
                 }
                 report(listenFor(0));
             }
@@ -62,12 +64,17 @@ private:
         return status;
     }
 
+    /// Reports a failure when it begins, not again at every poll while it lasts.
     bool report(FT_STATUS status)
     {
-        if (status != FT_OK)
+        if (status == FT_OK)
+            return true;
+        if (status != std::exchange(m_failure, status))
             Q_EMIT error(OvFtdiChip::translateError(status));
-        return status == FT_OK;
+        return false;
     }
+
+    FT_STATUS m_failure = FT_OK; ///< Ended by a good read.
 };
 
 class OvFtdiChipWriter : public OvFtdiIoThread

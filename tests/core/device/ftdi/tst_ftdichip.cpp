@@ -4,14 +4,14 @@
 #include "tests/support/ovtestmain.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 constexpr int PatienceMs = 20000;
-}
+constexpr int ReaderPollsMs = 1000; ///< Time for the reader to ask a lost chip a few times.
+} // namespace
 
 class FtdiChipTest : public QObject
 {
@@ -193,7 +193,7 @@ private Q_SLOTS:
         far.fail("close", FT_OK);
     }
 
-    void reportsUnpluggingWithoutSpinning()
+    void reportsUnpluggingOnce()
     {
         FakeFtdiDriver driver;
         FakeFtdiChip &fake = driver.attach(OvUsb::AnalyserPid, "Vorantix");
@@ -201,11 +201,10 @@ private Q_SLOTS:
         QSignalSpy errors(&chip, &OvFtdiChip::error);
         QVERIFY(chip.open(QIODevice::ReadWrite));
 
-        QElapsedTimer timer;
-        timer.start();
         fake.unplug();
-        QTRY_VERIFY(errors.size() >= 2);
-        QVERIFY(errors.size() <= 2 + timer.elapsed() / 200);
+        QVERIFY(errors.wait(PatienceMs));
+        QVERIFY(!errors.wait(ReaderPollsMs));
+        QCOMPARE(errors.size(), 1);
         QCOMPARE(chip.lastError(), OvFtdiChip::IoError);
         chip.close();
         QVERIFY(!chip.isOpen());
