@@ -130,11 +130,24 @@ void OvSweepProcessor::setMaxSweepBufferSize(int mebibytes)
 
 void OvSweepProcessor::trimToSweepBufferSize(QList<OvSweep> &sweeps) const
 {
-    const auto estimatedBytes = [&sweeps] {
-        return BytesPerPoint * sweeps.at(sweeps.count() / 2).count() * sweeps.count();
-    };
-    while (!sweeps.isEmpty() && estimatedBytes() > d->historyLimit)
+    while (!sweeps.isEmpty() && d->exceedsHistoryLimit(sweeps))
         sweeps.removeFirst();
+}
+
+bool OvSweepProcessorPrivate::exceedsHistoryLimit(const QList<OvSweep> &sweeps) const
+{
+    const qint64 estimatedBytes = BytesPerPoint * sweeps.at(sweeps.count() / 2).count() * sweeps.count();
+    return estimatedBytes > historyLimit;
+}
+
+/// Like trimToSweepBufferSize(), and keeps the points of a sweep that nobody else shares for the next head.
+void OvSweepProcessorPrivate::trimHistory()
+{
+    while (!history.isEmpty() && exceedsHistoryLimit(history)) {
+        const OvSweep oldest = history.takeFirst();
+        if (oldest.isDetached())
+            spareHead = oldest;
+    }
 }
 
 void OvSweepProcessor::insertTrigger(OvTrigger trigger)

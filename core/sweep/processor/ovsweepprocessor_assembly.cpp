@@ -74,7 +74,7 @@ void OvSweepProcessor::processSweepData(const OvMeasurementValue &value)
     if (!device() || !d->readSettings(reading))
         return;
     d->normalizeRange(reading);
-    trimToSweepBufferSize(d->history);
+    d->trimHistory();
     if (!d->acceptFrequency(reading) || !d->synchronize(reading))
         return;
 
@@ -301,7 +301,7 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
     if (withRaw)
         q->updateSweepFinish(raw);
 
-    history.append(head);
+    keepFinishedSweep();
     headPosition = 0;
     ++groupCounter;
     sweepRunning = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sweep/processor/ovslidingmaximum_p.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,8 @@ public:
 
     std::array<OvPeakSuppression *, 4> suppressors() const;
     void resetSuppressors();
+    bool exceedsHistoryLimit(const QList<OvSweep> &sweeps) const;
+    void trimHistory();
 
     // ovsweepprocessor_assembly.cpp
     bool isOutdated(const Reading &reading) const;
@@ -77,6 +80,7 @@ public:
     void overwritePoint(const Reading &reading);
     void placeTimeDomainPoint(const Reading &reading);
     void flattenHeldTraces();
+    void keepFinishedSweep();
     void updateAverage(unsigned int length);
 
     OvSweepProcessor *const q;
@@ -93,6 +97,9 @@ public:
     OvMeasurementValue magnitude;
     QList<OvSweep> history;
     qint64 historyLimit = 32 * BytesPerMebibyte;
+    qint64 finishedSweeps = 0; ///< Ever appended to the history; numbers them for the recent maximum.
+    /// The points of a sweep that left the history unshared, for the next head to write into.
+    QList<OvMeasurementValue> spareHead;
 
     int samplesPerSecond = 0;
     int sampleCounter = 0;
@@ -115,6 +122,7 @@ public:
     OvSweep maximum;
     OvSweep minimum;
     OvSweep dynamicMaximum;
+    OvSlidingMaximum recentMaximum; ///< The dynamic maximum's candidates from the history.
     std::array<OvSweep, OvSweepProcessor::AxisCount> axisTraces;
     int averageStart = 0; ///< The group counter at the last reset of the average.
     unsigned int averageLength = 20;

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int AtEnd = -1;
+// Longer windows are scanned: their candidates would take more memory than the history itself.
+constexpr unsigned int LongestSlidingWindow = 1024;
 
 bool hasIndex(const OvSweep &trace, int index)
 {
@@ -195,7 +197,35 @@ const OvMeasurementValue *OvSweepProcessorPrivate::axesOf(const Reading &reading
 
 OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point) const
 {
-    return q->getDynamicMaximum(history, int(std::min<qint64>(averageLength, history.count())), point, position);
+    const int length = int(std::min<qint64>(averageLength, history.count()));
+    const qint64 found =
+        recentMaximum.length() == int(averageLength)
+            ? recentMaximum.find(position, point.frequency, group, finishedSweeps - length, point.value)
+            : OvSlidingMaximum::Unknown;
+    if (found == OvSlidingMaximum::NoneHigher)
+        return point;
+    if (found >= 0)
+        return history.at(int(found - (finishedSweeps - history.count()))).at(position);
+    return q->getDynamicMaximum(history, length, point, position);
+}
+
+/// Appends the head to the history. The head goes on in points of its own, which are those of a sweep that has left
+/// the history where there is one.
+void OvSweepProcessorPrivate::keepFinishedSweep()
+{
+    history.append(head);
+    if (averageLength > 0 && averageLength <= LongestSlidingWindow) {
+        if (recentMaximum.length() != int(averageLength))
+            recentMaximum.reset(int(averageLength));
+        recentMaximum.add(history.constLast(), finishedSweeps);
+    }
+    ++finishedSweeps;
+
+    if (spareHead.size() == head.size() && spareHead.isDetached()) {
+        std::copy(head.cbegin(), head.cend(), spareHead.begin());
+        head.swap(spareHead);
+    }
+    spareHead = QList<OvMeasurementValue>();
 }
 
 void OvSweepProcessorPrivate::appendPoint(const Reading &reading)

@@ -43,6 +43,90 @@ Levels levels(const Rig &rig, int trace)
     return levelsOf(rig.processor.trace(trace));
 }
 
+/// The held traces worked out the plain way: every point against every sweep of the history.
+class PlainTraces
+{
+public:
+    explicit PlainTraces(int window)
+        : m_window(window)
+    {
+    }
+
+    void setWindow(int window) { m_window = window; }
+    void startGroup()
+    {
+        ++m_group;
+        m_head.clear();
+        m_maximum.clear();
+        m_minimum.clear();
+        m_dynamicMaximum.clear();
+    }
+
+    void sweep(const QList<OvMeasurementValue> &points)
+    {
+        const bool first = m_head.isEmpty();
+        for (int i = 0; i < points.size(); ++i) {
+            const OvMeasurementValue &point = points.at(i);
+            const OvMeasurementValue recent = recentMaximum(point, i);
+            if (first) {
+                m_head.append(point);
+                m_maximum.append(point);
+                m_minimum.append(point);
+                m_dynamicMaximum.append(recent);
+            } else {
+                m_head[i] = point;
+                m_maximum[i].value = std::max(m_maximum[i].value, point.value);
+                m_minimum[i].value = std::min(m_minimum[i].value, point.value);
+                m_dynamicMaximum[i] = recent;
+            }
+        }
+        m_history.append({m_group, m_head});
+    }
+
+    QList<OvMeasurementValue> head() const { return m_head; }
+    QList<OvMeasurementValue> maximum() const { return m_maximum; }
+    QList<OvMeasurementValue> minimum() const { return m_minimum; }
+    QList<OvMeasurementValue> dynamicMaximum() const { return m_dynamicMaximum; }
+
+private:
+    struct Finished
+    {
+        int group;
+        QList<OvMeasurementValue> points;
+    };
+
+    OvMeasurementValue recentMaximum(const OvMeasurementValue &point, int position) const
+    {
+        OvMeasurementValue highest = point;
+        for (int k = std::max(m_history.size() - m_window, 0); k < m_history.size(); ++k) {
+            const Finished &older = m_history.at(k);
+            if (older.group != m_group || position >= older.points.size())
+                continue;
+            const OvMeasurementValue &candidate = older.points.at(position);
+            if (candidate.frequency == point.frequency && candidate.value > highest.value)
+                highest = candidate;
+        }
+        return highest;
+    }
+
+    int m_window;
+    int m_group = 0;
+    QList<Finished> m_history;
+    QList<OvMeasurementValue> m_head;
+    QList<OvMeasurementValue> m_maximum;
+    QList<OvMeasurementValue> m_minimum;
+    QList<OvMeasurementValue> m_dynamicMaximum;
+};
+
+/// Levels and timestamps, which tell which sweep a held point came from.
+QStringList pointsOf(const QList<OvMeasurementValue> &points)
+{
+    QStringList texts;
+    for (const OvMeasurementValue &point : points)
+        texts.append(QStringLiteral("%1@%2").arg(point.value).arg(point.timestamp));
+    return texts;
+}
+
 } // namespace
 
 class SweepTracesTest : public QObject
@@ -148,6 +232,77 @@ private Q_SLOTS:
         QCOMPARE(rig.processor.sweeps().last().groupId(), rig.processor.currentSweepGroup());
     }
 
+    void heldTracesMatchAPlainReference()
+    {
+        // Each step is a sweep, or one of these changes, or a single level: the window becomes that many sweeps.
+        const Levels newGroup;
+        const Levels newRange{0};
+        const QVector<Levels> steps = {
+            {-50, -40, -30},
+            {-50, -40, -30},
+            {-60, -40, -20},
+            {-70, -70, -70},
+            {-70, -70, -70},
+            {-70, -70, -70},
+            {-45, -90, -90},
+            {-95, -45, -95},
+            {2},
+            {-95, -95, -95},
+            {-95, -95, -95},
+            {-96, -94, -96},
+            newGroup,
+            {-97, -97, -97},
+            {-98, -98, -98},
+            {-99, -99, -99},
+            newRange,
+            {-10, -20, -30},
+            {-10, -20, -30},
+            {-5, -50, -50},
+            {-60, -60, -60},
+            {-60, -60, -60},
+            {-60, -60, -60},
+            {-60, -5, -60},
+            {4},
+            {-61, -61, -61},
+            {-61, -61, -61},
+            {-7, -7, -7},
+        };
+        Rig rig;
+        rig.processor.setTraceAverageBufferSize(3);
+        PlainTraces plain(3);
+        OvFrequency start = megahertz(100);
+
+        for (int step = 0; step < steps.size(); ++step) {
+            const Levels &levels = steps.at(step);
+            if (levels == newGroup || levels == newRange) {
+                if (levels == newRange) {
+                    start = start + megahertz(200);
+                    rig.setRange(start, start + megahertz(100));
+                } else {
+                    rig.processor.advanceGroup();
+                }
+                plain.startGroup();
+                continue;
+            }
+            if (levels.size() == 1) {
+                rig.processor.setTraceAverageBufferSize(uint(levels.first()));
+                plain.setWindow(int(levels.first()));
+                continue;
+            }
+
+            const QList<OvMeasurementValue> points = rig.points(levels);
+            rig.feed(points);
+            rig.processor.finishRunningSweep();
+            plain.sweep(points);
+
+            const QByteArray where = "step " + QByteArray::number(step);
+            QVERIFY2(pointsOf(rig.processor.trace(Processor::HeadTrace)) == pointsOf(plain.head()), where);
+            QVERIFY2(pointsOf(rig.processor.trace(Processor::MaximumTrace)) == pointsOf(plain.maximum()), where);
+            QVERIFY2(pointsOf(rig.processor.trace(Processor::MinimumTrace)) == pointsOf(plain.minimum()), where);
+            QCOMPARE(pointsOf(rig.processor.trace(Processor::DynamicMaximumTrace)), pointsOf(plain.dynamicMaximum()));
+        }
+    }
+
     void keepsTheSecondReadingOfAMinMaxDetector()
     {
         Rig rig;
@@ -222,6 +377,12 @@ private Q_SLOTS:
         for (const double level : {-30, -40, -50, -60, -70})
             rig.sweep(Levels(8000, level));
         QCOMPARE(levels(rig, Processor::AverageTrace).last(), -60.0);
+
+        // The head goes on in the points of a sweep that has left the history, and leaves the newest one alone.
+        rig.feed(rig.points(Levels(8000, -80)).mid(0, 2));
+        QCOMPARE(levels(rig, Processor::HeadTrace).first(), -80.0);
+        QCOMPARE(levels(rig, Processor::HeadTrace).last(), -70.0);
+        QCOMPARE(rig.processor.sweeps().last().first().value, -70.0);
     }
 
     void averageIgnoresWhatAShortSweepDidNotReach()

@@ -1,0 +1,71 @@
+#include "core/sweep/processor/ovslidingmaximum_p.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr qint64 Never = std::numeric_limits<qint64>::max();
+}
+
+void OvSlidingMaximum::reset(int length)
+{
+    m_length = std::max(length, 1);
+    m_group = OvSweep::NoGroup;
+    m_heldFrom = m_newest + 1;
+    m_positions.clear();
+    m_candidates.clear();
+}
+
+void OvSlidingMaximum::add(const OvSweep &sweep, qint64 sequence)
+{
+    if (sweep.groupId() != m_group || sequence != m_newest + 1) {
+        m_newest = sequence - 1;
+        reset(m_length);
+        m_group = sweep.groupId();
+    }
+    if (m_positions.size() < std::size_t(sweep.size())) {
+        m_positions.resize(std::size_t(sweep.size()), Position{OvFrequency(), Never});
+        m_candidates.resize(m_positions.size() * std::size_t(m_length));
+    }
+
+    m_newest = sequence;
+    m_heldFrom = std::max(m_heldFrom, sequence - m_length + 1);
+    for (int i = 0; i < sweep.size(); ++i)
+        push(i, sweep.at(i), sequence);
+}
+
+void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint64 sequence)
+{
+    Position &here = m_positions[std::size_t(position)];
+    if (here.uniformFrom == Never || point.frequency != here.frequency) {
+        here = Position{point.frequency, sequence};
+    }
+    while (here.size > 0 && slot(position, here.front).sequence < m_heldFrom) {
+        ++here.front;
+        --here.size;
+    }
+    // A level that is not a number never beats another, and would break the falling order.
+    if (std::isnan(point.value))
+        return;
+    while (here.size > 0 && slot(position, here.front + here.size - 1).level < point.value)
+        --here.size;
+    slot(position, here.front + here.size) = Candidate{sequence, point.value};
+    ++here.size;
+    here.front %= m_length;
+}
+
+qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const
+{
+    if (position < 0 || std::size_t(position) >= m_positions.size() || group != m_group || from < m_heldFrom)
+        return Unknown;
+    const Position &here = m_positions[std::size_t(position)];
+    if (from < here.uniformFrom || frequency != here.frequency)
+        return Unknown;
+
+    for (int i = 0; i < here.size; ++i) {
+        const Candidate &candidate = slot(position, here.front + i);
+        if (candidate.sequence >= from)
+            return candidate.level > level ? candidate.sequence : NoneHigher;
+    }
+    return NoneHigher;
+}

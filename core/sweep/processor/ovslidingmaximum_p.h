@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/sweep/ovsweep.h"
+
+#include <vector>
+
+/// The highest level at each position over the newest finished sweeps of one group, kept up to date as sweeps finish.
+///
+/// Per position it holds the candidates of falling level, oldest first, so that a query costs no scan. Of equal
+/// maxima the oldest stands, as it does in a scan from the oldest sweep on. A position whose window holds a sweep of
+/// another group or another frequency there, or reaches back before what is held, answers Unknown.
+class OvSlidingMaximum
+{
+public:
+    static constexpr qint64 Unknown = -2;
+    static constexpr qint64 NoneHigher = -1;
+
+    /// Forgets every sweep; from now on the window is \a length sweeps long.
+    void reset(int length);
+    int length() const { return m_length; }
+
+    /// Takes in \a sweep, which is the finished sweep number \a sequence. The numbers must follow each other.
+    void add(const OvSweep &sweep, qint64 sequence);
+
+    /// Among the sweeps from number \a from to the newest, the number of the oldest with the highest level above
+    /// \a level at \a position, for a point of \a frequency in \a group. NoneHigher when no level there is higher.
+    qint64 find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const;
+
+private:
+    struct Candidate
+    {
+        qint64 sequence;
+        double level;
+    };
+
+    /// The candidates of one position: a ring of m_length slots in m_candidates.
+    struct Position
+    {
+        OvFrequency frequency;
+        qint64 uniformFrom; ///< Since this sweep, every sweep with a point here had it at the frequency above.
+        int front = 0;
+        int size = 0;
+    };
+
+    Candidate &slot(int position, int index)
+    {
+        return m_candidates[std::size_t(position * m_length + index % m_length)];
+    }
+    const Candidate &slot(int position, int index) const
+    {
+        return m_candidates[std::size_t(position * m_length + index % m_length)];
+    }
+    void push(int position, const OvMeasurementValue &point, qint64 sequence);
+
+    int m_length = 0;
+    int m_group = OvSweep::NoGroup;
+    qint64 m_newest = -1;
+    qint64 m_heldFrom = 0; ///< What lies before was dropped with a group or a length, or fell out of the window.
+    std::vector<Position> m_positions;
+    std::vector<Candidate> m_candidates;
+};
