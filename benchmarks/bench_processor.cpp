@@ -1,9 +1,16 @@
-// Points through a sweep processor with three calibration curves, averaging and a reference trigger.
+// Points through a sweep processor with three calibration curves, averaging and a reference trigger, and a recording
+// replayed through the held traces.
 
 #include "benchmarks/support/ratios.h"
+#include "core/recording/replay/ovreplaydevice.h"
+#include "core/recording/replay/ovreplayprocessor.h"
+#include "tests/support/ovtestrecording.h"
 #include "tests/support/ovtestrig.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <vector>
 
 #include <malloc.h>
 
@@ -68,13 +75,92 @@ void process(benchmark::State &state)
     state.counters["growth MiB"] = heapMebibytes() - heapWhenFull;
 }
 
+constexpr int ReplayPoints = 200;
+constexpr int ReplaySweeps = 3600;
+constexpr int DistinctSweeps = 8;
+constexpr int AverageLength = 20;
+
+/// An hour of sweeps, one a second, made by repeating a few noisy ones.
+QList<OvSweep> replayedHour()
+{
+    QList<OvSweep> sweeps;
+    for (int i = 0; i < ReplaySweeps; ++i) {
+        sweeps.append(OvTest::recordedSweep(i, ReplayPoints));
+        const QVector<double> levels = noise(ReplayPoints, quint32(i % DistinctSweeps));
+        for (int k = 0; k < ReplayPoints; ++k)
+            sweeps.last()[k].value = levels.at(k);
+    }
+    return sweeps;
+}
+
+void replay(benchmark::State &state)
+{
+    const QList<OvSweep> sweeps = replayedHour();
+    for (auto _ : state) {
+        OvReplayDevice device(QStringLiteral("OvZUK4VorantixDevice"),
+                              {{"StartFrequency", 100}, {"StopFrequency", 100 + ReplayPoints - 1}}, 0, {},
+                              OvFrequency());
+        OvReplayProcessor processor(&device, {}, sweeps);
+        processor.setMaxSweepBufferSize(int(state.range(0)));
+        processor.setEnableTraceAverage(true);
+        processor.setTraceAverageBufferSize(AverageLength);
+        benchmark::DoNotOptimize(processor.processSweeps());
+    }
+    state.SetItemsProcessed(state.iterations() * ReplaySweeps * ReplayPoints);
+}
+
+/// The least that keeping the traces takes: flat arrays for the head, the held extremes, a running average and the
+/// maximum of the recent sweeps.
+void flatTraces(benchmark::State &state)
+{
+    const QList<OvSweep> sweeps = replayedHour();
+    std::vector<std::vector<float>> levels;
+    for (const OvSweep &sweep : sweeps) {
+        levels.emplace_back();
+        for (const OvMeasurementValue &point : sweep)
+            levels.back().push_back(float(point.value));
+    }
+
+    for (auto _ : state) {
+        std::vector<float> head(ReplayPoints), maximum(ReplayPoints, -1e9f), minimum(ReplayPoints, 1e9f);
+        std::vector<float> sum(ReplayPoints), average(ReplayPoints), recentMaximum(ReplayPoints);
+        std::vector<std::vector<float>> recent(AverageLength, std::vector<float>(ReplayPoints, -1e9f));
+        for (size_t n = 0; n < levels.size(); ++n) {
+            const std::vector<float> &sweep = levels[n];
+            std::vector<float> &oldest = recent[n % AverageLength];
+            for (int i = 0; i < ReplayPoints; ++i) {
+                head[i] = sweep[i];
+                maximum[i] = std::max(maximum[i], sweep[i]);
+                minimum[i] = std::min(minimum[i], sweep[i]);
+                sum[i] += sweep[i] - (n >= AverageLength ? oldest[i] : 0.0f);
+                average[i] = sum[i] / float(std::min<size_t>(n + 1, AverageLength));
+            }
+            oldest = sweep;
+            std::fill(recentMaximum.begin(), recentMaximum.end(), -1e9f);
+            for (const std::vector<float> &older : recent) {
+                for (int i = 0; i < ReplayPoints; ++i)
+                    recentMaximum[i] = std::max(recentMaximum[i], older[i]);
+            }
+            benchmark::DoNotOptimize(head.data());
+            benchmark::DoNotOptimize(average.data());
+            benchmark::DoNotOptimize(recentMaximum.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ReplaySweeps * ReplayPoints);
+}
+
 } // namespace
 
 // Fixed counts, so that the history is filled once and then turned over several times.
 BENCHMARK(process)->Arg(1001)->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(process)->Arg(100001)->Iterations(20)->Unit(benchmark::kMillisecond);
+// With the history filling up, and with it turning over as it does in a long recording.
+BENCHMARK(replay)->Arg(32)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(flatTraces)->Unit(benchmark::kMillisecond);
 
-OV_BENCHMARK_MAIN(OvBench::rateAtLeast("points a second against the link's", "process/1001",
-                                       OvBench::LinkPointsPerSecond, 100),
-                  OvBench::costAtMost("cost per point, 100,001 against 1,001 a sweep", "process/100001", "process/1001",
-                                      2))
+OV_BENCHMARK_MAIN(
+    OvBench::rateAtLeast("points a second against the link's", "process/1001", OvBench::LinkPointsPerSecond, 100),
+    OvBench::costAtMost("cost per point, 100,001 against 1,001 a sweep", "process/100001", "process/1001", 2),
+    OvBench::costAtMost("replayed point / flat-array trace update, history filling", "replay/32", "flatTraces", 5),
+    OvBench::costAtMost("replayed point / flat-array trace update, history turning over", "replay/1", "flatTraces", 5))
