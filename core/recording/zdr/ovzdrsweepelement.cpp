@@ -11,14 +11,19 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace OvZdr {
 namespace {
 
 constexpr int SignificantDigits = 6;
+constexpr qint64 MsecsPerHour = 60 * 60 * 1000;
+constexpr qint64 MsecsPerDay = 24 * MsecsPerHour;
+constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
 constexpr int TypicalItemLength = 12;
 
 const QLatin1String ListSeparator("; ");
+const QLatin1String DateForm("0000-00-00T00:00:00.000"); // 0 for a digit
 const QLatin1String StartDateTag("StartDate");
 const QLatin1String StopDateTag("StopDate");
 const QLatin1String FrequenciesTag("Frequencies");
@@ -68,13 +73,43 @@ QString dateText(const QDateTime &time)
     return time.date().toString(Qt::ISODate) + QLatin1Char('T') + time.time().toString(Qt::ISODateWithMs);
 }
 
+/// The fields of a sweep date, read without a pattern; empty where the text has another form or no such day.
+std::optional<std::pair<QDate, QTime>> dateFields(const QChar *text, int length)
+{
+    if (length != DateForm.size())
+        return std::nullopt;
+    int fields[7] = {};
+    int field = 0;
+    for (int i = 0; i < length; ++i) {
+        const char expected = DateForm[i].toLatin1();
+        const char16_t actual = text[i].unicode();
+        if (expected != '0') {
+            if (actual != char16_t(expected))
+                return std::nullopt;
+            ++field;
+        } else if (actual >= u'0' && actual <= u'9') {
+            fields[field] = fields[field] * 10 + (actual - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::make_pair(date, time);
+}
+
 QDateTime parseDate(const QString &text)
 {
-    const QLatin1String form("0000-00-00T00:00:00.000");
+    if (const auto fields = dateFields(text.constData(), text.size()))
+        return QDateTime(fields->first, fields->second);
+
+    // Such forms as 24:00, and digits of other scripts.
     const auto fits = [](char expected, QChar actual) {
         return expected == '0' ? actual.isDigit() : actual == QLatin1Char(expected);
     };
-    if (!std::equal(form.begin(), form.end(), text.begin(), text.end(), fits))
+    if (!std::equal(DateForm.begin(), DateForm.end(), text.begin(), text.end(), fits))
         return QDateTime();
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
@@ -100,20 +135,74 @@ double parseReal(std::string_view text)
     return QString::fromLatin1(text.data(), int(text.size())).toDouble();
 }
 
-QVector<double> parseList(const QString &text)
+/// Appends the numbers of a list in the format's form ("1; 2; 3; ") to \a numbers.
+template<typename Numbers>
+void parseList(std::string_view list, Numbers &numbers)
 {
-    const QByteArray bytes = text.toLatin1();
-    const std::string_view list(bytes.constData(), bytes.size());
     const std::string_view separator(ListSeparator.data(), ListSeparator.size());
-
-    QVector<double> numbers;
     for (std::size_t begin = 0; begin < list.size();) {
         const std::size_t end = std::min(list.find(separator, begin), list.size());
         if (end > begin)
-            numbers.append(parseReal(list.substr(begin, end - begin)));
+            numbers.push_back(parseReal(list.substr(begin, end - begin)));
         begin = end + separator.size();
     }
+}
+
+QVector<double> parseList(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    QVector<double> numbers;
+    parseList(std::string_view(bytes.constData(), std::size_t(bytes.size())), numbers);
     return numbers;
+}
+
+/// Appends \a text to \a bytes as QString::toLatin1() would convert it.
+void appendLatin1(std::string &bytes, const QStringRef &text)
+{
+    const std::size_t from = bytes.size();
+    bytes.resize(from + std::size_t(text.size()));
+    char *out = &bytes[from];
+    for (const QChar c : text)
+        *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+}
+
+/// Reads the text of the current element into \a bytes as Latin-1, skipping child elements, as
+/// QXmlStreamReader::readElementText() does.
+void readLatin1Text(QXmlStreamReader &reader, std::string &bytes)
+{
+    bytes.clear();
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            appendLatin1(bytes, reader.text());
+            break;
+        case QXmlStreamReader::StartElement:
+            reader.skipCurrentElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+enum class ListKind { None, Levels, Frequencies, Gains };
+
+QString listTag(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Levels:
+        return ValuesTag;
+    case ListKind::Frequencies:
+        return FrequenciesTag;
+    case ListKind::Gains:
+        return AntennaGainTag;
+    case ListKind::None:
+        break;
+    }
+    return QString();
 }
 
 QVector<OvFrequency> toFrequencies(const QVector<double> &hertz)
@@ -276,52 +365,81 @@ OvSweep SweepReader::read(const QDomElement &element)
     sweep.setUserData(element.firstChildElement(UserdataTag).text());
 
     const QDomElement values = element.firstChildElement(ValuesTag);
-    appendPoints(sweep, readListElement(values, "value"), quint8(values.attribute(UnitAttribute).toInt()));
+    const QVector<double> levels = readListElement(values, "value");
+    appendPoints(sweep, levels.constData(), levels.size(), quint8(values.attribute(UnitAttribute).toInt()),
+                 sweep.startTime().msecsTo(sweep.stopTime()));
     return sweep;
 }
 
 OvSweep SweepReader::read(QXmlStreamReader &reader)
 {
     OvSweep sweep;
-    std::optional<QVector<double>> levels;
+    bool hasLevels = false;
     quint8 unitId = EMU_DBM;
+    std::optional<qint64> startMsecs;
+    std::optional<qint64> stopMsecs;
 
     while (reader.readNextStartElement()) {
-        const QString tag = reader.name().toString();
-        if (tag == GeoDataTag) {
+        const QStringRef name = reader.name();
+        if (name == GeoDataTag) {
             sweep.setGeoData(readGeoData(reader));
             continue;
         }
 
+        const ListKind kind = name == ValuesTag        ? ListKind::Levels
+                              : name == FrequenciesTag ? ListKind::Frequencies
+                              : name == AntennaGainTag ? ListKind::Gains
+                                                       : ListKind::None;
         const QXmlStreamAttributes attributes = reader.attributes();
         const int count = attributes.value(CountAttribute).toInt();
-        const bool isList = tag == ValuesTag || tag == FrequenciesTag || tag == AntennaGainTag;
-        const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
-        const QVector<double> numbers = isList || count > 0 ? parseList(text) : QVector<double>();
+        if (kind == ListKind::None) {
+            const QString tag = name.toString();
+            const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            if (const int items = count > 0 ? parseList(text).size() : 0; items != count && count > 0) {
+                qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, items);
+            } else if (reader.hasError()) {
+                break;
+            } else if (tag == StartDateTag) {
+                sweep.setStartTime(parseDate(text));
+                startMsecs = m_clock.toEpochMsecs(text);
+            } else if (tag == StopDateTag) {
+                sweep.setStopTime(parseDate(text));
+                stopMsecs = m_clock.toEpochMsecs(text);
+            } else if (tag == UserdataTag && !text.isEmpty()) {
+                sweep.setUserData(text);
+            }
+            continue;
+        }
 
-        if (count > 0 && count != numbers.size()) {
-            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, numbers.size());
+        // The lists are parsed straight from the reader's text.
+        readLatin1Text(reader, m_text);
+        m_numbers.clear();
+        parseList(m_text, m_numbers);
+        const int itemCount = int(m_numbers.size());
+
+        if (count > 0 && count != itemCount) {
+            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(listTag(kind)), count, itemCount);
         } else if (reader.hasError()) {
             break; // the text was cut off, perhaps in the middle of its last number
-        } else if (tag == ValuesTag) {
-            levels = numbers;
+        } else if (kind == ListKind::Levels) {
+            m_levels.swap(m_numbers);
+            hasLevels = true;
             unitId = quint8(attributes.value(UnitAttribute).toInt());
-        } else if (tag == FrequenciesTag) {
-            m_frequencies = toFrequencies(numbers);
-        } else if (tag == AntennaGainTag) {
-            m_gains = numbers;
-        } else if (tag == StartDateTag) {
-            sweep.setStartTime(parseDate(text));
-        } else if (tag == StopDateTag) {
-            sweep.setStopTime(parseDate(text));
-        } else if (tag == UserdataTag && !text.isEmpty()) {
-            sweep.setUserData(text);
+        } else if (kind == ListKind::Frequencies) {
+            m_frequencies.resize(itemCount);
+            for (int i = 0; i < itemCount; ++i)
+                m_frequencies[i] = OvFrequency(m_numbers[std::size_t(i)], OvFrequency::Hz);
+        } else {
+            m_gains = QVector<double>(m_numbers.cbegin(), m_numbers.cend());
         }
     }
 
     m_timestamp = 0;
-    if (levels)
-        appendPoints(sweep, *levels, unitId);
+    if (hasLevels) {
+        const qint64 duration =
+            startMsecs && stopMsecs ? *stopMsecs - *startMsecs : sweep.startTime().msecsTo(sweep.stopTime());
+        appendPoints(sweep, m_levels.data(), int(m_levels.size()), unitId, duration);
+    }
     return sweep;
 }
 
@@ -339,20 +457,52 @@ OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader)
     return reader.hasError() ? OvGeoData() : geo;
 }
 
-void SweepReader::appendPoints(OvSweep &sweep, const QVector<double> &levels, quint8 unitId)
+void SweepReader::appendPoints(OvSweep &sweep, const double *levels, int levelCount, quint8 unitId,
+                               qint64 durationMsecs)
 {
-    if (levels.size() != m_frequencies.size())
-        qCDebug(lcOvCore, "value/frequency count mismatch: %d != %d", levels.size(), m_frequencies.size());
-    if (levels.isEmpty())
+    if (levelCount != m_frequencies.size())
+        qCDebug(lcOvCore, "value/frequency count mismatch: %d != %d", levelCount, m_frequencies.size());
+    if (levelCount == 0)
         return;
 
-    const auto timeStep = quint32(sweep.startTime().msecsTo(sweep.stopTime()) / levels.size());
-    const int count = std::min(levels.size(), m_frequencies.size());
+    const auto timeStep = quint32(durationMsecs / levelCount);
+    const int count = std::min(levelCount, m_frequencies.size());
     sweep.reserve(count);
     for (int i = 0; i < count; ++i) {
-        sweep.append(OvMeasurementValue(levels.at(i), unitId, m_frequencies.at(i), m_timestamp, m_gains.value(i)));
+        sweep.append(OvMeasurementValue(levels[i], unitId, m_frequencies.at(i), m_timestamp, m_gains.value(i)));
         m_timestamp += timeStep;
     }
+}
+
+std::optional<qint64> LocalClock::toEpochMsecs(const QString &text)
+{
+    const auto fields = dateFields(text.constData(), text.size());
+    if (!fields)
+        return std::nullopt;
+
+    const qint64 local =
+        (fields->first.toJulianDay() - EpochJulianDay) * MsecsPerDay + fields->second.msecsSinceStartOfDay();
+    const qint64 hour = local / MsecsPerHour - (local % MsecsPerHour < 0 ? 1 : 0);
+    if (hour != m_hour) {
+        // An hour next to a change of offset may be ambiguous or missing: its dates are converted one by one.
+        const qint64 top = hour * MsecsPerHour;
+        const int offset = offsetAt(top);
+        const bool steady = offsetAt(top - MsecsPerHour) == offset && offsetAt(top + MsecsPerHour - 1) == offset
+                            && offsetAt(top + 2 * MsecsPerHour - 1) == offset;
+        m_hour = hour;
+        m_offset = steady ? std::optional<int>(offset) : std::nullopt;
+    }
+    if (!m_offset)
+        return QDateTime(fields->first, fields->second).toMSecsSinceEpoch();
+    return local - qint64(*m_offset) * 1000;
+}
+
+int LocalClock::offsetAt(qint64 localMsecs)
+{
+    const qint64 day = localMsecs / MsecsPerDay - (localMsecs % MsecsPerDay < 0 ? 1 : 0);
+    const QDate date = QDate::fromJulianDay(EpochJulianDay + day);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(localMsecs - day * MsecsPerDay));
+    return QDateTime(date, time).offsetFromUtc();
 }
 
 } // namespace OvZdr

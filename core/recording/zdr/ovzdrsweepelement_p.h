@@ -6,6 +6,11 @@
 #include <QLatin1String>
 #include <QVector>
 
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
 class QIODevice;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -27,6 +32,22 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
 /// is "can't set xml content: ..."; on success \a errorText is left alone.
 QDomDocument parseDocument(QIODevice *device, QString *errorText);
 
+/// Turns the local dates of a recording into milliseconds since the epoch, asking the system for the zone's offset
+/// once an hour instead of for every date.
+class LocalClock
+{
+public:
+    /// Empty for a text that is not a date of the form yyyy-MM-ddThh:mm:ss.zzz.
+    std::optional<qint64> toEpochMsecs(const QString &text);
+
+private:
+    /// The zone's offset in seconds at the local time \a localMsecs, counted from the epoch as if it were UTC.
+    static int offsetAt(qint64 localMsecs);
+
+    qint64 m_hour = std::numeric_limits<qint64>::min();
+    std::optional<int> m_offset; ///< In seconds; empty in an hour in which it changes.
+};
+
 /// Reads the "Sweep" elements of one document in their order, and carries the frequency and gain
 /// lists from each to the next. Damage is logged and never stops the reading.
 class SweepReader
@@ -47,11 +68,18 @@ public:
     static OvGeoData readGeoData(QXmlStreamReader &reader);
 
 private:
-    void appendPoints(OvSweep &sweep, const QVector<double> &levels, quint8 unitId);
+    /// Spreads the timestamps evenly over \a durationMsecs.
+    void appendPoints(OvSweep &sweep, const double *levels, int levelCount, quint8 unitId, qint64 durationMsecs);
 
     QVector<OvFrequency> m_frequencies;
     QVector<double> m_gains;
     quint32 m_timestamp = 0;
+
+    // What reading a stream reuses from sweep to sweep.
+    LocalClock m_clock;
+    std::string m_text;
+    std::vector<double> m_numbers;
+    std::vector<double> m_levels;
 };
 
 } // namespace OvZdr

@@ -5,6 +5,7 @@
 #include "tests/support/ovtestrecording.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void opensACutRecording();
     void streamRewindsOnlyForEvictedSweeps();
     void streamDeliversASweepTooLargeToCache();
+    void pointTimesFollowTheZone_data();
+    void pointTimesFollowTheZone();
 };
 
 void ZdrDocumentTest::settingsSurvive()
@@ -358,6 +361,51 @@ void ZdrDocumentTest::streamDeliversASweepTooLargeToCache()
     Input input("<ZynDataRecording><Sweep><Frequencies>" + list + "</Frequencies><Values>" + list
                 + "</Values></Sweep></ZynDataRecording>");
     QCOMPARE(input.read()->sweepAt(0).size(), points);
+}
+
+void ZdrDocumentTest::pointTimesFollowTheZone_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("stop");
+    const auto at = [](int month, int day, int hour, int minute, int second, int msec) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute, second, msec));
+    };
+    // Set in a zone with summer time.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QTest::newRow("within an hour") << at(6, 1, 10, 15, 0, 0) << at(6, 1, 10, 15, 0, 400);
+    QTest::newRow("over an hour") << at(6, 1, 10, 59, 59, 500) << at(6, 1, 11, 0, 0, 500);
+    QTest::newRow("into summer time") << at(3, 31, 1, 59, 59, 0) << at(3, 31, 3, 0, 1, 0);
+    QTest::newRow("out of summer time") << at(10, 27, 1, 59, 59, 0) << at(10, 27, 3, 0, 1, 0);
+    QTest::newRow("in the repeated hour") << at(10, 27, 2, 10, 0, 0) << at(10, 27, 2, 50, 0, 0);
+    qputenv("TZ", "UTC");
+    tzset();
+}
+
+void ZdrDocumentTest::pointTimesFollowTheZone()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, stop);
+    const auto restoreZone = qScopeGuard([] {
+        qputenv("TZ", "UTC");
+        tzset();
+    });
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+
+    OvSweep sweep = recordedSweep(0);
+    sweep.setStartTime(start);
+    sweep.setStopTime(stop);
+    const QByteArray text = OvTest::zdrRecording({sweep});
+    const auto step = quint32(start.msecsTo(stop) / sweep.size());
+    for (const Reader reader : {Reader::Tree, Reader::Stream}) {
+        Input input(text, reader);
+        const OvSweep read = input.read()->sweepAt(0);
+        QCOMPARE(read.startTime(), start);
+        QCOMPARE(read.size(), sweep.size());
+        for (int i = 0; i < read.size(); ++i)
+            QCOMPARE(read.at(i).timestamp, i * step);
+    }
 }
 
 OV_TEST_MAIN(ZdrDocumentTest)
