@@ -7,24 +7,37 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+#include <string>
+
 namespace {
 
 constexpr int SweepCount = 200;
 constexpr int PointCount = 1001;
 
+QList<OvSweep> makeNoisySweeps(int sweepCount, int pointCount)
+{
+    QRandomGenerator random(1);
+    QList<OvSweep> list;
+    for (int i = 0; i < sweepCount; ++i) {
+        list.append(OvTest::recordedSweep(i, pointCount));
+        for (OvMeasurementValue &point : list.last())
+            point.value = -90.0 + random.bounded(30.0);
+    }
+    return list;
+}
+
 const QList<OvSweep> &noisySweeps()
 {
-    static const QList<OvSweep> sweeps = [] {
-        QRandomGenerator random(1);
-        QList<OvSweep> list;
-        for (int i = 0; i < SweepCount; ++i) {
-            list.append(OvTest::recordedSweep(i, PointCount));
-            for (OvMeasurementValue &point : list.last())
-                point.value = -90.0 + random.bounded(30.0);
-        }
-        return list;
-    }();
+    static const QList<OvSweep> sweeps = makeNoisySweeps(SweepCount, PointCount);
     return sweeps;
+}
+
+/// The same number of points in sweeps of range(0) points.
+QByteArray noisyRecording(const benchmark::State &state)
+{
+    const int points = int(state.range(0));
+    return OvTest::zdrRecording(makeNoisySweeps(SweepCount * PointCount / points, points));
 }
 
 void zdrWrite(benchmark::State &state)
@@ -85,12 +98,70 @@ void bareRead(benchmark::State &state)
     }
 }
 
+// Without the first pass, which only counts the sweeps.
+void streamReadSweeps(benchmark::State &state)
+{
+    QByteArray text = noisyRecording(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QBuffer input(&text);
+        OvZdrDocument document(&input);
+        state.ResumeTiming();
+        for (int i = 0; i < document.sweepCount(); ++i)
+            benchmark::DoNotOptimize(document.sweepAt(i));
+    }
+}
+
+/// One pass of the XML reader that parses every number of the levels and frequencies, and nothing else.
+void fromCharsRead(benchmark::State &state)
+{
+    QByteArray text = noisyRecording(state);
+    std::string bytes;
+    for (auto _ : state) {
+        QBuffer input(&text);
+        input.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&input);
+        bool inList = false;
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                inList = reader.name() == QLatin1String("Values") || reader.name() == QLatin1String("Frequencies");
+                break;
+            case QXmlStreamReader::Characters:
+                if (inList) {
+                    const QStringRef list = reader.text();
+                    bytes.resize(std::size_t(list.size()));
+                    for (int i = 0; i < list.size(); ++i)
+                        bytes[std::size_t(i)] = char(list.at(i).unicode());
+                    const char *from = bytes.data();
+                    const char *const end = bytes.data() + bytes.size();
+                    while (from < end) {
+                        double value = 0.0;
+                        from = std::from_chars(from, end, value).ptr + 2;
+                        benchmark::DoNotOptimize(value);
+                    }
+                }
+                break;
+            default:
+                inList = false;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(zdrWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(streamRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(streamReadSweeps)->Arg(PointCount)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(fromCharsRead)->Arg(PointCount)->Arg(200)->Unit(benchmark::kMillisecond);
 
 OV_BENCHMARK_MAIN(OvBench::costAtMost("writing zdr / bare XML writer", "zdrWrite", "bareWrite", 1.5),
-                  OvBench::costAtMost("stream-reading zdr / bare XML reader", "streamRead", "bareRead", 1.5))
+                  OvBench::costAtMost("stream-reading zdr / bare XML reader", "streamRead", "bareRead", 1.5),
+                  OvBench::costAtMost("stream-reading zdr / XML pass with from_chars, 1,001 points",
+                                      "streamReadSweeps/1001", "fromCharsRead/1001", 1.3),
+                  OvBench::costAtMost("stream-reading zdr / XML pass with from_chars, 200 points",
+                                      "streamReadSweeps/200", "fromCharsRead/200", 1.3))
