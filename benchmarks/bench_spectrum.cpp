@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QPen>
 
+#ifdef OV_BENCH_WITH_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
+
 namespace {
 
 constexpr double Bound = 6.0;
@@ -40,11 +44,72 @@ void frame(benchmark::State &state)
     }
 }
 
+/// A live sweep arriving point by point: the processor assembles it, and the plot builds its lines.
+void takeIn(benchmark::State &state)
+{
+    OvSettings::setValue(QStringLiteral("OvGraphicsSpectrumWidget/headPen"), QPen(Qt::green));
+    const QImage image = OvBench::frameImage();
+    const int points = int(state.range(0));
+
+    OvTest::Rig rig;
+    OvGraphicsSpectrumScene scene;
+    scene.setSceneRect(image.rect());
+    scene.setProcessor(&rig.processor);
+    scene.setReference(OvBench::FrameReference);
+    scene.setDynamic(OvBench::FrameDynamic);
+
+    const QList<OvMeasurementValue> passes[] = {rig.points(OvBench::frameLevels(points, 0)),
+                                                rig.points(OvBench::frameLevels(points, 1))};
+    int number = 0;
+    for (auto _ : state) {
+        rig.feed(passes[number++ % 2]);
+        scene.advance();
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
+#ifdef OV_BENCH_WITH_QCUSTOMPLOT
+/// A general plotting library taking the same sweep as two arrays and drawing it into its buffer.
+void otherPlot(benchmark::State &state)
+{
+    const QImage image = OvBench::frameImage();
+    const QVector<double> levels = OvBench::frameLevels(int(state.range(0)), 0);
+    OvTest::Rig rig;
+    const QList<OvMeasurementValue> points = rig.points(levels);
+
+    QCustomPlot plot;
+    plot.resize(image.size());
+    plot.setBackground(Qt::black);
+    plot.addGraph()->setPen(QPen(Qt::green));
+    plot.xAxis->setRange(points.constFirst().frequency.floatValue(), points.constLast().frequency.floatValue());
+    plot.yAxis->setRange(OvBench::FrameReference, OvBench::FrameReference + OvBench::FrameDynamic);
+    for (auto _ : state) {
+        QVector<double> keys(points.size());
+        QVector<double> values(points.size());
+        for (int i = 0; i < points.size(); ++i) {
+            keys[i] = points.at(i).frequency.floatValue();
+            values[i] = points.at(i).value;
+        }
+        plot.graph(0)->setData(keys, values, true);
+        plot.replot(QCustomPlot::rpQueuedRefresh);
+    }
+    state.SetItemsProcessed(state.iterations() * points.size());
+}
+#endif
+
 } // namespace
 
 BENCHMARK(frame)->Arg(1'001)->Arg(10'001)->Arg(100'001)->Iterations(200);
+BENCHMARK(takeIn)->Arg(1'001)->Arg(100'001)->Unit(benchmark::kMillisecond);
+#ifdef OV_BENCH_WITH_QCUSTOMPLOT
+BENCHMARK(otherPlot)->Arg(100'001)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(OvBench::frameFloor)->Name("floor")->Arg(1'001)->Arg(10'001)->Arg(100'001);
 
 OV_BENCHMARK_MAIN(OvBench::costAtMost("spectrum frame / floor, 1,001 points", "frame/1001", "floor/1001", Bound),
                   OvBench::costAtMost("spectrum frame / floor, 10,001 points", "frame/10001", "floor/10001", Bound),
-                  OvBench::costAtMost("spectrum frame / floor, 100,001 points", "frame/100001", "floor/100001", Bound))
+                  OvBench::costAtMost("spectrum frame / floor, 100,001 points", "frame/100001", "floor/100001", Bound),
+                  OvBench::costAtMost("taking in a live sweep per point, 100,001 / 1,001 points", "takeIn/100001",
+                                      "takeIn/1001", 1.2),
+                  OvBench::costAtMost("taking in a live sweep / a plotting library drawing it, 100,001 points",
+                                      "takeIn/100001", "otherPlot/100001", 0))
