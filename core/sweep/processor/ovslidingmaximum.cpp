@@ -5,11 +5,14 @@
 
 namespace {
 constexpr qint64 Never = std::numeric_limits<qint64>::max();
-}
+// Candidates kept per position. Levels that fall for longer than that are rare, and are scanned.
+constexpr int MaximumCandidates = 8;
+} // namespace
 
 void OvSlidingMaximum::reset(int length)
 {
     m_length = std::max(length, 1);
+    m_capacity = std::min(m_length, MaximumCandidates);
     m_group = OvSweep::NoGroup;
     m_heldFrom = m_newest + 1;
     m_positions.clear();
@@ -25,7 +28,7 @@ void OvSlidingMaximum::add(const OvSweep &sweep, qint64 sequence)
     }
     if (m_positions.size() < std::size_t(sweep.size())) {
         m_positions.resize(std::size_t(sweep.size()), Position{OvFrequency(), Never});
-        m_candidates.resize(m_positions.size() * std::size_t(m_length));
+        m_candidates.resize(m_positions.size() * std::size_t(m_capacity));
     }
 
     m_newest = sequence;
@@ -49,9 +52,15 @@ void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint6
         return;
     while (here.size > 0 && slot(position, here.front + here.size - 1).level < point.value)
         --here.size;
+    if (here.size == m_capacity) {
+        // Without its highest candidate, the position answers again once that would have left the window.
+        here.uniformFrom = std::max(here.uniformFrom, slot(position, here.front).sequence + 1);
+        ++here.front;
+        --here.size;
+    }
     slot(position, here.front + here.size) = Candidate{sequence, point.value};
     ++here.size;
-    here.front %= m_length;
+    here.front %= m_capacity;
 }
 
 qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const

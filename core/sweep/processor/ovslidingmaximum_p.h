@@ -33,7 +33,7 @@ private:
         double level;
     };
 
-    /// The candidates of one position: a ring of m_length slots in m_candidates.
+    /// The candidates of one position: a ring of m_capacity slots in m_candidates.
     struct Position
     {
         OvFrequency frequency;
@@ -44,15 +44,16 @@ private:
 
     Candidate &slot(int position, int index)
     {
-        return m_candidates[std::size_t(position * m_length + index % m_length)];
+        return m_candidates[std::size_t(position) * std::size_t(m_capacity) + std::size_t(index % m_capacity)];
     }
     const Candidate &slot(int position, int index) const
     {
-        return m_candidates[std::size_t(position * m_length + index % m_length)];
+        return m_candidates[std::size_t(position) * std::size_t(m_capacity) + std::size_t(index % m_capacity)];
     }
     void push(int position, const OvMeasurementValue &point, qint64 sequence);
 
     int m_length = 0;
+    int m_capacity = 1;
     int m_group = OvSweep::NoGroup;
     qint64 m_newest = -1;
     qint64 m_heldFrom = 0; ///< What lies before was dropped with a group or a length, or fell out of the window.

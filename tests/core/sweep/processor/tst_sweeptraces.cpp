@@ -235,6 +235,7 @@ private Q_SLOTS:
     void heldTracesMatchAPlainReference()
     {
         // Each step is a sweep, or one of these changes, or a single level: the window becomes that many sweeps.
+        // Levels falling for longer than the processor keeps candidates come last.
         const Levels newGroup;
         const Levels newRange{0};
         const QVector<Levels> steps = {
@@ -266,6 +267,22 @@ private Q_SLOTS:
             {-61, -61, -61},
             {-61, -61, -61},
             {-7, -7, -7},
+            {12},
+            {-1, -1, -1},
+            {-2, -2, -2},
+            {-3, -3, -3},
+            {-4, -4, -4},
+            {-5, -5, -5},
+            {-6, -6, -6},
+            {-7, -7, -7},
+            {-8, -8, -8},
+            {-9, -9, -9},
+            {-10, -10, -10},
+            {-11, -11, -11},
+            {-12, -12, -12},
+            {-13, -13, -13},
+            {-14, -14, -14},
+            {-15, -15, -15},
         };
         Rig rig;
         rig.processor.setTraceAverageBufferSize(3);
