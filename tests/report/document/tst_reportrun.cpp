@@ -90,6 +90,17 @@ int colouredPixels(const QImage &image)
     return count;
 }
 
+/// The sample recording played \a rounds times over, each round an hour after the one before.
+QByteArray repeated(const QByteArray &zdr, int rounds)
+{
+    const int begin = zdr.indexOf("    <Sweep>");
+    const int end = zdr.lastIndexOf("</Sweep>") + int(qstrlen("</Sweep>\n"));
+    QByteArray sweeps;
+    for (int round = 0; round < rounds; ++round)
+        sweeps += zdr.mid(begin, end - begin).replace("T10:", QByteArray("T1") + QByteArray::number(round) + ':');
+    return zdr.left(begin) + sweeps + zdr.mid(end);
+}
+
 QByteArray resave(QByteArray zrt)
 {
     OvZrtDocument document;
@@ -115,6 +126,7 @@ private Q_SLOTS:
     void generatedTemplateIsStableAndRuns();
     void limitPagesNumberTheirImagesOn();
     void channelsComeFromTheRecordedProfile();
+    void longerRunMatchesItsReference();
 
     void recordedMarkupStaysText();
     void missingLimitJudgesNothing();
@@ -293,6 +305,35 @@ void ReportRunTest::channelsComeFromTheRecordedProfile()
     QVERIFY(colouredPixels(own) > 1000);
     QCOMPARE(own, plot("Downlink"));
     QCOMPARE(colouredPixels(plot("Unknown")), 0);
+}
+
+// The reference is a report made and looked at by hand. After an intended change of what reports
+// show, run this test with OV_WRITE_REFERENCE=folder, look at the files written there and copy them
+// into reference/.
+void ReportRunTest::longerRunMatchesItsReference()
+{
+    const QByteArray zdr = repeated(m_zdr, 3);
+    QVERIFY(load(m_zrt, zdr));
+    const Report report = run(replay(zdr));
+    QCOMPARE(report.sweeps, 3 * SampleSweeps);
+    // The outline, since the order of attributes changes from run to run.
+    const QString document = report.tree();
+    const QList<QImage> images = report.shownImages();
+
+    const QString names = "reference/longer-survey";
+    if (const QString folder = qEnvironmentVariable("OV_WRITE_REFERENCE"); !folder.isEmpty()) {
+        const QDir output(folder);
+        OvTest::writeFile(output.filePath(names + ".txt"), document.toUtf8());
+        for (int i = 0; i < images.size(); ++i)
+            QVERIFY(images.at(i).save(output.filePath(QString("%1-%2.png").arg(names).arg(i + 1))));
+        QSKIP("The reference has been written, not checked");
+    }
+
+    QCOMPARE(document, QString::fromUtf8(OvTest::readFile(QFINDTESTDATA(names + ".txt"))));
+    for (int i = 0; i < images.size(); ++i) {
+        const QImage reference(QFINDTESTDATA(QString("%1-%2.png").arg(names).arg(i + 1)));
+        QVERIFY2(images.at(i).convertToFormat(reference.format()) == reference, qPrintable(QString::number(i + 1)));
+    }
 }
 
 void ReportRunTest::recordedMarkupStaysText()
