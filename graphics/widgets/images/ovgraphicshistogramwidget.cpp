@@ -140,6 +140,7 @@ void OvGraphicsHistogramWidgetPrivate::hitCurve(const SweepPlacement &sweep)
         lastColumn = column;
         lastY = y;
     }
+    cells.hitAreas();
 }
 
 void OvGraphicsHistogramWidgetPrivate::hitSegment(int fromColumn, double fromY, int toColumn, double toY)
@@ -149,7 +150,7 @@ void OvGraphicsHistogramWidgetPrivate::hitSegment(int fromColumn, double fromY, 
         const double y = fromY + (column - fromColumn) * slope;
         const double nextY = fromY + (column + 1 - fromColumn) * slope;
         if (displayMode == Histogram::AreaMode)
-            cells.hitColumn(column, y, cells.height());
+            cells.addArea(column, y);
         else if (displayMode == Histogram::LineMode && std::abs(slope) < 1.0)
             cells.hitRow(y, column, column + 1);
         else if (displayMode == Histogram::LineMode)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -16,12 +17,54 @@ constexpr int Fading = -1;
 constexpr QRgb Transparent = 0;
 
 constexpr int WeakHitsPerHit = 5;
+/// Larger buffer sizes do without a table of hits.
+constexpr int MostTabledCounts = 1 << 20;
 // A hit also makes up for this many sweeps' drain: the most in an empty cell, fewer as it fills.
 constexpr double DrainsPerHit = 2.0;
 constexpr double FewestDrainsPerHit = 0.5;
 constexpr double MostDrainsPerHit = 3.0;
 
 } // namespace
+
+/// What the inner loops of the hits need, in locals that no store to a counter can change.
+class OvHistogramCells::Hits
+{
+public:
+    explicit Hits(OvHistogramCells &cells)
+        : m_cells(cells)
+        , m_counts(cells.m_counts.data())
+        , m_drainedAt(cells.m_drainedAt.data())
+        , m_drainedSoFar(cells.m_drainedSoFar)
+        , m_table(cells.m_hitTable.data())
+        , m_tableSize(unsigned(cells.m_hitTable.size()))
+        , m_bufferSize(cells.rates.bufferSize)
+    {
+    }
+
+    void hit(size_t cell) const
+    {
+        int count = m_counts[cell];
+        if (const int behind = m_drainedSoFar - m_drainedAt[cell]; behind != 0) {
+            count = int(std::max<qint64>(qint64(count) - behind, 0));
+            m_drainedAt[cell] = m_drainedSoFar;
+        }
+        // The table begins with the count of a fading cell, -1.
+        if (const unsigned entry = unsigned(count) + 1U; entry < m_tableSize)
+            count = m_table[entry];
+        else if (count < m_bufferSize)
+            count = m_cells.hitCount(count);
+        m_counts[cell] = count;
+    }
+
+private:
+    const OvHistogramCells &m_cells;
+    int *const m_counts;
+    int *const m_drainedAt;
+    const int m_drainedSoFar;
+    const int *const m_table;
+    const unsigned m_tableSize;
+    const int m_bufferSize;
+};
 
 OvHistogramCells::OvHistogramCells(const OvColorLookupTable &colors)
     : m_colors(colors)
@@ -31,7 +74,13 @@ OvHistogramCells::OvHistogramCells(const OvColorLookupTable &colors)
 void OvHistogramCells::reset(const QSize &size, const QBrush &background)
 {
     m_image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_counts.assign(size_t(width()) * size_t(height()), 0);
+    m_width = m_image.width();
+    m_height = m_image.height();
+    const size_t cells = size_t(m_width) * size_t(m_height);
+    m_counts.assign(cells, 0);
+    m_drainedAt.assign(cells, 0);
+    m_drainedSoFar = 0;
+    m_areas.clear();
     markAllChanged();
     if (m_image.isNull())
         return;
@@ -39,10 +88,16 @@ void OvHistogramCells::reset(const QSize &size, const QBrush &background)
     QPainter(&m_image).fillRect(m_image.rect(), background);
 }
 
-void OvHistogramCells::hit(int &count) const
+void OvHistogramCells::rememberCounts()
+{
+    settle();
+    m_previousCounts = m_counts;
+}
+
+int OvHistogramCells::hitCount(int count) const
 {
     if (rates.bufferSize < 1 || count >= rates.bufferSize)
-        return;
+        return count;
     const int half = count / 2;
     const double room = double(rates.bufferSize - half) / rates.bufferSize;
     int gain = Ov::saturatingCast<int>(rates.raise * room);
@@ -52,26 +107,102 @@ void OvHistogramCells::hit(int &count) const
         gain /= WeakHitsPerHit;
         refund /= WeakHitsPerHit;
     }
-    count = Ov::saturatingAdd(count, Ov::saturatingAdd(gain, refund));
+    return Ov::saturatingAdd(count, Ov::saturatingAdd(gain, refund));
+}
+
+OvHistogramCells::Hits OvHistogramCells::prepareHits()
+{
+    // A hit depends on nothing but the count and the rates, so a table of all counts below the
+    // buffer size is exact until the rates change.
+    if (!m_hitTableValid || m_hitRates != rates) {
+        m_hitRates = rates;
+        m_hitTableValid = true;
+        const int entries = rates.bufferSize >= 0 && rates.bufferSize <= MostTabledCounts ? rates.bufferSize + 1 : 0;
+        m_hitTable.resize(size_t(entries));
+        for (int entry = 0; entry < entries; ++entry)
+            m_hitTable[size_t(entry)] = hitCount(entry + Fading);
+    }
+    return Hits(*this);
 }
 
 void OvHistogramCells::hitRow(double y, int from, int to)
 {
     const double row = std::trunc(y);
-    if (!(row >= 0.0 && row < height()))
+    if (!(row >= 0.0 && row < m_height))
         return;
-    int *counts = m_counts.data() + size_t(row) * size_t(width());
-    for (int column = std::max(from, 0); column < std::min(to, width()); ++column)
-        hit(counts[column]);
+    const Hits hits = prepareHits();
+    const size_t rowStart = size_t(row) * size_t(m_width);
+    for (int column = std::max(from, 0), end = std::min(to, m_width); column < end; ++column)
+        hits.hit(rowStart + size_t(column));
 }
 
 void OvHistogramCells::hitColumn(int column, double top, double bottom)
 {
-    if (column < 0 || column >= width() || std::isnan(top) || std::isnan(bottom))
+    if (column < 0 || column >= m_width || std::isnan(top) || std::isnan(bottom))
         return;
-    const auto rowAt = [this](double y) { return size_t(qBound(0.0, y, double(height()))); };
+    const Hits hits = prepareHits();
+    const auto rowAt = [this](double y) { return size_t(qBound(0.0, y, double(m_height))); };
     for (size_t row = rowAt(top), end = rowAt(bottom); row < end; ++row)
-        hit(m_counts[row * size_t(width()) + size_t(column)]);
+        hits.hit(row * size_t(m_width) + size_t(column));
+}
+
+void OvHistogramCells::addArea(int column, double top)
+{
+    if (column < 0 || column >= m_width || std::isnan(top))
+        return;
+    const int row = int(qBound(0.0, top, double(m_height)));
+    if (row < m_height)
+        m_areas.emplace_back(column, row);
+}
+
+void OvHistogramCells::hitAreas()
+{
+    const Hits hits = prepareHits();
+    // Row by row the hits stay close together in memory, where a column strides through all of it.
+    // A column noted more than once is hit once more for each further area, in further rounds.
+    const int none = m_height;
+    m_areaTops.assign(size_t(m_width), none);
+    while (!m_areas.empty()) {
+        int firstColumn = m_width;
+        int lastColumn = -1;
+        int firstRow = none;
+        size_t later = 0;
+        for (size_t i = 0; i < m_areas.size(); ++i) {
+            const auto [column, row] = m_areas[i];
+            int &top = m_areaTops[size_t(column)];
+            if (top != none) {
+                m_areas[later++] = m_areas[i];
+                continue;
+            }
+            top = row;
+            firstColumn = std::min(firstColumn, column);
+            lastColumn = std::max(lastColumn, column);
+            firstRow = std::min(firstRow, row);
+        }
+
+        const int *tops = m_areaTops.data();
+        for (int row = firstRow; row < m_height; ++row) {
+            const size_t rowStart = size_t(row) * size_t(m_width);
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                if (tops[column] <= row)
+                    hits.hit(rowStart + size_t(column));
+            }
+        }
+        std::fill(m_areaTops.begin() + firstColumn, m_areaTops.begin() + lastColumn + 1, none);
+        m_areas.resize(later);
+    }
+}
+
+void OvHistogramCells::settle()
+{
+    if (m_drainedSoFar == 0)
+        return;
+    for (size_t cell = 0; cell < m_counts.size(); ++cell) {
+        if (const int behind = m_drainedSoFar - m_drainedAt[cell]; behind != 0)
+            m_counts[cell] = int(std::max<qint64>(qint64(m_counts[cell]) - behind, 0));
+    }
+    std::fill(m_drainedAt.begin(), m_drainedAt.end(), 0);
+    m_drainedSoFar = 0;
 }
 
 int OvHistogramCells::drained(int count) const
@@ -109,12 +240,21 @@ void OvHistogramCells::recolor(Recolor newColor)
 
 void OvHistogramCells::drain()
 {
-    for (int &count : m_counts)
-        count = drained(count);
+    // A drain of nothing still ends the fading of cells, and a negative one does not stop at zero.
+    if (rates.drain <= 0) {
+        settle();
+        for (int &count : m_counts)
+            count = drained(count);
+        return;
+    }
+    if (m_drainedSoFar > std::numeric_limits<int>::max() - rates.drain)
+        settle();
+    m_drainedSoFar += rates.drain;
 }
 
 void OvHistogramCells::color()
 {
+    settle();
     recolor([this](size_t cell, QRgb) {
         const int count = m_counts[cell];
         return count > 0 ? colorOf(count) : Transparent;
@@ -123,6 +263,7 @@ void OvHistogramCells::color()
 
 void OvHistogramCells::drainAndFade(double fadeStep)
 {
+    settle();
     const double dimming = fadeStep * 255.0;
     recolor([this, dimming](size_t cell, QRgb pixel) {
         int &count = m_counts[cell];

@@ -2,12 +2,17 @@
 
 #include <QImage>
 
+#include <utility>
 #include <vector>
 
 class OvColorLookupTable;
 class QBrush;
 
 /// The counters of a histogram and their picture, one pixel for each. Row 0 is at the top.
+///
+/// Draining every counter with every sweep would cost a pass over all cells. Since a drain stops at
+/// zero, k drains of d each leave max(c - k * d, 0), so each cell instead remembers how much had been
+/// drained when it last changed and catches up when it is next hit or shown.
 class OvHistogramCells
 {
 public:
@@ -18,6 +23,13 @@ public:
         int raise = 500;
         int drain = 80;
         bool weakHits = false; ///< a hit counts a fifth
+
+        bool operator==(const Rates &other) const
+        {
+            return bufferSize == other.bufferSize && raise == other.raise && drain == other.drain
+                   && weakHits == other.weakHits;
+        }
+        bool operator!=(const Rates &other) const { return !(*this == other); }
     };
 
     /// \a colors must outlive the cells.
@@ -26,16 +38,20 @@ public:
     /// Makes empty cells; none if \a size is empty.
     void reset(const QSize &size, const QBrush &background);
     const QImage &image() const { return m_image; }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
     /// Call before the hits of a sweep, if drainAndFade() is to follow.
-    void rememberCounts() { m_previousCounts = m_counts; }
+    void rememberCounts();
     // Heights count rows from the top. They may lie outside the cells, or be NaN, which hits nothing.
     /// Hits the cells at height \a y in the columns \a from up to \a to.
     void hitRow(double y, int from, int to);
     /// Hits the cells of \a column at the heights \a top up to \a bottom.
     void hitColumn(int column, double top, double bottom);
+    /// Notes that the cells of \a column from height \a top down to the bottom are to be hit.
+    void addArea(int column, double top);
+    /// Hits the cells of all areas noted since the last call.
+    void hitAreas();
 
     /// Drains the counters and leaves the picture as it is.
     void drain();
@@ -52,15 +68,32 @@ public:
     Rates rates;
 
 private:
-    void hit(int &count) const;
+    class Hits;
+
+    /// What one hit makes of \a count.
+    int hitCount(int count) const;
+    Hits prepareHits();
+    /// Brings every counter up to date with the drains.
+    void settle();
     int drained(int count) const;
     QRgb colorOf(int count) const;
     template<typename Recolor>
     void recolor(Recolor newColor);
 
     const OvColorLookupTable &m_colors;
+    int m_width = 0;
+    int m_height = 0;
     std::vector<int> m_counts;
+    /// For each cell, what m_drainedSoFar was when its counter was last brought up to date.
+    std::vector<int> m_drainedAt;
+    int m_drainedSoFar = 0;
     std::vector<int> m_previousCounts;
+    /// What a hit makes of the counts -1 up to the buffer size, for m_hitRates.
+    std::vector<int> m_hitTable;
+    Rates m_hitRates;
+    bool m_hitTableValid = false;
+    std::vector<std::pair<int, int>> m_areas; ///< column and top row
+    std::vector<int> m_areaTops;
     QImage m_image;
     QRect m_changed;
 };

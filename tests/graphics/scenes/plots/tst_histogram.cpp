@@ -9,6 +9,7 @@
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsView>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ struct Plot
     QRgb colorAt(int column, int row) { return OvTest::renderScene(scene).pixel(column * 10 + 5, row * 10 + 30); }
     QRgb colorOf(int count) const
     {
-        return widget.colorLookupTable()->colorAt(float(scene.bufferSize() - count)).rgb();
+        return widget.colorLookupTable()->colorAt(float(std::max(scene.bufferSize() - count, 1))).rgb();
     }
 
     /// The lit rows of each column, such as "45|5|".
@@ -72,6 +73,49 @@ struct Plot
 };
 
 const QString Nothing = "|||||||||";
+
+/// The counters of a plot of ten by ten cells as the plain rules have them: every sweep hits,
+/// then drains every counter.
+struct PlainCounters
+{
+    int hit(int count) const
+    {
+        if (count >= bufferSize)
+            return count;
+        const double room = double(bufferSize - count / 2) / bufferSize;
+        int gain = int(raise * room);
+        int refund = int(qBound(0.5, 2.0 * room, 3.0) * drain);
+        if (weak && gain >= 1) {
+            gain /= 5;
+            refund /= 5;
+        }
+        return count + gain + refund;
+    }
+
+    /// Hits the cell in \a row of each column, where -1 hits none; weak hits go from the row down,
+    /// where -1 stands for the top.
+    void add(const QVector<int> &rows)
+    {
+        for (int column = 0; column < 10; ++column) {
+            const int top = weak ? std::max(rows[column], 0) : rows[column];
+            for (int row = top; row >= 0 && row < (weak ? 10 : top + 1); ++row)
+                counts[row * 10 + column] = hit(counts[row * 10 + column]);
+        }
+        drainAll();
+    }
+
+    void drainAll()
+    {
+        for (int &count : counts)
+            count = count > drain ? count - drain : 0;
+    }
+
+    int bufferSize = 5000;
+    int raise = 500;
+    int drain = 80;
+    bool weak = false;
+    QVector<int> counts = QVector<int>(100, 0);
+};
 
 } // namespace
 
@@ -129,6 +173,57 @@ private Q_SLOTS:
         for (const int count : counts) {
             plot.add({-55, -55});
             QCOMPARE(plot.colorAt(3, 5), plot.colorOf(count));
+        }
+    }
+
+    void drainsAsIfEverySweepDrainedAll_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("steps") << int(Histogram::StepMode);
+        QTest::newRow("areas") << int(Histogram::AreaMode);
+    }
+
+    // Without a view the counters drain only when they are hit or shown, as reports replay them.
+    void drainsAsIfEverySweepDrainedAll()
+    {
+        QFETCH(int, mode);
+        Plot plot(mode, false);
+        PlainCounters plain;
+        plain.weak = mode == Histogram::AreaMode;
+        plot.scene.setNoise(-1000.0);
+        plain.bufferSize = 1000;
+        plot.scene.setBufferSize(plain.bufferSize);
+
+        QRandomGenerator random(7);
+        for (int round = 0; round < 40; ++round) {
+            if (round % 5 == 4) {
+                plain.drain = random.bounded(0, 200);
+                plain.raise = random.bounded(50, 600);
+                plot.scene.setDrain(plain.drain);
+                plot.scene.setRaise(plain.raise);
+            }
+            for (int sweeps = random.bounded(1, 30); sweeps > 0; --sweeps) {
+                // Eleven points give one step or area in each column; the first point leads up to them.
+                QVector<int> rows(10);
+                QVector<double> levels{-55.0};
+                for (int &row : rows) {
+                    row = random.bounded(-1, 10);
+                    levels.append(row < 0 ? 10.0 : -10.0 * row - 5.0);
+                }
+                if (mode == Histogram::AreaMode) {
+                    rows.prepend(rows.takeLast());
+                    rows[0] = 5;
+                }
+                OvSweep sweep = plot.rig.points(levels);
+                plot.widget.sweepFinished(sweep);
+                plain.add(rows);
+            }
+            plot.scene.advance();
+
+            for (int cell = 0; cell < 100; ++cell) {
+                const int count = plain.counts[cell];
+                QCOMPARE(plot.colorAt(cell % 10, cell / 10), count > 0 ? plot.colorOf(count) : qRgb(0, 0, 0));
+            }
         }
     }
 
