@@ -2,7 +2,6 @@
 
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "data/display/ovcolorlookuptable.h"
-#include "data/display/ovdisplayvaluecache.h"
 #include "graphics/widgets/axes/ovfrequencyrasteraxis.h"
 #include "graphics/widgets/axes/ovmanualrasteraxis.h"
 #include "graphics/widgets/images/ovwaterfalllines_p.h"
@@ -30,16 +29,6 @@ QString timeOfDay(const QDateTime &time)
     return time.time().toString(Qt::ISODate);
 }
 
-/// The strongest of \a points in each column of a graph that is \a width pixels wide.
-QList<OvMeasurementValue> reducedTo(double width, const QList<OvMeasurementValue> &points)
-{
-    if (width >= points.count())
-        return points;
-    OvDisplayValueCache columns(std::max(Ov::saturatingCast<int>(width), 1));
-    columns.update(points, 0, points.count() - 1);
-    return columns.data();
-}
-
 } // namespace
 
 class OvGraphicsWaterfallWidgetPrivate
@@ -48,6 +37,8 @@ public:
     OvGraphicsWaterfallWidgetPrivate(OvGraphicsWaterfallWidget *widget, bool compact);
 
     ConcurrentLineBuilder lineBuilder() const { return {*q, colors, blur}; }
+    /// A builder with the present settings, shared by the lines that wait for their pictures.
+    std::shared_ptr<const ConcurrentLineBuilder> sweepBuilder();
     int largestOffset() const { return std::max(lineCache.count() - maxDisplayLines, 0); }
 
     void startRebuild();
@@ -71,6 +62,7 @@ public:
 
     const bool parallelRebuild = QThread::idealThreadCount() > 1;
     OvWaterfallRebuild rebuild;
+    std::shared_ptr<const ConcurrentLineBuilder> lastSweepBuilder;
     QTimer rebuildRetry; ///< runs while a rebuild waits for its turn
 };
 
@@ -88,6 +80,13 @@ OvGraphicsWaterfallWidgetPrivate::OvGraphicsWaterfallWidgetPrivate(OvGraphicsWat
     rebuildRetry.setInterval(RebuildRetryMs);
 }
 
+std::shared_ptr<const ConcurrentLineBuilder> OvGraphicsWaterfallWidgetPrivate::sweepBuilder()
+{
+    if (!lastSweepBuilder || !lastSweepBuilder->hasSettingsOf(*q, colors, blur))
+        lastSweepBuilder = std::make_shared<const ConcurrentLineBuilder>(lineBuilder());
+    return lastSweepBuilder;
+}
+
 void OvGraphicsWaterfallWidgetPrivate::startRebuild()
 {
     rebuildRetry.stop();
@@ -96,8 +95,10 @@ void OvGraphicsWaterfallWidgetPrivate::startRebuild()
         rebuild.start(lineCache, builder);
         return;
     }
-    for (const std::shared_ptr<WaterFallLine> &line : qAsConst(lineCache))
+    for (const std::shared_ptr<WaterFallLine> &line : qAsConst(lineCache)) {
         line->image = builder.buildForDrawing(line->values);
+        line->pendingBuilder.reset();
+    }
     q->update(q->graphRect());
 }
 
@@ -127,6 +128,8 @@ void OvGraphicsWaterfallWidgetPrivate::drawLines(QPainter *painter)
     int row = displayList.count();
     for (const qint64 key : qAsConst(displayList)) {
         WaterFallLine *line = lineCache.value(key).get();
+        if (line)
+            line->makeImage();
         if (!line || line->image.isNull())
             continue;
         const double y = --row * rowHeight;
@@ -319,8 +322,9 @@ void OvGraphicsWaterfallWidget::sweepFinished(OvSweep &sweep)
     line->stopFrequency = sweep.constLast().frequency;
     line->startTime = sweep.startTime();
     line->stopTime = sweep.stopTime();
-    line->image = d->lineBuilder().buildForDrawing(reducedTo(graphRect().width(), sweep));
     line->values = sweep;
+    line->pendingBuilder = d->sweepBuilder();
+    line->pendingWidth = graphRect().width();
 
     const qint64 key = line->startTime.toMSecsSinceEpoch();
     d->lineCache.insert(key, line);
@@ -339,6 +343,8 @@ void OvGraphicsWaterfallWidget::advance(int phase)
         return;
     update(graphRect());
     d->trimCache();
+    for (const std::shared_ptr<WaterFallLine> &line : qAsConst(d->lineCache))
+        line->makeImage();
     updateScrollBar();
     d->displayList = d->displayList.mid(std::max(d->displayList.count() - d->maxDisplayLines, 0));
     d->dirty = false;

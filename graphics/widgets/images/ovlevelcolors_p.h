@@ -33,6 +33,12 @@ struct OvLevelSettings
 
     /// The level of \a point in the display unit with its prefix; NaN if it cannot be converted.
     double levelOf(const OvMeasurementValue &point) const { return point.convertTo(unitId).value / prefixFactor; }
+    bool operator==(const OvLevelSettings &other) const
+    {
+        return unitId == other.unitId && linear == other.linear && prefixFactor == other.prefixFactor
+               && reference == other.reference && dynamic == other.dynamic && noise == other.noise;
+    }
+
     /// Whether \a level is in a dB unit and lies below the noise floor.
     bool isNoise(double level) const { return !linear && level < noise; }
 

@@ -1,6 +1,7 @@
 #include "graphics/widgets/images/ovwaterfalllines_p.h"
 
 #include "data/display/ovcolorlookuptable.h"
+#include "data/display/ovdisplayvaluecache.h"
 #include "graphics/widgets/base/ovgraphicswidget.h"
 
 #include <QtConcurrentMap>
@@ -14,6 +15,23 @@ constexpr int NominalLineWidth = 500;
 
 } // namespace
 
+QList<OvMeasurementValue> ovStrongestInColumns(double width, const QList<OvMeasurementValue> &points)
+{
+    if (width >= points.count())
+        return points;
+    OvDisplayValueCache columns(std::max(Ov::saturatingCast<int>(width), 1));
+    columns.update(points, 0, points.count() - 1);
+    return columns.data();
+}
+
+void WaterFallLine::makeImage()
+{
+    if (!pendingBuilder)
+        return;
+    image = pendingBuilder->buildForDrawing(ovStrongestInColumns(pendingWidth, values));
+    pendingBuilder.reset();
+}
+
 ConcurrentLineBuilder::ConcurrentLineBuilder(const OvGraphicsWidget &plot, const OvColorLookupTable &colors,
                                              const OvGaussBlur &blur)
     : m_levels(plot)
@@ -24,6 +42,27 @@ ConcurrentLineBuilder::ConcurrentLineBuilder(const OvGraphicsWidget &plot, const
     m_colors.reserve(colors.count());
     for (const QColor &color : colors)
         m_colors.append(color.rgba());
+}
+
+bool ConcurrentLineBuilder::hasSettingsOf(const OvGraphicsWidget &plot, const OvColorLookupTable &colors,
+                                          const OvGaussBlur &blur) const
+{
+    if (!(OvLevelSettings(plot) == m_levels) || blur.radius() != m_blur.radius()
+        || plot.isFrequencyScalingLogarithmic() != m_logarithmicScale.has_value())
+        return false;
+    if (m_logarithmicScale) {
+        const OvFrequencyScale scale = plot.frequencyScale();
+        if (scale.kind() != m_logarithmicScale->kind() || scale.start() != m_logarithmicScale->start()
+            || scale.stop() != m_logarithmicScale->stop())
+            return false;
+    }
+    if (colors.count() != m_colors.count())
+        return false;
+    for (int i = 0; i < m_colors.count(); ++i) {
+        if (colors.at(i).rgba() != m_colors.at(i))
+            return false;
+    }
+    return true;
 }
 
 QRgb ConcurrentLineBuilder::colorOf(const OvMeasurementValue &value) const
@@ -112,8 +151,10 @@ void OvWaterfallRebuild::finish()
         return;
     m_watcher.waitForFinished();
     for (const Job &job : std::exchange(m_jobs, {})) {
-        if (const std::shared_ptr<WaterFallLine> line = job.line.lock())
+        if (const std::shared_ptr<WaterFallLine> line = job.line.lock()) {
             line->image = job.image;
+            line->pendingBuilder.reset();
+        }
     }
     Q_EMIT finished();
 }

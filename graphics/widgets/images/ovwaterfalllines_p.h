@@ -13,12 +13,19 @@
 #include <optional>
 #include <vector>
 
+class ConcurrentLineBuilder;
 class OvColorLookupTable;
 class OvGraphicsWidget;
+
+/// The strongest of \a points in each column of a graph that is \a width pixels wide.
+QList<OvMeasurementValue> ovStrongestInColumns(double width, const QList<OvMeasurementValue> &points);
 
 /// One sweep of a waterfall.
 struct WaterFallLine
 {
+    /// Makes the picture if it is still to be made.
+    void makeImage();
+
     OvFrequency startFrequency;
     OvFrequency stopFrequency;
     QDateTime startTime;
@@ -26,6 +33,12 @@ struct WaterFallLine
     QImage image;
     QList<OvMeasurementValue> values;
     QRectF rect; ///< where it was last drawn; null if it was not
+
+    /// Most lines of a fast replay are gone before anyone sees them, so the picture waits until the
+    /// line is kept or drawn. Until then this holds the settings at the time of the sweep.
+    std::shared_ptr<const ConcurrentLineBuilder> pendingBuilder;
+    /// The width of the graph at the time of the sweep, which the picture has at most.
+    double pendingWidth = 0.0;
 };
 
 /// The lines by their start times in milliseconds since the epoch.
@@ -36,6 +49,9 @@ class ConcurrentLineBuilder
 {
 public:
     ConcurrentLineBuilder(const OvGraphicsWidget &plot, const OvColorLookupTable &colors, const OvGaussBlur &blur);
+
+    /// Whether a builder made of these would give the same pictures as this one.
+    bool hasSettingsOf(const OvGraphicsWidget &plot, const OvColorLookupTable &colors, const OvGaussBlur &blur) const;
 
     QRgb colorOf(const OvMeasurementValue &value) const;
     /// An ARGB32 picture, one pixel high; null without \a values.

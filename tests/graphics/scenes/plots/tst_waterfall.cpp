@@ -222,6 +222,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(plot.shown(0), 150, 30000);
     }
 
+    void linesKeepTheSettingsOfTheirSweep()
+    {
+        Plot plot;
+        plot.add({-50, -50});
+        plot.widget.setMeasureUnit(emu_find(EMU_DBUV)); // 57 dBuV, above the top
+        plot.add({-50, -50});
+        plot.widget.setMeasureUnit(emu_find(EMU_DBM));
+        plot.add({-50, -50});
+        QCOMPARE(QVector<int>({plot.shown(0), plot.shown(1), plot.shown(2)}), QVector<int>({100, 0, 100}));
+    }
+
     void losesLinesDuringARebuild()
     {
         Plot plot;
