@@ -33,7 +33,6 @@ public:
     explicit Hits(OvHistogramCells &cells)
         : m_cells(cells)
         , m_counts(cells.m_counts.data())
-        , m_drainedAt(cells.m_drainedAt.data())
         , m_drainedSoFar(cells.m_drainedSoFar)
         , m_table(cells.m_hitTable.data())
         , m_tableSize(unsigned(cells.m_hitTable.size()))
@@ -44,22 +43,19 @@ public:
     void hit(size_t cell) const
     {
         int count = m_counts[cell];
-        if (const int behind = m_drainedSoFar - m_drainedAt[cell]; behind != 0) {
-            count = int(std::max<qint64>(qint64(count) - behind, 0));
-            m_drainedAt[cell] = m_drainedSoFar;
-        }
+        if (m_drainedSoFar != 0)
+            count = std::max(count - m_drainedSoFar, 0);
         // The table begins with the count of a fading cell, -1.
         if (const unsigned entry = unsigned(count) + 1U; entry < m_tableSize)
             count = m_table[entry];
         else if (count < m_bufferSize)
             count = m_cells.hitCount(count);
-        m_counts[cell] = count;
+        m_counts[cell] = count + m_drainedSoFar;
     }
 
 private:
     const OvHistogramCells &m_cells;
     int *const m_counts;
-    int *const m_drainedAt;
     const int m_drainedSoFar;
     const int *const m_table;
     const unsigned m_tableSize;
@@ -78,8 +74,9 @@ void OvHistogramCells::reset(const QSize &size, const QBrush &background)
     m_height = m_image.height();
     const size_t cells = size_t(m_width) * size_t(m_height);
     m_counts.assign(cells, 0);
-    m_drainedAt.assign(cells, 0);
     m_drainedSoFar = 0;
+    m_highestCount = 0;
+    m_belowFading = false;
     m_areas.clear();
     markAllChanged();
     if (m_image.isNull())
@@ -112,17 +109,40 @@ int OvHistogramCells::hitCount(int count) const
 
 OvHistogramCells::Hits OvHistogramCells::prepareHits()
 {
-    // A hit depends on nothing but the count and the rates, so a table of all counts below the
-    // buffer size is exact until the rates change.
+    // A hit depends on nothing but the count and the rates, so a table of the counts from -1 up to
+    // the most that a hit can give is exact until the rates change.
     if (!m_hitTableValid || m_hitRates != rates) {
         m_hitRates = rates;
         m_hitTableValid = true;
-        const int entries = rates.bufferSize >= 0 && rates.bufferSize <= MostTabledCounts ? rates.bufferSize + 1 : 0;
-        m_hitTable.resize(size_t(entries));
-        for (int entry = 0; entry < entries; ++entry)
-            m_hitTable[size_t(entry)] = hitCount(entry + Fading);
+        m_hitTable.clear();
+        m_lowestHit = std::numeric_limits<int>::min();
+        m_highestHit = std::numeric_limits<int>::max();
+        if (rates.bufferSize >= 1 && rates.bufferSize <= MostTabledCounts) {
+            m_lowestHit = m_highestHit = hitCount(Fading);
+            for (int count = Fading; count < rates.bufferSize; ++count) {
+                m_hitTable.push_back(hitCount(count));
+                m_lowestHit = std::min(m_lowestHit, m_hitTable.back());
+                m_highestHit = std::max(m_highestHit, m_hitTable.back());
+            }
+            // Counts that take no hits are looked up as well, which spares the loops a branch.
+            const int tableEnd = int(std::min<qint64>(m_highestHit, qint64(rates.bufferSize) + MostTabledCounts));
+            for (int count = rates.bufferSize; count <= tableEnd; ++count)
+                m_hitTable.push_back(count);
+        }
     }
+    m_highestCount = std::max(m_highestCount, m_highestHit);
+    m_belowFading = m_belowFading || m_lowestHit < Fading;
+    if (m_drainedSoFar != 0 && !keepsDrainsBehind(0))
+        settle();
     return Hits(*this);
+}
+
+bool OvHistogramCells::keepsDrainsBehind(int moreDrain) const
+{
+    // A counter that is behind reads as max(stored - drained, 0), so hits must give no negative count,
+    // and stored counts must not overflow.
+    return !m_hitTable.empty() && m_lowestHit >= 0 && !m_belowFading
+           && qint64(m_drainedSoFar) + moreDrain + m_highestCount <= std::numeric_limits<int>::max();
 }
 
 void OvHistogramCells::hitRow(double y, int from, int to)
@@ -197,11 +217,11 @@ void OvHistogramCells::settle()
 {
     if (m_drainedSoFar == 0)
         return;
-    for (size_t cell = 0; cell < m_counts.size(); ++cell) {
-        if (const int behind = m_drainedSoFar - m_drainedAt[cell]; behind != 0)
-            m_counts[cell] = int(std::max<qint64>(qint64(m_counts[cell]) - behind, 0));
+    m_highestCount = 0;
+    for (int &count : m_counts) {
+        count = std::max(count - m_drainedSoFar, 0);
+        m_highestCount = std::max(m_highestCount, count);
     }
-    std::fill(m_drainedAt.begin(), m_drainedAt.end(), 0);
     m_drainedSoFar = 0;
 }
 
@@ -241,15 +261,21 @@ void OvHistogramCells::recolor(Recolor newColor)
 void OvHistogramCells::drain()
 {
     // A drain of nothing still ends the fading of cells, and a negative one does not stop at zero.
-    if (rates.drain <= 0) {
-        settle();
-        for (int &count : m_counts)
-            count = drained(count);
-        return;
+    if (rates.drain > 0) {
+        if (!keepsDrainsBehind(rates.drain))
+            settle();
+        if (keepsDrainsBehind(rates.drain)) {
+            m_drainedSoFar += rates.drain;
+            return;
+        }
     }
-    if (m_drainedSoFar > std::numeric_limits<int>::max() - rates.drain)
-        settle();
-    m_drainedSoFar += rates.drain;
+    settle();
+    m_highestCount = 0;
+    for (int &count : m_counts) {
+        count = drained(count);
+        m_highestCount = std::max(m_highestCount, count);
+    }
+    m_belowFading = false;
 }
 
 void OvHistogramCells::color()

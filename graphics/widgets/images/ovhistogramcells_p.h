@@ -11,8 +11,9 @@ class QBrush;
 /// The counters of a histogram and their picture, one pixel for each. Row 0 is at the top.
 ///
 /// Draining every counter with every sweep would cost a pass over all cells. Since a drain stops at
-/// zero, k drains of d each leave max(c - k * d, 0), so each cell instead remembers how much had been
-/// drained when it last changed and catches up when it is next hit or shown.
+/// zero, drains of d1 .. dk leave max(c - d1 - .. - dk, 0). So the cells keep count of all drains
+/// since they were last brought up to date, each stores its counter plus the drains up to its last
+/// hit, and catches up when it is next hit or shown.
 class OvHistogramCells
 {
 public:
@@ -73,6 +74,8 @@ private:
     /// What one hit makes of \a count.
     int hitCount(int count) const;
     Hits prepareHits();
+    /// Whether the counters may fall \a moreDrain further behind.
+    bool keepsDrainsBehind(int moreDrain) const;
     /// Brings every counter up to date with the drains.
     void settle();
     int drained(int count) const;
@@ -83,13 +86,20 @@ private:
     const OvColorLookupTable &m_colors;
     int m_width = 0;
     int m_height = 0;
+    /// While m_drainedSoFar is 0 the counters themselves, else each plus what had been drained when
+    /// it was last hit.
     std::vector<int> m_counts;
-    /// For each cell, what m_drainedSoFar was when its counter was last brought up to date.
-    std::vector<int> m_drainedAt;
+    /// What has been drained since the counters were last brought up to date.
     int m_drainedSoFar = 0;
+    /// No counter is higher.
+    int m_highestCount = 0;
+    /// Some counter may lie below -1.
+    bool m_belowFading = false;
     std::vector<int> m_previousCounts;
-    /// What a hit makes of the counts -1 up to the buffer size, for m_hitRates.
+    /// What a hit makes of the counts from -1 on, for m_hitRates; empty for rates with no table.
     std::vector<int> m_hitTable;
+    int m_lowestHit = 0;
+    int m_highestHit = 0;
     Rates m_hitRates;
     bool m_hitTableValid = false;
     std::vector<std::pair<int, int>> m_areas; ///< column and top row
