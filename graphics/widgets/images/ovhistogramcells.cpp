@@ -37,6 +37,7 @@ public:
         , m_table(cells.m_hitTable.data())
         , m_tableSize(unsigned(cells.m_hitTable.size()))
         , m_bufferSize(cells.rates.bufferSize)
+        , m_allBehindAndTabled(m_drainedSoFar != 0 && qint64(cells.m_highestCount) + 1 < qint64(m_tableSize))
     {
     }
 
@@ -53,6 +54,14 @@ public:
         m_counts[cell] = count + m_drainedSoFar;
     }
 
+    /// Whether hitBehind() may be used: the counters are behind, and every count is in the table.
+    bool allBehindAndTabled() const { return m_allBehindAndTabled; }
+    void hitBehind(size_t cell) const
+    {
+        const int count = std::max(m_counts[cell] - m_drainedSoFar, 0);
+        m_counts[cell] = m_table[count + 1] + m_drainedSoFar;
+    }
+
 private:
     const OvHistogramCells &m_cells;
     int *const m_counts;
@@ -60,6 +69,7 @@ private:
     const int *const m_table;
     const unsigned m_tableSize;
     const int m_bufferSize;
+    const bool m_allBehindAndTabled;
 };
 
 OvHistogramCells::OvHistogramCells(const OvColorLookupTable &colors)
@@ -200,11 +210,23 @@ void OvHistogramCells::hitAreas()
             firstRow = std::min(firstRow, row);
         }
 
+        // Below the lowest top every column of the span is hit.
         const int *tops = m_areaTops.data();
-        for (int row = firstRow; row < m_height; ++row) {
+        const int fullRow = lastColumn < 0 ? none : *std::max_element(tops + firstColumn, tops + lastColumn + 1);
+        for (int row = firstRow; row < fullRow; ++row) {
             const size_t rowStart = size_t(row) * size_t(m_width);
             for (int column = firstColumn; column <= lastColumn; ++column) {
                 if (tops[column] <= row)
+                    hits.hit(rowStart + size_t(column));
+            }
+        }
+        for (int row = fullRow; row < m_height; ++row) {
+            const size_t rowStart = size_t(row) * size_t(m_width);
+            if (hits.allBehindAndTabled()) {
+                for (int column = firstColumn; column <= lastColumn; ++column)
+                    hits.hitBehind(rowStart + size_t(column));
+            } else {
+                for (int column = firstColumn; column <= lastColumn; ++column)
                     hits.hit(rowStart + size_t(column));
             }
         }
