@@ -213,23 +213,24 @@ void OvHistogramCells::hitAreas()
         // Below the lowest top every column of the span is hit.
         const int *tops = m_areaTops.data();
         const int fullRow = lastColumn < 0 ? none : *std::max_element(tops + firstColumn, tops + lastColumn + 1);
-        for (int row = firstRow; row < fullRow; ++row) {
-            const size_t rowStart = size_t(row) * size_t(m_width);
-            for (int column = firstColumn; column <= lastColumn; ++column) {
-                if (tops[column] <= row)
-                    hits.hit(rowStart + size_t(column));
+        const auto hitRows = [&](auto hit) {
+            for (int row = firstRow; row < fullRow; ++row) {
+                const size_t rowStart = size_t(row) * size_t(m_width);
+                for (int column = firstColumn; column <= lastColumn; ++column) {
+                    if (tops[column] <= row)
+                        hit(rowStart + size_t(column));
+                }
             }
-        }
-        for (int row = fullRow; row < m_height; ++row) {
-            const size_t rowStart = size_t(row) * size_t(m_width);
-            if (hits.allBehindAndTabled()) {
+            for (int row = fullRow; row < m_height; ++row) {
+                const size_t rowStart = size_t(row) * size_t(m_width);
                 for (int column = firstColumn; column <= lastColumn; ++column)
-                    hits.hitBehind(rowStart + size_t(column));
-            } else {
-                for (int column = firstColumn; column <= lastColumn; ++column)
-                    hits.hit(rowStart + size_t(column));
+                    hit(rowStart + size_t(column));
             }
-        }
+        };
+        if (hits.allBehindAndTabled())
+            hitRows([&hits](size_t cell) { hits.hitBehind(cell); });
+        else
+            hitRows([&hits](size_t cell) { hits.hit(cell); });
         std::fill(m_areaTops.begin() + firstColumn, m_areaTops.begin() + lastColumn + 1, none);
         m_areas.resize(later);
     }
