@@ -5,12 +5,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 using Widget = OvGraphicsLimitWidget;
 
 constexpr double RatioOutsideLimit = -1.0;
+
+/// A local maximum of the ratio curve; the higher ratio is better, and of equal ones the later point.
+struct PeakCandidate
+{
+    double ratio;
+    int index;
+
+    bool operator<(const PeakCandidate &other) const
+    {
+        return ratio != other.ratio ? ratio < other.ratio : index < other.index;
+    }
+};
 
 OvLimitPeak compare(const OvMeasurementValue &point, const OvLimit &limit)
 {
@@ -24,25 +37,62 @@ OvLimitPeak compare(const OvMeasurementValue &point, const OvLimit &limit)
 OvLimitStatistics::Peaks OvLimitStatistics::findPeaks(const OvSweep &sweep, const OvLimit &limit, int count,
                                                       const OvFrequency &minimumDistance)
 {
+    // The peaks of the ratio curve, chosen as the sweep's own peaks are: local maxima strictly inside
+    // the limit's range, the best first, none closer than the distance to a better one. The buffers
+    // are kept, since this runs for every sweep.
+    thread_local std::vector<double> ratios;
+    thread_local std::vector<PeakCandidate> candidates;
+    thread_local std::vector<int> chosen;
+
     const OvFrequency begin = limit.begin();
     const OvFrequency end = limit.end();
-
-    // Each point of the ratio curve carries its index as timestamp, which leads back to the measured one.
-    QList<OvMeasurementValue> ratios;
-    ratios.reserve(sweep.size());
-    for (const OvMeasurementValue &point : sweep) {
+    const int size = sweep.size();
+    int rangeBegin = size;
+    int rangeEnd = size;
+    ratios.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        const OvMeasurementValue &point = sweep.at(i);
         const bool covered = begin <= point.frequency && point.frequency <= end;
-        const double ratio = covered ? compare(point, limit).ratio : RatioOutsideLimit;
-        ratios.append(OvMeasurementValue(ratio, EMU_DBM, point.frequency, uint(ratios.size())));
+        ratios[size_t(i)] = covered ? compare(point, limit).ratio : RatioOutsideLimit;
+        if (point.frequency > end && rangeEnd == size)
+            rangeEnd = i;
+        if (point.frequency >= begin && rangeBegin == size && rangeEnd == size)
+            rangeBegin = i;
+    }
+    if (rangeBegin >= rangeEnd || count <= 0)
+        return {};
+
+    const OvFrequency span = sweep.constLast().frequency - sweep.constFirst().frequency;
+    const qint64 minimumHertz = std::min(span / (2.0 * count + 2.0), minimumDistance).absIntValue();
+
+    // Both neighbours of a maximum lie inside the range, and the first point of the sweep is none.
+    candidates.clear();
+    const int firstIndex = std::max(rangeBegin, 1);
+    const int lastIndex = std::min(rangeEnd - 1, size - 1);
+    for (int i = firstIndex + 1; i < lastIndex; ++i) {
+        const double ratio = ratios[size_t(i)];
+        if (ratio > ratios[size_t(i - 1)] && ratio > ratios[size_t(i + 1)])
+            candidates.push_back({ratio, i});
     }
 
-    QVector<OvMeasurementValue> maxima(std::min(count, sweep.size()));
-    maxima.resize(
-        OvSweep::extractPeaks(ratios, begin, end, maxima.data(), count, nullptr, 0, EMU_DBM, minimumDistance));
+    chosen.clear();
+    std::make_heap(candidates.begin(), candidates.end());
+    for (auto last = candidates.end(); last != candidates.begin() && int(chosen.size()) < count; --last) {
+        const OvFrequency &frequency = sweep.at(candidates.front().index).frequency;
+        const auto isTooClose = [&](int other) {
+            const OvFrequency &otherFrequency = sweep.at(other).frequency;
+            return (std::max(frequency, otherFrequency) - std::min(frequency, otherFrequency)).intValue()
+                   < minimumHertz;
+        };
+        if (std::none_of(chosen.cbegin(), chosen.cend(), isTooClose))
+            chosen.push_back(candidates.front().index);
+        std::pop_heap(candidates.begin(), last);
+    }
 
     Peaks peaks;
-    for (const OvMeasurementValue &maximum : qAsConst(maxima))
-        peaks.append(compare(sweep.at(int(maximum.timestamp)), limit));
+    peaks.reserve(int(chosen.size()));
+    for (const int index : chosen)
+        peaks.append(compare(sweep.at(index), limit));
     return peaks;
 }
 
