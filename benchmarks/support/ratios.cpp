@@ -28,6 +28,8 @@ public:
     }
 
     std::map<std::string, double> costs;
+    /// The least value of each counter, by benchmark and counter name: "name:counter".
+    std::map<std::string, double> counters;
     bool failed = false;
 
 private:
@@ -40,8 +42,23 @@ private:
             run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
         double &best = costs.try_emplace(name, cost).first->second;
         best = std::min(best, cost);
+        for (const auto &[counter, value] : run.counters) {
+            double &least = counters.try_emplace(name + ':' + counter, value).first->second;
+            least = std::min(least, double(value));
+        }
     }
 };
+
+void printCounter(const Target &target, const std::map<std::string, double> &counters)
+{
+    const auto value = counters.find(target.benchmark + ':' + target.baseline);
+    if (value == counters.end()) {
+        std::printf("ratio: %-62s not run\n", target.label.c_str());
+        return;
+    }
+    std::printf("ratio: %-62s %9.2f  target <= %-5g %s\n", target.label.c_str(), value->second, target.bound,
+                value->second <= target.bound ? "met" : "MISSED");
+}
 
 void printRatio(const Target &target, const std::map<std::string, double> &costs)
 {
@@ -70,8 +87,12 @@ int run(int argc, char **argv, const std::vector<Target> &targets)
     CostReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const Target &target : targets)
-        printRatio(target, reporter.costs);
+    for (const Target &target : targets) {
+        if (target.kind == Target::CounterCeiling)
+            printCounter(target, reporter.counters);
+        else
+            printRatio(target, reporter.costs);
+    }
     return reporter.failed ? 1 : 0;
 }
 

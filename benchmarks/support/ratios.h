@@ -26,12 +26,12 @@ constexpr double LinkPointsPerSecond = 5400.0;
 /// time per item when it calls SetItemsProcessed(), otherwise its time per iteration.
 struct Target
 {
-    enum Kind { CostRatio, RateMultiple };
+    enum Kind { CostRatio, RateMultiple, CounterCeiling };
 
     Kind kind;
     std::string label;
     std::string benchmark;
-    std::string baseline;
+    std::string baseline; ///< for a CounterCeiling the name of the counter
     double baseRate;
     double bound;
 };
@@ -46,6 +46,12 @@ inline Target costAtMost(std::string label, std::string benchmark, std::string b
 inline Target rateAtLeast(std::string label, std::string benchmark, double baseRate, double bound)
 {
     return {Target::RateMultiple, std::move(label), std::move(benchmark), {}, baseRate, bound};
+}
+
+/// The counter \a counter that \a benchmark sets should stay at most \a bound.
+inline Target counterAtMost(std::string label, std::string benchmark, std::string counter, double bound)
+{
+    return {Target::CounterCeiling, std::move(label), std::move(benchmark), std::move(counter), 0.0, bound};
 }
 
 /// Runs the registered benchmarks, then prints each ratio beside its target. With
