@@ -17,6 +17,8 @@ constexpr int Fading = -1;
 constexpr QRgb Transparent = 0;
 
 constexpr int WeakHitsPerHit = 5;
+/// The columns of areas are hit in blocks this wide.
+constexpr int AreaBlockWidth = 32;
 /// Larger buffer sizes do without a table of hits.
 constexpr int MostTabledCounts = 1 << 20;
 // A hit also makes up for this many sweeps' drain: the most in an empty cell, fewer as it fills.
@@ -210,21 +212,29 @@ void OvHistogramCells::hitAreas()
             firstRow = std::min(firstRow, row);
         }
 
-        // Below the lowest top every column of the span is hit.
+        // The span goes in blocks of columns, each with the rows where its highest area begins and
+        // where its lowest does, below which every column of the block is hit.
         const int *tops = m_areaTops.data();
-        const int fullRow = lastColumn < 0 ? none : *std::max_element(tops + firstColumn, tops + lastColumn + 1);
+        m_areaBlocks.clear();
+        for (int first = firstColumn; first <= lastColumn; first += AreaBlockWidth) {
+            const int last = std::min(first + AreaBlockWidth - 1, lastColumn);
+            const auto [top, full] = std::minmax_element(tops + first, tops + last + 1);
+            m_areaBlocks.push_back({first, last, *top, *full});
+        }
         const auto hitRows = [&](auto hit) {
-            for (int row = firstRow; row < fullRow; ++row) {
+            for (int row = firstRow; row < m_height; ++row) {
                 const size_t rowStart = size_t(row) * size_t(m_width);
-                for (int column = firstColumn; column <= lastColumn; ++column) {
-                    if (tops[column] <= row)
-                        hit(rowStart + size_t(column));
+                for (const AreaBlock &block : m_areaBlocks) {
+                    if (row >= block.fullRow) {
+                        for (int column = block.firstColumn; column <= block.lastColumn; ++column)
+                            hit(rowStart + size_t(column));
+                    } else if (row >= block.topRow) {
+                        for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+                            if (tops[column] <= row)
+                                hit(rowStart + size_t(column));
+                        }
+                    }
                 }
-            }
-            for (int row = fullRow; row < m_height; ++row) {
-                const size_t rowStart = size_t(row) * size_t(m_width);
-                for (int column = firstColumn; column <= lastColumn; ++column)
-                    hit(rowStart + size_t(column));
             }
         };
         if (hits.allBehindAndTabled())

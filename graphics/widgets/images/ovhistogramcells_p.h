@@ -104,6 +104,14 @@ private:
     bool m_hitTableValid = false;
     std::vector<std::pair<int, int>> m_areas; ///< column and top row
     std::vector<int> m_areaTops;
+    struct AreaBlock
+    {
+        int firstColumn;
+        int lastColumn;
+        int topRow;  ///< where the highest area of the block begins
+        int fullRow; ///< where the lowest begins
+    };
+    std::vector<AreaBlock> m_areaBlocks;
     QImage m_image;
     QRect m_changed;
 };
