@@ -246,15 +246,24 @@ QSize histogramCells()
 }
 
 /// The least that the histogram's counters need for the ten hours: for each sweep the area under its
-/// curve hit row by row, each counter stored with the drains up to its last hit and caught up at the
-/// next, and the increments from a table.
+/// curve hit row by row, in blocks of columns, each counter stored with the drains up to its last hit and caught up at
+/// the next, and the increments from a table.
 void histogramFloor(benchmark::State &state)
 {
     const QSize cells = histogramCells();
     const int width = cells.width();
     const int height = cells.height();
 
+    struct Block
+    {
+        int first;
+        int last;
+        int top;
+        int full;
+    };
+    constexpr int BlockWidth = 32;
     std::vector<std::vector<int>> patternTops;
+    std::vector<std::vector<Block>> patternBlocks;
     for (int pattern = 0; pattern < Patterns; ++pattern) {
         const std::vector<double> levels = patternLevels(pattern);
         std::vector<int> tops(size_t(width), height);
@@ -272,6 +281,15 @@ void histogramFloor(benchmark::State &state)
             }
         }
         patternTops.push_back(tops);
+
+        // Blocks of columns, each hit from its highest top, and without a test below its lowest.
+        std::vector<Block> blocks;
+        for (int first = 0; first < width; first += BlockWidth) {
+            const int last = std::min(first + BlockWidth, width) - 1;
+            const auto [top, full] = std::minmax_element(tops.cbegin() + first, tops.cbegin() + last + 1);
+            blocks.push_back({first, last, *top, *full});
+        }
+        patternBlocks.push_back(blocks);
     }
 
     // Counts from the buffer size on take no hits; the table holds them too, so that no hit needs a test.
@@ -290,14 +308,14 @@ void histogramFloor(benchmark::State &state)
         int drained = 0;
         for (int sweep = 0; sweep < Sweeps; ++sweep) {
             const std::vector<int> &tops = patternTops[size_t(sweep % Patterns)];
-            const int firstRow = *std::min_element(tops.cbegin(), tops.cend());
-            const int fullRow = *std::max_element(tops.cbegin(), tops.cend());
             const auto hit = [&](int &stored) { stored = table[size_t(std::max(stored - drained, 0))] + drained; };
-            for (int row = firstRow; row < height; ++row) {
+            for (int row = 0; row < height; ++row) {
                 int *rowCounts = counts.data() + size_t(row) * size_t(width);
-                for (int column = 0; column < width; ++column) {
-                    if (row >= fullRow || tops[size_t(column)] <= row)
-                        hit(rowCounts[column]);
+                for (const Block &block : patternBlocks[size_t(sweep % Patterns)]) {
+                    for (int column = block.first; row >= block.top && column <= block.last; ++column) {
+                        if (row >= block.full || tops[size_t(column)] <= row)
+                            hit(rowCounts[column]);
+                    }
                 }
             }
             drained += HistogramDrain;
