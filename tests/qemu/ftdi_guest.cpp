@@ -161,7 +161,8 @@ int measure(const OvVorantixChipInformation &info)
     say(QStringLiteral("sweeps please"));
     if (!waitUntil([&] { return sweeps.size() >= WantedSweeps; }))
         return fail(QStringLiteral("only %1 sweeps").arg(sweeps.size()));
-    say(QStringLiteral("%1 whole sweeps of %2 points in %3 ms")
+    say(QStringLiteral("%1 sweeps, %2 whole of %3 points, in %4 ms")
+            .arg(sweeps.size())
             .arg(sweeps.count(SweepPoints))
             .arg(SweepPoints)
             .arg(timer.elapsed()));

@@ -192,7 +192,7 @@ private Q_SLOTS:
             QStringLiteral("device errors while silent: 0"),
             QStringLiteral("initialised: .*calibrated to 3900 MHz on 2015-05-17"),
             QStringLiteral("stop frequency 200, set to 150, read back 150"),
-            QStringLiteral("[3-9] whole sweeps of 1001 points"),
+            QStringLiteral("\\d+ sweeps, \\d+ whole of 1001 points"),
             QStringLiteral("device errors before unplugging: 0"),
             QStringLiteral("device errors after unplugging: 1, error \\d+ \"input output error\""),
             QStringLiteral("closed in \\d+ ms"),
@@ -204,6 +204,12 @@ private Q_SLOTS:
             from = transcript.indexOf(pattern, from);
             QVERIFY2(from >= 0, qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fact, seen)));
         }
+        // A loaded machine may deliver more sweeps than the guest waits for; every one must be whole.
+        const QRegularExpressionMatch counted =
+            QRegularExpression(QStringLiteral("ovguest: (\\d+) sweeps, (\\d+) whole of")).match(seen);
+        QVERIFY(counted.hasMatch());
+        QVERIFY2(counted.captured(1).toInt() >= 3, qPrintable(seen));
+        QCOMPARE(counted.captured(2), counted.captured(1));
         QVERIFY2(transcript.contains(QLatin1String("guest exit status 0")), qPrintable(seen));
         QVERIFY2(!analyser.commands().isEmpty(), "the analyser heard nothing");
     }
