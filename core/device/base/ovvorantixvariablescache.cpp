@@ -4,6 +4,8 @@
 #include "core/ovcorelogging_p.h"
 #include "core/values/ovnumeric.h"
 
+#include <cmath>
+
 namespace {
 
 OvFrequency bandwidthAt(const QList<rbwsetup> &bandwidths, float value)
@@ -70,13 +72,15 @@ void OvVorantixVariablesCache::cancelQuery(vid_t vid)
 
 void OvVorantixVariablesCache::clear()
 {
+    ++m_revision;
     m_values.clear();
     m_queried.clear();
 }
 
 void OvVorantixVariablesCache::invalidate(vid_t vid)
 {
-    m_values.remove(vid);
+    if (m_values.remove(vid) > 0)
+        ++m_revision;
 }
 
 void OvVorantixVariablesCache::variableWritten(vid_t vid, float value)
@@ -87,8 +91,12 @@ void OvVorantixVariablesCache::variableWritten(vid_t vid, float value)
 
 void OvVorantixVariablesCache::variableRead(vid_t vid, float value)
 {
+    const bool wasHeld = m_values.contains(vid);
     const float previous = m_values.value(vid, OvVar::NoValue);
     m_values.insert(vid, value);
+    // A read that confirms the held value changes nothing that could be derived from it.
+    if (!wasHeld || previous != value || std::signbit(previous) != std::signbit(value))
+        ++m_revision;
     m_queried.remove(vid);
     if (value != previous)
         Q_EMIT variableChanged(vid, previous, value);

@@ -28,6 +28,10 @@ public:
     /// from device units for any other.
     OvFrequency frequency(unsigned short vid) const;
 
+    /// Grows with every change to the held values, so that a reader can keep what it derived from them for as long as
+    /// the number stays the same.
+    quint64 revision() const { return m_revision; }
+
     /// Tells the cache that a read it asked for will not be answered, so that value() asks again.
     void cancelQuery(vid_t vid);
 
@@ -52,4 +56,5 @@ private:
 
     QMap<vid_t, float> m_values;
     mutable QSet<vid_t> m_queried;
+    quint64 m_revision = 0;
 };

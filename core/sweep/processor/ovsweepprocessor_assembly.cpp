@@ -7,7 +7,9 @@
 #include "core/device/gps/ovgpsloggerdevice.h"
 #include "core/sweep/processor/ovfrequencysnap_p.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -100,52 +102,114 @@ bool OvSweepProcessorPrivate::isOutdated(const Reading &reading) const
     return reading.group != group || !q->device();
 }
 
-/// Returns false for a point that belongs to no axis of a three-axis probe.
-bool OvSweepProcessorPrivate::readSettings(Reading &reading) const
+/// The settings, if those that were last looked up still hold.
+const OvSweepProcessorPrivate::Settings *OvSweepProcessorPrivate::currentSettings() const
+{
+    const OvVorantixDevice *device = q->device();
+    const bool holds =
+        settings.reusable && device && device == settings.device && device->cache()->revision() == settings.revision;
+    return holds ? &settings : nullptr;
+}
+
+const OvSweepProcessorPrivate::Settings &OvSweepProcessorPrivate::settingsForPoint()
+{
+    if (!currentSettings())
+        takeSettings();
+    return settings;
+}
+
+/// Asks the cache and the device, as every point did before the answers were kept.
+void OvSweepProcessorPrivate::takeSettings()
 {
     const OvVorantixVariablesCache *cache = q->cache();
+    const quint64 revision = cache->revision();
+    Settings taken;
+    taken.device = q->device();
+    taken.revision = revision;
+    taken.start = cache->frequency(OvVar::StartFrequency);
+    taken.stop = cache->frequency(OvVar::StopFrequency);
+    taken.timeDomain = q->isTimeDomainMode();
+    taken.threeAxes = q->isThreeAxisMode();
+    if (taken.threeAxes)
+        taken.staticSensor = cache->value(OvVar::Sensor) > float(OvSensor::MagneticZX);
+
+    // A variable that was asked for may have been answered at once, and its receivers may have let go of the device.
+    const OvVorantixDevice *device = q->device();
+    if (!device || device != taken.device) {
+        settings = Settings();
+        return;
+    }
+
+    const OvFrequency span = taken.stop - taken.start;
+    // Negative values stand for failed reads.
+    if (taken.start < OvFrequency()) {
+        taken.start = OvFrequency();
+        taken.timeDomain = false;
+    }
+    if (taken.stop < OvFrequency()) {
+        taken.stop = OvFrequency(FallbackStopGigahertz, OvFrequency::GHz);
+        taken.timeDomain = false;
+    }
+    if (taken.timeDomain) {
+        taken.start = taken.stop = taken.stop - (taken.stop - taken.start) / 2.0;
+    } else {
+        widenCoarseRange(*device, taken.start, taken.stop);
+        taken.spanSnaps = device->hzToDevice(span) > OvSnap::MinimumSpan;
+    }
+
+    taken.lowFrequencyLine = device->isDeviceType(VorantixZL);
+    const bool detectsMinMax = device->isDeviceType(VorantixZUK4);
+    taken.minMaxKnown = !detectsMinMax || cache->hasValue(OvVar::DetectorMode);
+    taken.minMaxDetector =
+        detectsMinMax && taken.minMaxKnown && cache->value(OvVar::DetectorMode) > float(OvDetector::Rms);
+
+    // What was read from the cache must not have been missing: a second look would have asked the device again.
+    const auto held = [cache](std::initializer_list<vid_t> vids) {
+        return std::all_of(vids.begin(), vids.end(), [cache](vid_t vid) { return cache->hasValue(vid); });
+    };
+    taken.reusable =
+        held({OvVar::StartFrequency, OvVar::StopFrequency, OvVar::SpanFrequency})
+        && (taken.lowFrequencyLine ? held({OvVar::Dimension, OvVar::Sensor}) : held({OvVar::ReceiverConfiguration}))
+        && cache->revision() == revision;
+    settings = taken;
+}
+
+/// Returns false for a point that belongs to no axis of a three-axis probe.
+bool OvSweepProcessorPrivate::readSettings(Reading &reading)
+{
+    const Settings &current = settingsForPoint();
+    if (!q->device())
+        return false;
     reading.frequency = reading.point.frequency;
-    reading.start = cache->frequency(OvVar::StartFrequency);
-    reading.stop = cache->frequency(OvVar::StopFrequency);
-    reading.timeDomain = q->isTimeDomainMode();
-    reading.threeAxes = q->isThreeAxisMode();
+    reading.start = current.start;
+    reading.stop = current.stop;
+    reading.timeDomain = current.timeDomain;
+    reading.spanSnaps = current.spanSnaps;
+    reading.threeAxes = current.threeAxes;
     reading.group = group; // last, as a value that arrives just now starts a group
     if (!reading.threeAxes)
         return true;
 
-    const bool staticSensor = cache->value(OvVar::Sensor) > float(OvSensor::MagneticZX);
-    reading.axis = reading.point.sensorIndex - (staticSensor ? OvSensor::StaticXY : OvSensor::MagneticXY);
+    reading.axis = reading.point.sensorIndex - (current.staticSensor ? OvSensor::StaticXY : OvSensor::MagneticXY);
     return reading.axis >= AxisX && reading.axis <= AxisZ;
 }
 
+/// Centres a time-domain point, and pulls one that misses an end of the range by a rounding error onto it.
 void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
 {
-    const OvVorantixDevice &device = *q->device();
-    const OvFrequency span = reading.stop - reading.start;
-
-    // Negative values stand for failed reads.
-    if (reading.start < OvFrequency()) {
-        reading.start = OvFrequency();
-        reading.timeDomain = false;
-    }
-    if (reading.stop < OvFrequency()) {
-        reading.stop = OvFrequency(FallbackStopGigahertz, OvFrequency::GHz);
-        reading.timeDomain = false;
-    }
-
     if (reading.timeDomain) {
-        const OvFrequency centre = reading.stop - (reading.stop - reading.start) / 2.0;
-        reading.point.frequency = reading.frequency = reading.start = reading.stop = centre;
+        reading.point.frequency = reading.frequency = reading.start;
         return;
     }
 
-    widenCoarseRange(device, reading.start, reading.stop);
+    const OvVorantixDevice &device = *q->device();
     // The group's start as well: it is what sweeps begin at, and it has not been widened.
     for (const OvFrequency &start : {reading.start, groupStartFrequency}) {
-        if (reading.frequency < start && OvSnap::snaps(device, start - reading.frequency, span))
+        if (reading.frequency < start && reading.spanSnaps && OvSnap::isNegligible(device, start - reading.frequency))
             reading.frequency = start;
     }
-    if (reading.frequency > reading.stop && OvSnap::snaps(device, reading.frequency - reading.stop, span))
+    if (reading.frequency > reading.stop && reading.spanSnaps
+        && OvSnap::isNegligible(device, reading.frequency - reading.stop))
         reading.frequency = reading.stop;
 }
 
@@ -206,9 +270,15 @@ void OvSweepProcessorPrivate::followUnsynchronized(const OvFrequency &frequency)
 void OvSweepProcessorPrivate::splitSecondReading(Reading &reading) const
 {
     const OvMeasurementValue &point = reading.point;
-    if (point.extra == 0.0 || !q->device()->isDeviceType(VorantixZUK4)
-        || q->cache()->value(OvVar::DetectorMode) <= float(OvDetector::Rms))
+    if (point.extra == 0.0)
         return;
+    if (const Settings *known = currentSettings(); known && known->minMaxKnown) {
+        if (!known->minMaxDetector)
+            return;
+    } else if (!q->device()->isDeviceType(VorantixZUK4)
+               || q->cache()->value(OvVar::DetectorMode) <= float(OvDetector::Rms)) {
+        return;
+    }
 
     reading.second = OvMeasurementValue(point.value - point.extra, EMU_DBM, point.frequency, point.timestamp);
     reading.second.sensorIndex = point.sensorIndex;
@@ -274,6 +344,7 @@ void OvSweepProcessorPrivate::advanceHead(const Reading &reading)
 
 void OvSweepProcessorPrivate::startSweep(bool withRaw)
 {
+    settings.reusable = false; // see Settings
     // A lone point in the head is just the start frequency, read a second time.
     overwriting = groupCounter > 0 || head.count() > 1;
     if (overwriting)

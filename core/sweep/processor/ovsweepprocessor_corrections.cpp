@@ -27,7 +27,8 @@ double linearFactor(double decibels, int unitId)
 
 void OvSweepProcessorPrivate::correct(Reading &reading)
 {
-    const bool lowFrequencyLine = q->device()->isDeviceType(VorantixZL);
+    const Settings *known = currentSettings();
+    const bool lowFrequencyLine = known ? known->lowFrequencyLine : q->device()->isDeviceType(VorantixZL);
     applyCurves(reading, lowFrequencyLine);
 
     if (!lowFrequencyLine && q->levelCalibrationEnabled()) {

@@ -97,6 +97,7 @@ bool OvSweepProcessor::isThreeAxisMode() const
 
 void OvSweepProcessor::deviceChanged(OvVorantixDevice *previous, OvVorantixDevice *current)
 {
+    d->settings = OvSweepProcessorPrivate::Settings(); // a new device may live where the last one did
     const auto readPoints = qOverload<>(&OvSweepProcessor::measurementData);
     if (previous) {
         disconnect(previous, &OvVorantixDevice::measurementData, this, readPoints);

@@ -34,9 +34,31 @@ public:
         int group = OvSweep::NoGroup;
         int axis = 0;
         bool timeDomain = false;
+        bool spanSnaps = false;
         bool threeAxes = false;
 
         bool isInRange() const { return frequency >= start && frequency <= stop; }
+    };
+
+    /// What points are measured under, as the device and its variables cache tell, with the range already normalised.
+    ///
+    /// Looking it all up costs more than the rest of a point, so it is kept as long as the cache holds the same values
+    /// and the device stays. A device does not change its line or its frequency unit without a change of variables;
+    /// should one do so all the same, the next sweep asks it again.
+    struct Settings
+    {
+        const OvVorantixDevice *device = nullptr;
+        quint64 revision = 0;
+        bool reusable = false; ///< Nothing was missing from the cache, so that asking again would ask nobody.
+        OvFrequency start;
+        OvFrequency stop;
+        bool timeDomain = false;
+        bool threeAxes = false;
+        bool staticSensor = false;
+        bool spanSnaps = false; ///< The span is wide enough for points to be pulled onto its ends.
+        bool lowFrequencyLine = false;
+        bool minMaxKnown = false; ///< Whether minMaxDetector holds, or the detector has to be asked for.
+        bool minMaxDetector = false;
     };
 
     explicit OvSweepProcessorPrivate(OvSweepProcessor *processor);
@@ -49,7 +71,10 @@ public:
 
     // ovsweepprocessor_assembly.cpp
     bool isOutdated(const Reading &reading) const;
-    bool readSettings(Reading &reading) const;
+    const Settings *currentSettings() const;
+    const Settings &settingsForPoint();
+    void takeSettings();
+    bool readSettings(Reading &reading);
     void normalizeRange(Reading &reading) const;
     bool acceptFrequency(Reading &reading);
     bool synchronize(const Reading &reading);
@@ -86,6 +111,7 @@ public:
     OvSweepProcessor *const q;
 
     // Assembly
+    Settings settings;
     int headPosition = 0;
     bool synchronized = false;
     bool sweepRunning = false;
