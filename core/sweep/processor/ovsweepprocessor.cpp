@@ -144,6 +144,7 @@ bool OvSweepProcessorPrivate::exceedsHistoryLimit(const QList<OvSweep> &sweeps) 
 void OvSweepProcessorPrivate::trimHistory()
 {
     while (!history.isEmpty() && exceedsHistoryLimit(history)) {
+        releaseFinishedLevels(finishedSweeps - history.count());
         const OvSweep oldest = history.takeFirst();
         if (oldest.isDetached())
             spareHead = oldest;

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <array>
+#include <vector>
 
 class OvPeakSuppression;
 class OvPeakSuppressionCustom;
@@ -61,6 +62,15 @@ public:
         bool minMaxDetector = false;
     };
 
+    /// The levels of one of the newest finished sweeps, laid out flat for the average.
+    struct FinishedLevels
+    {
+        OvSweep sweep; ///< Shares the points with the history, so that a change to them there parts the two.
+        qint64 sequence = -1;
+        int unitId = -1; ///< Of every point; -1 when they differ.
+        std::vector<double> levels;
+    };
+
     explicit OvSweepProcessorPrivate(OvSweepProcessor *processor);
     ~OvSweepProcessorPrivate() override;
 
@@ -106,6 +116,9 @@ public:
     void placeTimeDomainPoint(const Reading &reading);
     void flattenHeldTraces();
     void keepFinishedSweep();
+    void keepFinishedLevels();
+    void releaseFinishedLevels(qint64 sequence);
+    const FinishedLevels *finishedLevelsAt(int historyIndex) const;
     void updateAverage(unsigned int length);
 
     OvSweepProcessor *const q;
@@ -150,6 +163,8 @@ public:
     OvSweep dynamicMaximum;
     OvSlidingMaximum recentMaximum; ///< The dynamic maximum's candidates from the history.
     std::array<OvSweep, OvSweepProcessor::AxisCount> axisTraces;
+    /// A ring over the numbers of the newest finished sweeps, as long as the average is.
+    std::vector<FinishedLevels> finishedLevels;
     int averageStart = 0; ///< The group counter at the last reset of the average.
     unsigned int averageLength = 20;
     QList<QObject *> averageConsumers;

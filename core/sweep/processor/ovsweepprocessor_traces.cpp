@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,44 +52,66 @@ public:
     explicit SweepMean(OvSweep &trace)
         : m_trace(trace)
     {
-        m_positions.reserve(trace.count());
+        m_sums.assign(std::size_t(trace.count()), 0.0);
+        m_counts.assign(std::size_t(trace.count()), 0);
+        m_units.reserve(std::size_t(trace.count()));
         for (const OvMeasurementValue &point : qAsConst(trace))
-            m_positions.append({0.0, 0, point.unitId});
+            addUnit(point.unitId);
     }
 
-    void add(const OvSweep &sweep)
+    /// Adds \a sweep, whose levels are also given flat in \a flat if they are at hand.
+    void add(const OvSweep &sweep, const OvSweepProcessorPrivate::FinishedLevels *flat = nullptr)
     {
-        for (int i = m_positions.count(); i < sweep.count(); ++i) {
+        for (int i = int(m_units.size()); i < sweep.count(); ++i) {
             m_trace.append(sweep.at(i));
-            m_positions.append({0.0, 0, sweep.at(i).unitId});
+            m_sums.push_back(0.0);
+            m_counts.push_back(0);
+            addUnit(sweep.at(i).unitId);
         }
-        Position *position = m_positions.data();
-        for (const OvMeasurementValue &point : sweep) {
-            position->sum += point.convertTo(position->unitId).value;
-            ++position->count;
-            ++position;
+
+        const std::size_t count = std::size_t(sweep.count());
+        if (flat && flat->unitId >= 0 && flat->unitId == m_unitId) {
+            // No point needs converting. The sums grow in the same order as below.
+            const double *level = flat->levels.data();
+            for (std::size_t i = 0; i < count; ++i) {
+                m_sums[i] += level[i];
+                ++m_counts[i];
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            m_sums[i] += sweep.at(int(i)).convertTo(m_units[i]).value;
+            ++m_counts[i];
         }
     }
 
     /// Writes the mean levels into the trace. Positions that no sweep reached keep theirs.
     void store() const
     {
-        for (int i = 0; i < m_positions.count(); ++i) {
-            if (const Position &position = m_positions.at(i); position.count > 0)
-                m_trace[i].value = position.sum / position.count;
+        for (std::size_t i = 0; i < m_sums.size(); ++i) {
+            if (m_counts[i] > 0)
+                m_trace[int(i)].value = m_sums[i] / m_counts[i];
         }
     }
 
 private:
-    struct Position
+    static constexpr int NoUnitYet = -2;
+    static constexpr int MixedUnits = -1;
+
+    void addUnit(int unitId)
     {
-        double sum;
-        int count;
-        int unitId;
-    };
+        m_units.push_back(unitId);
+        if (m_unitId == NoUnitYet)
+            m_unitId = unitId;
+        else if (m_unitId != unitId)
+            m_unitId = MixedUnits;
+    }
 
     OvSweep &m_trace;
-    QVector<Position> m_positions;
+    std::vector<double> m_sums;
+    std::vector<int> m_counts;
+    std::vector<int> m_units;
+    int m_unitId = NoUnitYet; ///< Of every position, or MixedUnits.
 };
 
 void flattenToMean(OvSweep &trace)
@@ -219,6 +242,7 @@ void OvSweepProcessorPrivate::keepFinishedSweep()
             recentMaximum.reset(int(averageLength));
         recentMaximum.add(history.constLast(), finishedSweeps);
     }
+    keepFinishedLevels();
     ++finishedSweeps;
 
     if (spareHead.size() == head.size() && spareHead.isDetached()) {
@@ -226,6 +250,56 @@ void OvSweepProcessorPrivate::keepFinishedSweep()
         head.swap(spareHead);
     }
     spareHead = QList<OvMeasurementValue>();
+}
+
+/// Lays out the levels of the sweep just finished for the averages to come, which read each sweep many times.
+void OvSweepProcessorPrivate::keepFinishedLevels()
+{
+    const bool averaging = !averageConsumers.isEmpty() || q->isTimeDomainMode();
+    if (!averaging || averageLength == 0 || averageLength > LongestSlidingWindow) {
+        finishedLevels.clear();
+        return;
+    }
+    if (finishedLevels.size() != averageLength) {
+        finishedLevels.clear();
+        finishedLevels.resize(averageLength);
+    }
+
+    const OvSweep &sweep = history.constLast();
+    FinishedLevels &kept = finishedLevels[std::size_t(finishedSweeps % averageLength)];
+    kept.sweep = sweep;
+    kept.sequence = finishedSweeps;
+    kept.unitId = sweep.isEmpty() ? -1 : sweep.constFirst().unitId;
+    kept.levels.resize(std::size_t(sweep.count()));
+    double *level = kept.levels.data();
+    for (const OvMeasurementValue &point : sweep) {
+        *level++ = point.value;
+        if (point.unitId != kept.unitId)
+            kept.unitId = -1;
+    }
+}
+
+/// Lets go of the levels of a sweep that leaves the history, so that its points can be reused.
+void OvSweepProcessorPrivate::releaseFinishedLevels(qint64 sequence)
+{
+    if (finishedLevels.empty())
+        return;
+    FinishedLevels &kept = finishedLevels[std::size_t(sequence % qint64(finishedLevels.size()))];
+    if (kept.sequence == sequence)
+        kept = FinishedLevels();
+}
+
+/// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
+const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finishedLevelsAt(int historyIndex) const
+{
+    if (finishedLevels.empty())
+        return nullptr;
+    const qint64 sequence = finishedSweeps - history.count() + historyIndex;
+    const FinishedLevels &kept = finishedLevels[std::size_t(sequence % qint64(finishedLevels.size()))];
+    const OvSweep &sweep = history.at(historyIndex);
+    const bool current =
+        kept.sequence == sequence && kept.sweep.isSharedWith(sweep) && kept.levels.size() == std::size_t(sweep.count());
+    return current ? &kept : nullptr;
 }
 
 void OvSweepProcessorPrivate::appendPoint(const Reading &reading)
@@ -427,7 +501,7 @@ void OvSweepProcessorPrivate::updateAverage(unsigned int length)
 
     SweepMean mean(average);
     for (int i = std::max(history.count() - wanted, 0); i < history.count(); ++i)
-        mean.add(history.at(i));
+        mean.add(history.at(i), finishedLevelsAt(i));
     if (timeDomain)
         mean.add(head);
     mean.store();
