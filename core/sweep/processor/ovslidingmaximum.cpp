@@ -13,6 +13,9 @@ void OvSlidingMaximum::reset(int length)
 {
     m_length = std::max(length, 1);
     m_capacity = std::min(m_length, MaximumCandidates);
+    m_slots = 1;
+    while (m_slots < m_capacity)
+        m_slots *= 2;
     m_group = OvSweep::NoGroup;
     m_heldFrom = m_newest + 1;
     m_positions.clear();
@@ -28,7 +31,7 @@ void OvSlidingMaximum::add(const OvSweep &sweep, qint64 sequence)
     }
     if (m_positions.size() < std::size_t(sweep.size())) {
         m_positions.resize(std::size_t(sweep.size()), Position{OvFrequency(), Never});
-        m_candidates.resize(m_positions.size() * std::size_t(m_capacity));
+        m_candidates.resize(m_positions.size() * std::size_t(m_slots));
     }
 
     m_newest = sequence;
@@ -60,7 +63,7 @@ void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint6
     }
     slot(position, here.front + here.size) = Candidate{sequence, point.value};
     ++here.size;
-    here.front %= m_capacity;
+    here.front &= m_slots - 1;
 }
 
 qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const

@@ -33,7 +33,7 @@ private:
         double level;
     };
 
-    /// The candidates of one position: a ring of m_capacity slots in m_candidates.
+    /// The candidates of one position: a ring of m_slots slots in m_candidates, of which m_capacity are used.
     struct Position
     {
         OvFrequency frequency;
@@ -44,16 +44,17 @@ private:
 
     Candidate &slot(int position, int index)
     {
-        return m_candidates[std::size_t(position) * std::size_t(m_capacity) + std::size_t(index % m_capacity)];
+        return m_candidates[std::size_t(position) * std::size_t(m_slots) + std::size_t(index & (m_slots - 1))];
     }
     const Candidate &slot(int position, int index) const
     {
-        return m_candidates[std::size_t(position) * std::size_t(m_capacity) + std::size_t(index % m_capacity)];
+        return m_candidates[std::size_t(position) * std::size_t(m_slots) + std::size_t(index & (m_slots - 1))];
     }
     void push(int position, const OvMeasurementValue &point, qint64 sequence);
 
     int m_length = 0;
     int m_capacity = 1;
+    int m_slots = 1; ///< The power of two at or above m_capacity, so that a ring wraps without a division.
     int m_group = OvSweep::NoGroup;
     qint64 m_newest = -1;
     qint64 m_heldFrom = 0; ///< What lies before was dropped with a group or a length, or fell out of the window.
