@@ -54,7 +54,8 @@ void OvReplayProcessor::followSettings(const OvSweep &recorded)
     if (broadband)
         return;
 
-    const OvFrequencyGrid grid = frequencyGrid(recorded);
+    // Most sweeps repeat the frequencies of the one before.
+    const OvFrequencyGrid grid = hasFrequencies(recorded, d->grid) ? d->grid : frequencyGrid(recorded);
     // Such a stub is left when a three-axis probe reads the start frequency twice.
     if (grid.size() == 1 && recorded.size() < TimeDomainPointCount && !d->range.isZeroSpan())
         return;

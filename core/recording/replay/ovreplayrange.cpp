@@ -39,6 +39,15 @@ OvFrequencyGrid frequencyGrid(const OvSweep &sweep)
     return grid;
 }
 
+bool hasFrequencies(const OvSweep &sweep, const OvFrequencyGrid &grid)
+{
+    return sweep.size() == grid.size()
+           && std::equal(grid.cbegin(), grid.cend(), sweep.cbegin(),
+                         [](const OvFrequency &frequency, const OvMeasurementValue &point) {
+                             return point.frequency == frequency;
+                         });
+}
+
 OvReplayRange OvReplayRange::of(const OvVorantixDevice &device)
 {
     const OvVorantixVariablesCache &cache = *device.cache();

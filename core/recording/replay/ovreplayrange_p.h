@@ -11,6 +11,8 @@ class OvVorantixDevice;
 using OvFrequencyGrid = QVector<OvFrequency>;
 
 OvFrequencyGrid frequencyGrid(const OvSweep &sweep);
+/// Whether the points of \a sweep lie, in order, at the frequencies of \a grid and at no others.
+bool hasFrequencies(const OvSweep &sweep, const OvFrequencyGrid &grid);
 
 /// The start and stop variables of a device, in its own units.
 struct OvReplayRange
