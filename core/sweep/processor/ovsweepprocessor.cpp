@@ -188,6 +188,8 @@ bool OvSweepProcessor::isTriggersEnabled() const
 
 void OvSweepProcessor::processTriggers(const OvMeasurementValue &value)
 {
+    if (d->triggers.isEmpty() || !d->triggersEnabled)
+        return;
     // Copies, since a receiver may change the list and the traces.
     const QList<OvTrigger> candidates = d->triggers;
     const OvFrequency frequency = value.frequency;

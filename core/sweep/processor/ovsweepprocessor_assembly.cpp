@@ -89,7 +89,7 @@ void OvSweepProcessor::processSweepData(const OvMeasurementValue &value)
 
     d->correct(reading);
     if (!reading.threeAxes)
-        d->raw.append(received);
+        d->pendingRaw.push_back(received);
     if (!d->place(reading))
         return;
 
@@ -202,14 +202,17 @@ void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
         return;
     }
 
-    const OvVorantixDevice &device = *q->device();
+    if (!reading.spanSnaps)
+        return;
+    const auto isNegligible = [this](const OvFrequency &distance) {
+        return OvSnap::isNegligible(*q->device(), distance);
+    };
+    if (reading.frequency < reading.start && isNegligible(reading.start - reading.frequency))
+        reading.frequency = reading.start;
     // The group's start as well: it is what sweeps begin at, and it has not been widened.
-    for (const OvFrequency &start : {reading.start, groupStartFrequency}) {
-        if (reading.frequency < start && reading.spanSnaps && OvSnap::isNegligible(device, start - reading.frequency))
-            reading.frequency = start;
-    }
-    if (reading.frequency > reading.stop && reading.spanSnaps
-        && OvSnap::isNegligible(device, reading.frequency - reading.stop))
+    if (reading.frequency < groupStartFrequency && isNegligible(groupStartFrequency - reading.frequency))
+        reading.frequency = groupStartFrequency;
+    if (reading.frequency > reading.stop && isNegligible(reading.frequency - reading.stop))
         reading.frequency = reading.stop;
 }
 
@@ -290,6 +293,7 @@ void OvSweepProcessorPrivate::splitSecondReading(Reading &reading) const
 /// The raw sweep is cut here, at an X reading, so that it always holds whole triples.
 bool OvSweepProcessorPrivate::combineAxes(Reading &reading)
 {
+    writeRawSweep();
     const bool passBegins = reading.timeDomain ? !sweepRunning || headPosition == LastTimeDomainPosition
                                                : reading.frequency == reading.start;
     if (reading.axis == AxisX && passBegins) {
@@ -317,6 +321,7 @@ bool OvSweepProcessorPrivate::combineAxes(Reading &reading)
 
 void OvSweepProcessorPrivate::finishRawSweepOfAxes()
 {
+    writeRawSweep();
     if (raw.isEmpty())
         return;
     q->updateSweepFinish(raw);
@@ -351,7 +356,7 @@ void OvSweepProcessorPrivate::startSweep(bool withRaw)
         lastPointRead = false;
 
     if (withRaw)
-        raw.clear();
+        clearRawSweep();
     q->updateSweepStart(head);
     q->updateSweepStart(secondary);
     if (withRaw)
@@ -367,6 +372,7 @@ void OvSweepProcessorPrivate::startSweep(bool withRaw)
 void OvSweepProcessorPrivate::finishSweep(bool withRaw)
 {
     sortTraces();
+    writeRawSweep();
     q->updateSweepFinish(head);
     q->updateSweepFinish(secondary);
     if (withRaw)
@@ -388,6 +394,37 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
         Q_EMIT q->rawSweepFinished(raw);
     if (!history.isEmpty()) // a receiver that spins the event loop lets further points trim it
         Q_EMIT q->sweepFinished(history.last());
+}
+
+/// Appends the points that were received since the raw sweep was last seen. Sweep after sweep, they are written over
+/// the points of the one before, which saves a heap block for every point.
+void OvSweepProcessorPrivate::writeRawSweep()
+{
+    if (pendingRaw.empty())
+        return;
+    QList<OvMeasurementValue> &points = raw;
+    const int count = int(pendingRaw.size());
+    int written = 0;
+    if (points.isEmpty() && spareRaw.isDetached()) {
+        while (spareRaw.size() > count)
+            spareRaw.removeLast();
+        written = spareRaw.size();
+        std::copy_n(pendingRaw.cbegin(), written, spareRaw.begin());
+        points.swap(spareRaw);
+    }
+    points.reserve(points.size() + count - written);
+    for (int i = written; i < count; ++i)
+        points.append(pendingRaw[std::size_t(i)]);
+    pendingRaw.clear();
+}
+
+void OvSweepProcessorPrivate::clearRawSweep()
+{
+    pendingRaw.clear();
+    QList<OvMeasurementValue> &points = raw;
+    if (points.isDetached())
+        spareRaw.swap(points);
+    points.clear();
 }
 
 void OvSweepProcessor::finishRunningSweep()

@@ -176,7 +176,7 @@ int OvSweepProcessor::advanceGroup(bool triggerBoundaryChange)
     d->overwriting = false;
     resetHeadData();
 
-    d->raw.clear();
+    d->clearRawSweep();
     for (OvSweep *trace : d->positionalTraces()) {
         trace->clear();
         trace->setGroupId(d->group);

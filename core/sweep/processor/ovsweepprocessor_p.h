@@ -95,6 +95,8 @@ public:
     void advanceHead(const Reading &reading);
     void startSweep(bool withRaw);
     void finishSweep(bool withRaw);
+    void writeRawSweep();
+    void clearRawSweep();
 
     // ovsweepprocessor_corrections.cpp
     void correct(Reading &reading);
@@ -139,6 +141,10 @@ public:
     qint64 finishedSweeps = 0; ///< Ever appended to the history; numbers them for the recent maximum.
     /// The points of a sweep that left the history unshared, for the next head to write into.
     QList<OvMeasurementValue> spareHead;
+    /// The points received in the running sweep, which go into the raw sweep before anyone sees it again.
+    std::vector<OvMeasurementValue> pendingRaw;
+    /// The points of the last raw sweep, if nobody else holds them, for the next one to write into.
+    QList<OvMeasurementValue> spareRaw;
 
     int samplesPerSecond = 0;
     int sampleCounter = 0;

@@ -52,11 +52,12 @@ public:
     explicit SweepMean(OvSweep &trace)
         : m_trace(trace)
     {
-        m_sums.assign(std::size_t(trace.count()), 0.0);
-        m_counts.assign(std::size_t(trace.count()), 0);
-        m_units.reserve(std::size_t(trace.count()));
+        const std::size_t count = std::size_t(trace.count());
+        m_sums.assign(count, 0.0);
+        m_endsAt.assign(count + 1, 0);
+        m_units.reserve(count);
         for (const OvMeasurementValue &point : qAsConst(trace))
-            addUnit(point.unitId);
+            noteUnit(point.unitId);
     }
 
     /// Adds \a sweep, whose levels are also given flat in \a flat if they are at hand.
@@ -65,32 +66,40 @@ public:
         for (int i = int(m_units.size()); i < sweep.count(); ++i) {
             m_trace.append(sweep.at(i));
             m_sums.push_back(0.0);
-            m_counts.push_back(0);
-            addUnit(sweep.at(i).unitId);
+            m_endsAt.push_back(0);
+            noteUnit(sweep.at(i).unitId);
         }
-
         const std::size_t count = std::size_t(sweep.count());
+        ++m_endsAt[count];
+        ++m_added;
+
+        double *sum = m_sums.data();
         if (flat && flat->unitId >= 0 && flat->unitId == m_unitId) {
-            // No point needs converting. The sums grow in the same order as below.
+            // No point needs converting.
             const double *level = flat->levels.data();
-            for (std::size_t i = 0; i < count; ++i) {
-                m_sums[i] += level[i];
-                ++m_counts[i];
+            std::size_t i = 0;
+            // Four at a time, read before written, which the compiler can do in pairs.
+            for (; i + 4 <= count; i += 4) {
+                const double sums[] = {sum[i] + level[i], sum[i + 1] + level[i + 1], sum[i + 2] + level[i + 2],
+                                       sum[i + 3] + level[i + 3]};
+                std::copy(std::begin(sums), std::end(sums), sum + i);
             }
+            for (; i < count; ++i)
+                sum[i] += level[i];
             return;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            m_sums[i] += sweep.at(int(i)).convertTo(m_units[i]).value;
-            ++m_counts[i];
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            sum[i] += sweep.at(int(i)).convertTo(m_units[i]).value;
     }
 
     /// Writes the mean levels into the trace. Positions that no sweep reached keep theirs.
     void store() const
     {
+        int reaching = m_added;
         for (std::size_t i = 0; i < m_sums.size(); ++i) {
-            if (m_counts[i] > 0)
-                m_trace[int(i)].value = m_sums[i] / m_counts[i];
+            reaching -= m_endsAt[i];
+            if (reaching > 0)
+                m_trace[int(i)].value = m_sums[i] / reaching;
         }
     }
 
@@ -98,7 +107,7 @@ private:
     static constexpr int NoUnitYet = -2;
     static constexpr int MixedUnits = -1;
 
-    void addUnit(int unitId)
+    void noteUnit(int unitId)
     {
         m_units.push_back(unitId);
         if (m_unitId == NoUnitYet)
@@ -109,8 +118,10 @@ private:
 
     OvSweep &m_trace;
     std::vector<double> m_sums;
-    std::vector<int> m_counts;
     std::vector<int> m_units;
+    /// How many of the sweeps end at each position, so that the sweeps reaching a position need not be counted there.
+    std::vector<int> m_endsAt;
+    int m_added = 0;
     int m_unitId = NoUnitYet; ///< Of every position, or MixedUnits.
 };
 
