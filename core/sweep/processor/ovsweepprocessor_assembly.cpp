@@ -392,8 +392,15 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
 
     if (withRaw)
         Q_EMIT q->rawSweepFinished(raw);
-    if (!history.isEmpty()) // a receiver that spins the event loop lets further points trim it
-        Q_EMIT q->sweepFinished(history.last());
+    if (history.isEmpty()) // a receiver that spins the event loop lets further points trim it
+        return;
+    // Held here as well, the points part from the history's if a receiver changes them.
+    const OvSweep finished = history.constLast();
+    const qint64 sequence = finishedSweeps - 1;
+    Q_EMIT q->sweepFinished(history.last());
+    const qint64 index = sequence - (finishedSweeps - history.count());
+    if (index >= 0 && index < history.count() && !finished.isSharedWith(history.at(int(index))))
+        recentMaximum.reset(recentMaximum.length()); // its candidates have the levels from before
 }
 
 /// Appends the points that were received since the raw sweep was last seen. Sweep after sweep, they are written over
