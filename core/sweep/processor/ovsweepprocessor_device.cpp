@@ -177,6 +177,7 @@ int OvSweepProcessor::advanceGroup(bool triggerBoundaryChange)
     resetHeadData();
 
     d->clearRawSweep();
+    d->dynamicMaximumSources.clear();
     for (OvSweep *trace : d->positionalTraces()) {
         trace->clear();
         trace->setGroupId(d->group);

@@ -110,7 +110,11 @@ public:
     void sortTraces();
     bool place(Reading &reading);
     const OvMeasurementValue *axesOf(const Reading &reading) const;
+    qint64 recentMaximumAt(int position, const OvMeasurementValue &point) const;
     OvMeasurementValue dynamicMaximumAt(int position, const OvMeasurementValue &point) const;
+    OvMeasurementValue dynamicMaximumAt(int position, const OvMeasurementValue &point, qint64 found) const;
+    bool holdsRecentPoint(int position, qint64 sequence) const;
+    void noteRecentPoint(int position, qint64 sequence);
     void appendPoint(const Reading &reading);
     void mergeRepeatedPoint(const Reading &reading);
     bool seekHead(const OvFrequency &frequency);
@@ -168,6 +172,9 @@ public:
     OvSweep minimum;
     OvSweep dynamicMaximum;
     OvSlidingMaximum recentMaximum; ///< The dynamic maximum's candidates from the history.
+    /// For each position of the dynamic maximum, the number of the finished sweep whose point it holds, if it was
+    /// placed from there and nothing has written over it since.
+    std::vector<qint64> dynamicMaximumSources;
     std::array<OvSweep, OvSweepProcessor::AxisCount> axisTraces;
     /// A ring over the numbers of the newest finished sweeps, as long as the average is.
     std::vector<FinishedLevels> finishedLevels;

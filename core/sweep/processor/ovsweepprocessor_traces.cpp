@@ -179,6 +179,7 @@ void OvSweepProcessorPrivate::sortTraces()
 {
     if (std::is_sorted(head.cbegin(), head.cend(), frequencyLessThan))
         return;
+    dynamicMaximumSources.clear();
 
     QVector<int> order(head.count());
     std::iota(order.begin(), order.end(), 0);
@@ -229,18 +230,48 @@ const OvMeasurementValue *OvSweepProcessorPrivate::axesOf(const Reading &reading
     return reading.threeAxes ? axisReadings.data() : nullptr;
 }
 
+/// The number of the finished sweep whose point at \a position is the highest of the window, NoneHigher when \a point
+/// stands, Unknown when the window has to be scanned.
+qint64 OvSweepProcessorPrivate::recentMaximumAt(int position, const OvMeasurementValue &point) const
+{
+    if (recentMaximum.length() != int(averageLength))
+        return OvSlidingMaximum::Unknown;
+    const int length = int(std::min<qint64>(averageLength, history.count()));
+    return recentMaximum.find(position, point.frequency, group, finishedSweeps - length, point.value);
+}
+
 OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point) const
 {
-    const int length = int(std::min<qint64>(averageLength, history.count()));
-    const qint64 found =
-        recentMaximum.length() == int(averageLength)
-            ? recentMaximum.find(position, point.frequency, group, finishedSweeps - length, point.value)
-            : OvSlidingMaximum::Unknown;
+    return dynamicMaximumAt(position, point, recentMaximumAt(position, point));
+}
+
+OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point,
+                                                             qint64 found) const
+{
     if (found == OvSlidingMaximum::NoneHigher)
         return point;
     if (found >= 0)
         return history.at(int(found - (finishedSweeps - history.count()))).at(position);
+    const int length = int(std::min<qint64>(averageLength, history.count()));
     return q->getDynamicMaximum(history, length, point, position);
+}
+
+/// Whether the dynamic maximum at \a position is the point of the finished sweep \a sequence, which is as it was.
+bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) const
+{
+    if (sequence < 0 || position >= int(dynamicMaximumSources.size())
+        || dynamicMaximumSources[std::size_t(position)] != sequence)
+        return false;
+    const qint64 index = sequence - (finishedSweeps - history.count());
+    return index >= 0 && index < history.count() && finishedLevelsAt(int(index));
+}
+
+void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
+{
+    if (dynamicMaximumSources.size() < std::size_t(dynamicMaximum.count()))
+        dynamicMaximumSources.resize(std::size_t(dynamicMaximum.count()), OvSlidingMaximum::Unknown);
+    if (position < int(dynamicMaximumSources.size()))
+        dynamicMaximumSources[std::size_t(position)] = sequence;
 }
 
 /// Appends the head to the history. The head goes on in points of its own, which are those of a sweep that has left
@@ -369,7 +400,12 @@ void OvSweepProcessorPrivate::overwritePoint(const Reading &reading)
     lowerLevel(minimum, headPosition, point.value);
     if (!reading.second.isEmpty())
         lowerLevel(minimum, headPosition, reading.second.value);
-    replaceOrAppend(dynamicMaximum, headPosition, dynamicMaximumAt(headPosition, point));
+    // The highest point of the window often stays for many sweeps, and is then where it was written before.
+    const qint64 found = recentMaximumAt(headPosition, point);
+    if (holdsRecentPoint(headPosition, found))
+        return;
+    replaceOrAppend(dynamicMaximum, headPosition, dynamicMaximumAt(headPosition, point, found));
+    noteRecentPoint(headPosition, found);
 }
 
 void OvSweepProcessorPrivate::placeTimeDomainPoint(const Reading &reading)
@@ -410,6 +446,7 @@ void OvSweepProcessor::setMinMaxValues(int index, const OvMeasurementValue &maxi
                                        const OvMeasurementValue &dynamicMaximum)
 {
     const int position = hasIndex(d->maximum, index) ? index : AtEnd;
+    d->dynamicMaximumSources.clear();
     replaceOrAppend(d->maximum, position, maximum);
     replaceOrAppend(d->minimum, position, minimum.isEmpty() ? maximum : minimum);
     replaceOrAppend(d->dynamicMaximum, position, dynamicMaximum);
@@ -448,6 +485,7 @@ void OvSweepProcessor::resetMaximum()
 void OvSweepProcessor::resetDynamicMaximum()
 {
     d->dynamicMaximum = d->head;
+    d->dynamicMaximumSources.clear();
 }
 
 void OvSweepProcessor::resetMinimum()

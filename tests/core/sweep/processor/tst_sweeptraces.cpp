@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using OvTest::levelsOf;
 using OvTest::Rig;
@@ -82,6 +84,9 @@ public:
         }
         m_history.append({m_group, m_head});
     }
+
+    /// What a receiver of the finished sweep does to it in the history.
+    void changeFinished(int position, double level) { m_history.last().points[position].value = level; }
 
     QList<OvMeasurementValue> head() const { return m_head; }
     QList<OvMeasurementValue> maximum() const { return m_maximum; }
@@ -238,6 +243,10 @@ private Q_SLOTS:
         // Levels falling for longer than the processor keeps candidates come last.
         const Levels newGroup;
         const Levels newRange{0};
+        // From then on the processor averages, and keeps the levels of its finished sweeps for that.
+        const Levels averaging{1, 1};
+        // A receiver raises the middle level of the next finished sweep in the history to the first of these.
+        const Levels raiseFinished{5, 5};
         const QVector<Levels> steps = {
             {-50, -40, -30},
             {-50, -40, -30},
@@ -252,6 +261,7 @@ private Q_SLOTS:
             {-95, -95, -95},
             {-96, -94, -96},
             newGroup,
+            averaging,
             {-97, -97, -97},
             {-98, -98, -98},
             {-99, -99, -99},
@@ -260,6 +270,7 @@ private Q_SLOTS:
             {-10, -20, -30},
             {-5, -50, -50},
             {-60, -60, -60},
+            raiseFinished,
             {-60, -60, -60},
             {-60, -60, -60},
             {-60, -5, -60},
@@ -270,6 +281,7 @@ private Q_SLOTS:
             {12},
             {-1, -1, -1},
             {-2, -2, -2},
+            raiseFinished,
             {-3, -3, -3},
             {-4, -4, -4},
             {-5, -5, -5},
@@ -288,9 +300,23 @@ private Q_SLOTS:
         rig.processor.setTraceAverageBufferSize(3);
         PlainTraces plain(3);
         OvFrequency start = megahertz(100);
+        std::optional<double> raise;
+        QObject receiver;
+        connect(&rig.processor, &Processor::sweepFinished, &receiver, [&raise](OvSweep &sweep) {
+            if (raise)
+                sweep[1].value = *raise;
+        });
 
         for (int step = 0; step < steps.size(); ++step) {
             const Levels &levels = steps.at(step);
+            if (levels == averaging) {
+                rig.processor.setEnableTraceAverage(true);
+                continue;
+            }
+            if (levels == raiseFinished) {
+                raise = levels.first();
+                continue;
+            }
             if (levels == newGroup || levels == newRange) {
                 if (levels == newRange) {
                     start = start + megahertz(200);
@@ -311,6 +337,8 @@ private Q_SLOTS:
             rig.feed(points);
             rig.processor.finishRunningSweep();
             plain.sweep(points);
+            if (std::exchange(raise, std::nullopt))
+                plain.changeFinished(1, raiseFinished.first());
 
             const QByteArray where = "step " + QByteArray::number(step);
             QVERIFY2(pointsOf(rig.processor.trace(Processor::HeadTrace)) == pointsOf(plain.head()), where);
