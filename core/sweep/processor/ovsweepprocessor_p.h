@@ -69,6 +69,8 @@ public:
         qint64 sequence = -1;
         int unitId = -1; ///< Of every point; -1 when they differ.
         std::vector<double> levels;
+        /// The points as well, where the sweep is short enough, for the dynamic maximum to take them from.
+        std::vector<OvMeasurementValue> points;
     };
 
     explicit OvSweepProcessorPrivate(OvSweepProcessor *processor);

@@ -16,6 +16,8 @@ namespace {
 constexpr int AtEnd = -1;
 // Longer windows are scanned: their candidates would take more memory than the history itself.
 constexpr unsigned int LongestSlidingWindow = 1024;
+// Of longer sweeps only the levels are kept flat, which the average needs.
+constexpr int LongestSweepKeptWhole = 4096;
 
 bool hasIndex(const OvSweep &trace, int index)
 {
@@ -250,8 +252,12 @@ OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const
 {
     if (found == OvSlidingMaximum::NoneHigher)
         return point;
-    if (found >= 0)
-        return history.at(int(found - (finishedSweeps - history.count()))).at(position);
+    if (found >= 0) {
+        const int index = int(found - (finishedSweeps - history.count()));
+        if (const FinishedLevels *kept = finishedLevelsAt(index); kept && position < int(kept->points.size()))
+            return kept->points[std::size_t(position)];
+        return history.at(index).at(position);
+    }
     const int length = int(std::min<qint64>(averageLength, history.count()));
     return q->getDynamicMaximum(history, length, point, position);
 }
@@ -313,6 +319,10 @@ void OvSweepProcessorPrivate::keepFinishedLevels()
     kept.sequence = finishedSweeps;
     kept.unitId = sweep.isEmpty() ? -1 : sweep.constFirst().unitId;
     kept.levels.resize(std::size_t(sweep.count()));
+    if (sweep.count() <= LongestSweepKeptWhole)
+        kept.points.assign(sweep.cbegin(), sweep.cend());
+    else
+        kept.points.clear();
     double *level = kept.levels.data();
     for (const OvMeasurementValue &point : sweep) {
         *level++ = point.value;
