@@ -126,6 +126,7 @@ int OvSweepProcessor::maxSweepBufferSize() const
 void OvSweepProcessor::setMaxSweepBufferSize(int mebibytes)
 {
     d->historyLimit = std::max(mebibytes, 1) * OvSweepProcessorPrivate::BytesPerMebibyte;
+    d->historyMayExceed = true;
 }
 
 void OvSweepProcessor::trimToSweepBufferSize(QList<OvSweep> &sweeps) const
@@ -143,6 +144,9 @@ bool OvSweepProcessorPrivate::exceedsHistoryLimit(const QList<OvSweep> &sweeps) 
 /// Like trimToSweepBufferSize(), and keeps the points of a sweep that nobody else shares for the next head.
 void OvSweepProcessorPrivate::trimHistory()
 {
+    if (!historyMayExceed)
+        return;
+    historyMayExceed = false;
     while (!history.isEmpty() && exceedsHistoryLimit(history)) {
         releaseFinishedLevels(finishedSweeps - history.count());
         const OvSweep oldest = history.takeFirst();

@@ -398,6 +398,7 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
     const OvSweep finished = history.constLast();
     const qint64 sequence = finishedSweeps - 1;
     Q_EMIT q->sweepFinished(history.last());
+    historyMayExceed = true;
     const qint64 index = sequence - (finishedSweeps - history.count());
     if (index >= 0 && index < history.count() && !finished.isSharedWith(history.at(int(index))))
         recentMaximum.reset(recentMaximum.length()); // its candidates have the levels from before

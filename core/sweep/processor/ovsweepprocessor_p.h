@@ -127,6 +127,10 @@ public:
     void keepFinishedLevels();
     void releaseFinishedLevels(qint64 sequence);
     const FinishedLevels *finishedLevelsAt(int historyIndex) const;
+    std::size_t finishedLevelsSlot(qint64 sequence) const
+    {
+        return std::size_t(sequence) & (finishedLevels.size() - 1);
+    }
     void updateAverage(unsigned int length);
 
     OvSweepProcessor *const q;
@@ -144,6 +148,9 @@ public:
     OvMeasurementValue magnitude;
     QList<OvSweep> history;
     qint64 historyLimit = 32 * BytesPerMebibyte;
+    /// Whether the history or its limit has changed since the history was last found within the limit. Only the
+    /// processor changes the history, and the receivers of a finished sweep the one they are handed.
+    bool historyMayExceed = true;
     qint64 finishedSweeps = 0; ///< Ever appended to the history; numbers them for the recent maximum.
     /// The points of a sweep that left the history unshared, for the next head to write into.
     QList<OvMeasurementValue> spareHead;

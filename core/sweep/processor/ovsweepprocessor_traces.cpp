@@ -285,6 +285,7 @@ void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
 void OvSweepProcessorPrivate::keepFinishedSweep()
 {
     history.append(head);
+    historyMayExceed = true;
     if (averageLength > 0 && averageLength <= LongestSlidingWindow) {
         if (recentMaximum.length() != int(averageLength))
             recentMaximum.reset(int(averageLength));
@@ -308,13 +309,17 @@ void OvSweepProcessorPrivate::keepFinishedLevels()
         finishedLevels.clear();
         return;
     }
-    if (finishedLevels.size() != averageLength) {
+    // A power of two of slots, so that a ring wraps without a division.
+    std::size_t ringSize = 1;
+    while (ringSize < averageLength)
+        ringSize *= 2;
+    if (finishedLevels.size() != ringSize) {
         finishedLevels.clear();
-        finishedLevels.resize(averageLength);
+        finishedLevels.resize(ringSize);
     }
 
     const OvSweep &sweep = history.constLast();
-    FinishedLevels &kept = finishedLevels[std::size_t(finishedSweeps % averageLength)];
+    FinishedLevels &kept = finishedLevels[finishedLevelsSlot(finishedSweeps)];
     kept.sweep = sweep;
     kept.sequence = finishedSweeps;
     kept.unitId = sweep.isEmpty() ? -1 : sweep.constFirst().unitId;
@@ -336,7 +341,7 @@ void OvSweepProcessorPrivate::releaseFinishedLevels(qint64 sequence)
 {
     if (finishedLevels.empty())
         return;
-    FinishedLevels &kept = finishedLevels[std::size_t(sequence % qint64(finishedLevels.size()))];
+    FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
     if (kept.sequence == sequence)
         kept = FinishedLevels();
 }
@@ -347,7 +352,7 @@ const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finished
     if (finishedLevels.empty())
         return nullptr;
     const qint64 sequence = finishedSweeps - history.count() + historyIndex;
-    const FinishedLevels &kept = finishedLevels[std::size_t(sequence % qint64(finishedLevels.size()))];
+    const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
     const OvSweep &sweep = history.at(historyIndex);
     const bool current =
         kept.sequence == sequence && kept.sweep.isSharedWith(sweep) && kept.levels.size() == std::size_t(sweep.count());
