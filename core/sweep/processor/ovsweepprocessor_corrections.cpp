@@ -42,7 +42,10 @@ void OvSweepProcessorPrivate::correct(Reading &reading)
 
 void OvSweepProcessorPrivate::applyCurves(Reading &reading, bool lowFrequencyLine) const
 {
-    const auto at = [&reading](const OvCalibrationData &curve) { return curve.valueAt(reading.frequency, true); };
+    // An empty curve gives 0 dB everywhere.
+    const auto at = [&](const OvCalibrationData &curve) {
+        return noCurves ? 0.0 : curve.valueAt(reading.frequency, true);
+    };
 
     const double probeFactor = at(probe);
     const double extra = probeFactor > 0.0 ? probeFactor + OvMeasurementValue::ProbeOffset : at(antenna);
@@ -83,6 +86,12 @@ void OvSweepProcessorPrivate::suppressPeaks(Reading &reading, bool lowFrequencyL
     }
 }
 
+void OvSweepProcessorPrivate::noteCurves()
+{
+    noCurves = antenna.isEmpty() && cable.isEmpty() && attenuator.isEmpty() && preamplifier.isEmpty()
+               && probe.isEmpty();
+}
+
 void OvSweepProcessorPrivate::resetHeldTraces()
 {
     q->resetTraceAverage();
@@ -94,6 +103,7 @@ void OvSweepProcessorPrivate::resetHeldTraces()
 void OvSweepProcessor::setAntenna(const OvCalibrationData &antenna)
 {
     d->antenna = antenna;
+    d->noteCurves();
     d->resetHeldTraces();
     Q_EMIT antennaChanged();
 }
@@ -101,6 +111,7 @@ void OvSweepProcessor::setAntenna(const OvCalibrationData &antenna)
 void OvSweepProcessor::setProbe(const OvCalibrationData &probe)
 {
     d->probe = probe;
+    d->noteCurves();
     d->resetHeldTraces();
     Q_EMIT probeChanged();
 }
@@ -108,6 +119,7 @@ void OvSweepProcessor::setProbe(const OvCalibrationData &probe)
 void OvSweepProcessor::setCable(const OvCalibrationData &cable)
 {
     d->cable = cable;
+    d->noteCurves();
     d->resetHeldTraces();
     Q_EMIT cableChanged();
 }
@@ -115,6 +127,7 @@ void OvSweepProcessor::setCable(const OvCalibrationData &cable)
 void OvSweepProcessor::setPreamplifier(const OvCalibrationData &preamplifier)
 {
     d->preamplifier = preamplifier;
+    d->noteCurves();
     d->resetHeldTraces();
     Q_EMIT preamplifierChanged();
 }
@@ -122,6 +135,7 @@ void OvSweepProcessor::setPreamplifier(const OvCalibrationData &preamplifier)
 void OvSweepProcessor::setAttenuator(const OvCalibrationData &attenuator)
 {
     d->attenuator = attenuator;
+    d->noteCurves();
     d->resetHeldTraces();
     Q_EMIT attenuatorChanged();
 }

@@ -104,6 +104,7 @@ public:
     void correct(Reading &reading);
     void applyCurves(Reading &reading, bool lowFrequencyLine) const;
     void suppressPeaks(Reading &reading, bool lowFrequencyLine);
+    void noteCurves();
     void resetHeldTraces();
 
     // ovsweepprocessor_traces.cpp
@@ -197,6 +198,7 @@ public:
     OvCalibrationData attenuator;
     OvCalibrationData preamplifier;
     OvCalibrationData probe;
+    bool noCurves = true; ///< None of the five curves above holds a point.
     double manualCorrection = 0.0;
     QPointer<OvLevelCalibrationData> levelCalibration;
     bool levelCalibrationEnabled = false;
