@@ -46,24 +46,30 @@ void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint6
     if (here.uniformFrom == Never || point.frequency != here.frequency) {
         here = Position{point.frequency, sequence};
     }
-    while (here.size > 0 && slot(position, here.front).sequence < m_heldFrom) {
-        ++here.front;
-        --here.size;
+    Candidate *const ring = m_candidates.data() + std::size_t(position) * std::size_t(m_slots);
+    const int mask = m_slots - 1;
+    int front = here.front;
+    int size = here.size;
+    while (size > 0 && ring[front & mask].sequence < m_heldFrom) {
+        ++front;
+        --size;
     }
     // A level that is not a number never beats another, and would break the falling order.
-    if (std::isnan(point.value))
-        return;
-    while (here.size > 0 && slot(position, here.front + here.size - 1).level < point.value)
-        --here.size;
-    if (here.size == m_capacity) {
-        // Without its highest candidate, the position answers again once that would have left the window.
-        here.uniformFrom = std::max(here.uniformFrom, slot(position, here.front).sequence + 1);
-        ++here.front;
-        --here.size;
+    if (!std::isnan(point.value)) {
+        const double level = point.value;
+        while (size > 0 && ring[(front + size - 1) & mask].level < level)
+            --size;
+        if (size == m_capacity) {
+            // Without its highest candidate, the position answers again once that would have left the window.
+            here.uniformFrom = std::max(here.uniformFrom, ring[front & mask].sequence + 1);
+            ++front;
+            --size;
+        }
+        ring[(front + size) & mask] = Candidate{sequence, level};
+        ++size;
     }
-    slot(position, here.front + here.size) = Candidate{sequence, point.value};
-    ++here.size;
-    here.front &= m_slots - 1;
+    here.front = front & mask;
+    here.size = size;
 }
 
 qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const
@@ -74,8 +80,9 @@ qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int gr
     if (from < here.uniformFrom || frequency != here.frequency)
         return Unknown;
 
+    const Candidate *const ring = m_candidates.data() + std::size_t(position) * std::size_t(m_slots);
     for (int i = 0; i < here.size; ++i) {
-        const Candidate &candidate = slot(position, here.front + i);
+        const Candidate &candidate = ring[(here.front + i) & (m_slots - 1)];
         if (candidate.sequence >= from)
             return candidate.level > level ? candidate.sequence : NoneHigher;
     }

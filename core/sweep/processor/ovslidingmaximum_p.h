@@ -42,14 +42,6 @@ private:
         int size = 0;
     };
 
-    Candidate &slot(int position, int index)
-    {
-        return m_candidates[std::size_t(position) * std::size_t(m_slots) + std::size_t(index & (m_slots - 1))];
-    }
-    const Candidate &slot(int position, int index) const
-    {
-        return m_candidates[std::size_t(position) * std::size_t(m_slots) + std::size_t(index & (m_slots - 1))];
-    }
     void push(int position, const OvMeasurementValue &point, qint64 sequence);
 
     int m_length = 0;

@@ -88,8 +88,8 @@ void OvSweepProcessorPrivate::suppressPeaks(Reading &reading, bool lowFrequencyL
 
 void OvSweepProcessorPrivate::noteCurves()
 {
-    noCurves = antenna.isEmpty() && cable.isEmpty() && attenuator.isEmpty() && preamplifier.isEmpty()
-               && probe.isEmpty();
+    noCurves =
+        antenna.isEmpty() && cable.isEmpty() && attenuator.isEmpty() && preamplifier.isEmpty() && probe.isEmpty();
 }
 
 void OvSweepProcessorPrivate::resetHeldTraces()
