@@ -19,10 +19,6 @@ namespace {
 
 constexpr int BoundaryDelayMs = 250;
 
-// What a point is taken to cost, its share of the list included. Not sizeof: the number of sweeps
-// that a limit keeps should not depend on the build.
-constexpr qint64 BytesPerPoint = 48;
-
 std::unique_ptr<OvPeakSuppressionCustom> loadCustomSuppressor(OvSweepProcessor *processor)
 {
     QFile file(OvStorageLocation::dataFilename(QStringLiteral("peak_suppression.xml"), true));

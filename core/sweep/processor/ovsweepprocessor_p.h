@@ -23,6 +23,9 @@ class OvSweepProcessorPrivate : public QObject
 {
 public:
     static constexpr qint64 BytesPerMebibyte = 1024 * 1024;
+    /// What a point is taken to cost, its share of the list included. Not sizeof: the number of sweeps that a limit
+    /// keeps should not depend on the build.
+    static constexpr qint64 BytesPerPoint = 48;
 
     /// One point on its way through the stages, with the settings it was measured under.
     struct Reading
@@ -186,8 +189,15 @@ public:
     /// placed from there and nothing has written over it since.
     std::vector<qint64> dynamicMaximumSources;
     std::array<OvSweep, OvSweepProcessor::AxisCount> axisTraces;
-    /// A ring over the numbers of the newest finished sweeps, as long as the average is.
+    /// A ring over the numbers of the newest finished sweeps, as many as the average and the history hold.
     std::vector<FinishedLevels> finishedLevels;
+    /// Room for working out the average, kept from one sweep to the next.
+    struct
+    {
+        std::vector<double> sums;
+        std::vector<int> endsAt;
+        std::vector<int> units;
+    } averageRoom;
     int averageStart = 0; ///< The group counter at the last reset of the average.
     unsigned int averageLength = 20;
     QList<QObject *> averageConsumers;

@@ -51,13 +51,16 @@ void lowerLevel(OvSweep &trace, int index, double level)
 class SweepMean
 {
 public:
-    explicit SweepMean(OvSweep &trace)
+    explicit SweepMean(OvSweep &trace, std::vector<double> &sums, std::vector<int> &endsAt, std::vector<int> &units)
         : m_trace(trace)
+        , m_sums(sums)
+        , m_endsAt(endsAt)
+        , m_units(units)
     {
         const std::size_t count = std::size_t(trace.count());
         m_sums.assign(count, 0.0);
         m_endsAt.assign(count + 1, 0);
-        m_units.reserve(count);
+        m_units.clear();
         for (const OvMeasurementValue &point : qAsConst(trace))
             noteUnit(point.unitId);
     }
@@ -119,10 +122,10 @@ private:
     }
 
     OvSweep &m_trace;
-    std::vector<double> m_sums;
-    std::vector<int> m_units;
+    std::vector<double> &m_sums;
     /// How many of the sweeps end at each position, so that the sweeps reaching a position need not be counted there.
-    std::vector<int> m_endsAt;
+    std::vector<int> &m_endsAt;
+    std::vector<int> &m_units;
     int m_added = 0;
     int m_unitId = NoUnitYet; ///< Of every position, or MixedUnits.
 };
@@ -309,16 +312,18 @@ void OvSweepProcessorPrivate::keepFinishedLevels()
         finishedLevels.clear();
         return;
     }
-    // A power of two of slots, so that a ring wraps without a division.
+    // No more than the history can hold of such sweeps, and a power of two, so that a ring wraps without a division.
+    const OvSweep &sweep = history.constLast();
+    const qint64 fitting = historyLimit / (BytesPerPoint * std::max(sweep.count(), 1)) + 1;
+    const qint64 needed = std::min<qint64>(averageLength, fitting);
     std::size_t ringSize = 1;
-    while (ringSize < averageLength)
+    while (qint64(ringSize) < needed)
         ringSize *= 2;
     if (finishedLevels.size() != ringSize) {
         finishedLevels.clear();
         finishedLevels.resize(ringSize);
     }
 
-    const OvSweep &sweep = history.constLast();
     FinishedLevels &kept = finishedLevels[finishedLevelsSlot(finishedSweeps)];
     kept.sweep = sweep;
     kept.sequence = finishedSweeps;
@@ -342,8 +347,10 @@ void OvSweepProcessorPrivate::releaseFinishedLevels(qint64 sequence)
     if (finishedLevels.empty())
         return;
     FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
-    if (kept.sequence == sequence)
-        kept = FinishedLevels();
+    if (kept.sequence == sequence) {
+        kept.sweep = OvSweep(); // the room for the levels stays, for the next sweep in this slot
+        kept.sequence = -1;
+    }
 }
 
 /// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
@@ -563,7 +570,7 @@ void OvSweepProcessorPrivate::updateAverage(unsigned int length)
     const bool timeDomain = q->isTimeDomainMode();
     const int wanted = timeDomain || length == 1 ? available() : available() - 1;
 
-    SweepMean mean(average);
+    SweepMean mean(average, averageRoom.sums, averageRoom.endsAt, averageRoom.units);
     for (int i = std::max(history.count() - wanted, 0); i < history.count(); ++i)
         mean.add(history.at(i), finishedLevelsAt(i));
     if (timeDomain)
