@@ -361,6 +361,16 @@ private Q_SLOTS:
         }
         QCOMPARE(levels(rig, Processor::SecondaryTrace), Levels({-54, -44}));
         QCOMPARE(levels(rig, Processor::MinimumTrace), Levels({-69, -59}));
+
+        // Back to a plain detector within the group: the distance is no longer a second reading.
+        const int group = rig.processor.currentSweepGroup();
+        rig.set(OvVar::DetectorMode, OvDetector::Rms);
+        QList<OvMeasurementValue> pass = rig.points({-50, -40});
+        for (OvMeasurementValue &point : pass)
+            point.extra = 50;
+        rig.feed(pass);
+        QCOMPARE(rig.processor.currentSweepGroup(), group);
+        QCOMPARE(levels(rig, Processor::MinimumTrace), Levels({-69, -59}));
     }
 
     void lastPointFallsWithoutRisingTimestampsButRepeatsKeepTheHighest()
