@@ -105,9 +105,10 @@ bool OvSweepProcessorPrivate::isOutdated(const Reading &reading) const
 /// The settings, if those that were last looked up still hold.
 const OvSweepProcessorPrivate::Settings *OvSweepProcessorPrivate::currentSettings() const
 {
+    // A device keeps its cache for life.
     const OvVorantixDevice *device = q->device();
     const bool holds =
-        settings.reusable && device && device == settings.device && device->cache()->revision() == settings.revision;
+        settings.reusable && device && device == settings.device && settings.cache->revision() == settings.revision;
     return holds ? &settings : nullptr;
 }
 
@@ -125,6 +126,7 @@ void OvSweepProcessorPrivate::takeSettings()
     const quint64 revision = cache->revision();
     Settings taken;
     taken.device = q->device();
+    taken.cache = cache;
     taken.revision = revision;
     taken.start = cache->frequency(OvVar::StartFrequency);
     taken.stop = cache->frequency(OvVar::StopFrequency);

@@ -13,6 +13,7 @@ class OvPeakSuppression;
 class OvPeakSuppressionCustom;
 class OvPeakSuppressionFixed;
 class OvPeakSuppressionFixedZL;
+class OvVorantixVariablesCache;
 class QTimer;
 
 /// The state of an OvSweepProcessor and the stages that a point passes through.
@@ -52,6 +53,7 @@ public:
     struct Settings
     {
         const OvVorantixDevice *device = nullptr;
+        const OvVorantixVariablesCache *cache = nullptr; ///< The device's.
         quint64 revision = 0;
         bool reusable = false; ///< Nothing was missing from the cache, so that asking again would ask nobody.
         OvFrequency start;

@@ -361,9 +361,8 @@ const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finished
     const qint64 sequence = finishedSweeps - history.count() + historyIndex;
     const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
     const OvSweep &sweep = history.at(historyIndex);
-    const bool current =
-        kept.sequence == sequence && kept.sweep.isSharedWith(sweep) && kept.levels.size() == std::size_t(sweep.count());
-    return current ? &kept : nullptr;
+    // Holding the points, the copy parts from the history's at any change to them.
+    return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
 }
 
 void OvSweepProcessorPrivate::appendPoint(const Reading &reading)
