@@ -202,7 +202,8 @@ void OvSweepProcessorPrivate::sortTraces()
 /// Returns false if the point does not fit the group's sweeps, which starts a new group.
 bool OvSweepProcessorPrivate::place(Reading &reading)
 {
-    q->suppressImage(imageReference, reading.point);
+    if (!imageReference.isEmpty())
+        q->suppressImage(imageReference, reading.point);
     if (reading.timeDomain) {
         placeTimeDomainPoint(reading);
         return true;
