@@ -396,7 +396,7 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
         Q_EMIT q->rawSweepFinished(raw);
     if (history.isEmpty()) // a receiver that spins the event loop lets further points trim it
         return;
-    // Held here as well, the points part from the history's if a receiver changes them.
+    // Held here as well, so that a receiver that changes the points detaches the history's copy from this one.
     const OvSweep finished = history.constLast();
     const qint64 sequence = finishedSweeps - 1;
     Q_EMIT q->sweepFinished(history.last());

@@ -70,7 +70,7 @@ public:
     /// The levels of one of the newest finished sweeps, laid out flat for the average.
     struct FinishedLevels
     {
-        OvSweep sweep; ///< Shares the points with the history, so that a change to them there parts the two.
+        OvSweep sweep; ///< Shares the points with the history, so that a change to them there detaches the two.
         qint64 sequence = -1;
         int unitId = -1; ///< Of every point; -1 when they differ.
         std::vector<double> levels;

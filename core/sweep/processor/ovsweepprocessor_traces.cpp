@@ -362,7 +362,7 @@ const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finished
     const qint64 sequence = finishedSweeps - history.count() + historyIndex;
     const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
     const OvSweep &sweep = history.at(historyIndex);
-    // Holding the points, the copy parts from the history's at any change to them.
+    // As the copy shares the points, any change to them in the history detaches one from the other.
     return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
 }
 
