@@ -180,7 +180,7 @@ void OvSweepProcessorPrivate::takeSettings()
 bool OvSweepProcessorPrivate::readSettings(Reading &reading)
 {
     const Settings &current = settingsForPoint();
-    if (!q->device())
+    if (!q->device() || current.device != q->device())
         return false;
     reading.frequency = reading.point.frequency;
     reading.start = current.start;

@@ -308,8 +308,8 @@ void OvSweepProcessorPrivate::keepFinishedSweep()
 /// Lays out the levels of the sweep just finished for the averages to come, which read each sweep many times.
 void OvSweepProcessorPrivate::keepFinishedLevels()
 {
-    const bool averaging = !averageConsumers.isEmpty() || q->isTimeDomainMode();
-    if (!averaging || averageLength == 0 || averageLength > LongestSlidingWindow) {
+    // Without consumers only time-domain sweeps are averaged, and they are short.
+    if (averageConsumers.isEmpty() || averageLength == 0 || averageLength > LongestSlidingWindow) {
         finishedLevels.clear();
         return;
     }
