@@ -51,7 +51,8 @@ public:
     void hitColumn(int column, double top, double bottom);
     /// Notes that the cells of \a column from height \a top down to the bottom are to be hit.
     void addArea(int column, double top);
-    /// Hits the cells of all areas noted since the last call.
+    /// Hits the cells of all areas noted since the last call, or lets them wait until the counters
+    /// are next used, which comes to the same.
     void hitAreas();
 
     /// Drains the counters and leaves the picture as it is.
@@ -74,6 +75,11 @@ private:
     /// What one hit makes of \a count.
     int hitCount(int count) const;
     Hits prepareHits();
+    /// Takes the next round of m_areas to wait with the others.
+    void noteAreaRound();
+    /// Hits the rounds of areas that wait, in the order they were noted.
+    void hitPendingAreas();
+    void clearPendingAreas();
     /// Whether the counters may fall \a moreDrain further behind.
     bool keepsDrainsBehind(int moreDrain) const;
     /// Brings every counter up to date with the drains.
@@ -103,15 +109,17 @@ private:
     Rates m_hitRates;
     bool m_hitTableValid = false;
     std::vector<std::pair<int, int>> m_areas; ///< column and top row
-    std::vector<int> m_areaTops;
-    struct AreaBlock
+    // Rounds of areas waiting to be hit, each with at most one area per column.
+    struct AreaRows ///< of a block of columns
     {
-        int firstColumn;
-        int lastColumn;
         int topRow;  ///< where the highest area of the block begins
         int fullRow; ///< where the lowest begins
     };
-    std::vector<AreaBlock> m_areaBlocks;
+    std::vector<int> m_pendingDrains;    ///< for each round, m_drainedSoFar when it was noted
+    std::vector<int> m_pendingTops;      ///< for each round and column, where its area begins or the height
+    std::vector<AreaRows> m_pendingRows; ///< for each round and block of columns
+    qint64 m_pendingCells = 0;           ///< how many cells the rounds hit
+    bool m_pendingBehind = false;        ///< the rounds were noted for hitBehindIf()
     QImage m_image;
     QRect m_changed;
 };

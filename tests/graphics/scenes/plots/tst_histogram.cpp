@@ -19,18 +19,21 @@ using Histogram = OvGraphicsHistogramWidget;
 
 namespace {
 
-/// Ten by ten cells over -100 to 0 dBm.
+/// Ten by ten cells over -100 to 0 dBm, or as many as asked for, each four pixels wide and high.
 struct Plot
 {
-    explicit Plot(int mode = Histogram::StepMode, bool viewed = true, VorantixDeviceType line = VorantixZUK4)
+    explicit Plot(int mode = Histogram::StepMode, bool viewed = true, VorantixDeviceType line = VorantixZUK4,
+                  const QSize &cells = QSize(10, 10))
         : rig(line)
         , view(viewed ? &scene : nullptr)
+        , cells(cells)
+        , pixelsPerCell(cells == QSize(10, 10) ? 10 : 4)
     {
         widget.setAxesVisibility(
             {{uint(Qt::AlignLeft | Qt::AlignJustify), false}, {uint(Qt::AlignBottom | Qt::AlignJustify), false}});
         widget.setScrollBarEnabled(false);
-        scene.setSceneRect(0, 0, 100, 125);
-        scene.setResolution(10);
+        scene.setSceneRect(0, 0, cells.width() * pixelsPerCell, cells.height() * pixelsPerCell + LegendHeight);
+        scene.setResolution(pixelsPerCell);
         scene.setDisplayMode(mode);
         scene.setFadeoutMaxtime(0);
         scene.setProcessor(&rig.processor);
@@ -46,7 +49,15 @@ struct Plot
         scene.advance();
     }
 
-    QRgb colorAt(int column, int row) { return OvTest::renderScene(scene).pixel(column * 10 + 5, row * 10 + 30); }
+    /// The level in the middle of \a row.
+    double levelOf(int row) const { return -100.0 + (cells.height() - row - 0.5) * 100.0 / cells.height(); }
+
+    QRgb colorIn(const QImage &picture, int column, int row) const
+    {
+        return picture.pixel(column * pixelsPerCell + pixelsPerCell / 2,
+                             row * pixelsPerCell + LegendHeight + pixelsPerCell / 2);
+    }
+    QRgb colorAt(int column, int row) { return colorIn(OvTest::renderScene(scene), column, row); }
     QRgb colorOf(int count) const
     {
         return widget.colorLookupTable()->colorAt(float(std::max(scene.bufferSize() - count, 1))).rgb();
@@ -66,18 +77,27 @@ struct Plot
         return columns.join('|');
     }
 
+    static constexpr int LegendHeight = 25;
     OvTest::Rig rig;
     OvGraphicsHistogramScene scene;
     Histogram &widget = *scene.histogramWidget();
     QGraphicsView view;
+    const QSize cells;
+    const int pixelsPerCell;
 };
 
 const QString Nothing = "|||||||||";
 
-/// The counters of a plot of ten by ten cells as the plain rules have them: every sweep hits,
-/// then drains every counter.
+/// The counters of a plot as the plain rules have them: every sweep hits, then drains every counter.
 struct PlainCounters
 {
+    explicit PlainCounters(const QSize &cells)
+        : columns(cells.width())
+        , rows(cells.height())
+        , counts(columns * rows, 0)
+    {
+    }
+
     int hit(int count) const
     {
         if (count >= bufferSize)
@@ -94,12 +114,12 @@ struct PlainCounters
 
     /// Hits the cell in \a row of each column, where -1 hits none; weak hits go from the row down,
     /// where -1 stands for the top.
-    void add(const QVector<int> &rows)
+    void add(const QVector<int> &hitRows)
     {
-        for (int column = 0; column < 10; ++column) {
-            const int top = weak ? std::max(rows[column], 0) : rows[column];
-            for (int row = top; row >= 0 && row < (weak ? 10 : top + 1); ++row)
-                counts[row * 10 + column] = hit(counts[row * 10 + column]);
+        for (int column = 0; column < columns; ++column) {
+            const int top = weak ? std::max(hitRows[column], 0) : hitRows[column];
+            for (int row = top; row >= 0 && row < (weak ? rows : top + 1); ++row)
+                counts[row * columns + column] = hit(counts[row * columns + column]);
         }
         drainAll();
     }
@@ -114,7 +134,9 @@ struct PlainCounters
     int raise = 500;
     int drain = 80;
     bool weak = false;
-    QVector<int> counts = QVector<int>(100, 0);
+    const int columns;
+    const int rows;
+    QVector<int> counts;
 };
 
 } // namespace
@@ -179,16 +201,20 @@ private Q_SLOTS:
     void drainsAsIfEverySweepDrainedAll_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("steps") << int(Histogram::StepMode);
-        QTest::newRow("areas") << int(Histogram::AreaMode);
+        QTest::addColumn<QSize>("cells");
+        QTest::newRow("steps") << int(Histogram::StepMode) << QSize(10, 10);
+        QTest::newRow("areas") << int(Histogram::AreaMode) << QSize(10, 10);
+        // Enough cells for the hits to be shared out among threads.
+        QTest::newRow("areas over many cells") << int(Histogram::AreaMode) << QSize(256, 200);
     }
 
     // Without a view the counters drain only when they are hit or shown, as reports replay them.
     void drainsAsIfEverySweepDrainedAll()
     {
         QFETCH(int, mode);
-        Plot plot(mode, false);
-        PlainCounters plain;
+        QFETCH(QSize, cells);
+        Plot plot(mode, false, VorantixZUK4, cells);
+        PlainCounters plain(cells);
         plain.weak = mode == Histogram::AreaMode;
         plot.scene.setNoise(-1000.0);
         plain.bufferSize = 1000;
@@ -203,16 +229,16 @@ private Q_SLOTS:
                 plot.scene.setRaise(plain.raise);
             }
             for (int sweeps = random.bounded(1, 30); sweeps > 0; --sweeps) {
-                // Eleven points give one step or area in each column; the first point leads up to them.
-                QVector<int> rows(10);
-                QVector<double> levels{-55.0};
+                // A point for each column gives one step or area in each; the first leads up to them.
+                QVector<int> rows(cells.width());
+                QVector<double> levels{plot.levelOf(cells.height() / 2)};
                 for (int &row : rows) {
-                    row = random.bounded(-1, 10);
-                    levels.append(row < 0 ? 10.0 : -10.0 * row - 5.0);
+                    row = random.bounded(-1, cells.height());
+                    levels.append(row < 0 ? 10.0 : plot.levelOf(row));
                 }
                 if (mode == Histogram::AreaMode) {
                     rows.prepend(rows.takeLast());
-                    rows[0] = 5;
+                    rows[0] = cells.height() / 2;
                 }
                 OvSweep sweep = plot.rig.points(levels);
                 plot.widget.sweepFinished(sweep);
@@ -220,9 +246,12 @@ private Q_SLOTS:
             }
             plot.scene.advance();
 
-            for (int cell = 0; cell < 100; ++cell) {
+            const QImage picture = OvTest::renderScene(plot.scene);
+            for (int cell = 0; cell < plain.counts.size(); ++cell) {
                 const int count = plain.counts[cell];
-                QCOMPARE(plot.colorAt(cell % 10, cell / 10), count > 0 ? plot.colorOf(count) : qRgb(0, 0, 0));
+                const QRgb expected = count > 0 ? plot.colorOf(count) : qRgb(0, 0, 0);
+                if (plot.colorIn(picture, cell % cells.width(), cell / cells.width()) != expected)
+                    QFAIL(qPrintable(QString("cell %1 after round %2: count %3").arg(cell).arg(round).arg(count)));
             }
         }
     }
