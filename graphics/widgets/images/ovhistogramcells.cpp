@@ -38,58 +38,6 @@ constexpr double DrainsPerHit = 2.0;
 constexpr double FewestDrainsPerHit = 0.5;
 constexpr double MostDrainsPerHit = 3.0;
 
-/// Spans of columns for any number of threads to hit. Every cell lies in one span, so that no two
-/// threads touch the same counter. The caller hits spans too and waits for spans, never for
-/// threads, which a busy pool may start late or not at all.
-class ColumnSpans
-{
-public:
-    /// Runs \a hitSpan for the spans 0 .. \a spans - 1, on idle threads of the global pool as
-    /// well when the \a cells to hit are worth it, and returns when all are done.
-    static void hit(int spans, qint64 cells, const std::function<void(int)> &hitSpan)
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const qint64 worthwhile = cells / CellsPerThread;
-        const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
-        const int threads = int(std::min<qint64>({worthwhile, spans, idleThreads, QThread::idealThreadCount()}));
-        if (threads <= 1) {
-            for (int span = 0; span < spans; ++span)
-                hitSpan(span);
-            return;
-        }
-        const auto queue = std::make_shared<ColumnSpans>(spans, hitSpan);
-        for (int helper = 1; helper < threads; ++helper)
-            pool->start([queue] { queue->work(); });
-        queue->work();
-        queue->m_allDone.wait();
-    }
-
-    ColumnSpans(int spans, const std::function<void(int)> &hitSpan)
-        : m_spans(spans)
-        , m_hitSpan(hitSpan)
-    {
-    }
-
-private:
-    /// A thread that comes after the last span touches nothing but the queue.
-    void work()
-    {
-        for (int span = m_nextSpan++; span < m_spans; span = m_nextSpan++) {
-            m_hitSpan(span);
-            if (++m_doneSpans == m_spans)
-                m_done.set_value();
-        }
-    }
-
-    const int m_spans;
-    /// Refers to the caller's data, which lives until every span is done.
-    const std::function<void(int)> &m_hitSpan;
-    std::atomic<int> m_nextSpan = 0;
-    std::atomic<int> m_doneSpans = 0;
-    std::promise<void> m_done;
-    const std::future<void> m_allDone = m_done.get_future();
-};
-
 } // namespace
 
 /// What the inner loops of the hits need, in locals that no store to a counter can change.
@@ -142,13 +90,175 @@ private:
     const bool m_allBehindAndTabled;
 };
 
+/// Spans of columns for any number of threads to hit. Every cell lies in one span, so that no two
+/// threads touch the same counter. The owner hits the spans that are left when it needs the
+/// counters, and then waits for spans, never for threads, which a busy pool may start late or not
+/// at all.
+class OvHistogramCells::SpanWork
+{
+public:
+    /// Hands \a hitSpan for the spans 0 .. \a spans - 1 to as many idle threads of the global pool
+    /// as the \a cells to hit are worth, less \a callerThreads. Until finish(), \a hitSpan may run
+    /// at any time on any of them.
+    static std::shared_ptr<SpanWork> start(int spans, qint64 cells, int callerThreads, std::function<void(int)> hitSpan)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const qint64 worthwhile = cells / CellsPerThread;
+        const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
+        const int threads = int(std::min<qint64>({worthwhile, spans, idleThreads, QThread::idealThreadCount()}));
+        const auto work = std::make_shared<SpanWork>(spans, std::move(hitSpan));
+        for (int helper = callerThreads; helper < threads; ++helper)
+            pool->start([work] { work->work(); });
+        return work;
+    }
+
+    SpanWork(int spans, std::function<void(int)> hitSpan)
+        : m_spans(spans)
+        , m_hitSpan(std::move(hitSpan))
+    {
+    }
+
+    /// Hits the spans that no thread has taken and waits for the others.
+    void finish()
+    {
+        work();
+        if (m_spans > 0)
+            m_allDone.wait();
+    }
+
+private:
+    /// A thread that comes after the last span touches nothing but this.
+    void work()
+    {
+        for (int span = m_nextSpan++; span < m_spans; span = m_nextSpan++) {
+            m_hitSpan(span);
+            if (++m_doneSpans == m_spans)
+                m_done.set_value();
+        }
+    }
+
+    const int m_spans;
+    const std::function<void(int)> m_hitSpan;
+    std::atomic<int> m_nextSpan = 0;
+    std::atomic<int> m_doneSpans = 0;
+    std::promise<void> m_done;
+    const std::future<void> m_allDone = m_done.get_future();
+};
+
+/// Rounds of areas for cells of one size, each with at most one area per column.
+class OvHistogramCells::AreaBatch
+{
+public:
+    AreaBatch(int width, int height)
+        : width(width)
+        , height(height)
+    {
+    }
+
+    size_t rounds() const { return drains.size(); }
+    int blocks() const { return (width + AreaBlockWidth - 1) / AreaBlockWidth; }
+    int spans() const { return (blocks() + BlocksPerSpan - 1) / BlocksPerSpan; }
+
+    /// Notes the first area of each column in \a areas, and leaves the others there.
+    void add(std::vector<std::pair<int, int>> &areas, int drainedSoFar)
+    {
+        const int none = height;
+        const size_t round = rounds();
+        drains.push_back(drainedSoFar);
+        tops.resize((round + 1) * size_t(width), none);
+        int *roundTops = tops.data() + round * size_t(width);
+        size_t later = 0;
+        for (const auto &area : areas) {
+            const auto [column, row] = area;
+            if (roundTops[column] != none)
+                areas[later++] = area;
+            else
+                roundTops[column] = row;
+        }
+        areas.resize(later);
+
+        // Each block of columns keeps the rows where its highest area begins and where its lowest
+        // does, below which every column of the block is hit.
+        for (int first = 0; first < width; first += AreaBlockWidth) {
+            const int end = std::min(first + AreaBlockWidth, width);
+            const auto [top, full] = std::minmax_element(roundTops + first, roundTops + end);
+            rows.push_back({*top, *full});
+            for (int column = first; column < end; ++column)
+                cells += height - roundTops[column];
+        }
+    }
+
+    /// Hits the cells of the rounds in the columns of \a span, round after round, by \a hitIf with
+    /// the cell's index, whether it is hit and the drains up to the round.
+    template<typename HitIf>
+    void hitSpan(int span, HitIf hitIf) const
+    {
+        // A block takes all rounds a few rows at a time, so that its cells stay in the cache between
+        // rounds. In each round come first the rows where only some of its columns are hit, then
+        // those where all are.
+        const int blockCount = blocks();
+        for (int block = span * BlocksPerSpan, last = std::min(block + BlocksPerSpan, blockCount); block < last;
+             ++block) {
+            const int firstColumn = block * AreaBlockWidth;
+            const int endColumn = std::min(firstColumn + AreaBlockWidth, width);
+            int firstRow = height;
+            for (size_t round = 0; round < rounds(); ++round)
+                firstRow = std::min(firstRow, rows[round * size_t(blockCount) + size_t(block)].topRow);
+            for (int tileRow = firstRow; tileRow < height; tileRow += RowsPerTile) {
+                const int tileEnd = std::min(tileRow + RowsPerTile, height);
+                for (size_t round = 0; round < rounds(); ++round) {
+                    const Rows blockRows = rows[round * size_t(blockCount) + size_t(block)];
+                    const int *roundTops = tops.data() + round * size_t(width);
+                    const int drained = drains[round];
+                    int row = std::max(tileRow, blockRows.topRow);
+                    for (const int end = std::min(blockRows.fullRow, tileEnd); row < end; ++row) {
+                        const size_t rowStart = size_t(row) * size_t(width);
+                        for (int column = firstColumn; column < endColumn; ++column)
+                            hitIf(rowStart + size_t(column), roundTops[column] <= row, drained);
+                    }
+                    for (; row < tileEnd; ++row) {
+                        const size_t rowStart = size_t(row) * size_t(width);
+                        for (int column = firstColumn; column < endColumn; ++column)
+                            hitIf(rowStart + size_t(column), true, drained);
+                    }
+                }
+            }
+        }
+    }
+
+    const int width;
+    const int height;
+    /// Noted while the counters are behind, for Hits::hitBehindIf().
+    bool behind = false;
+    /// How many cells the rounds hit.
+    qint64 cells = 0;
+
+private:
+    /// Of a block of columns in a round.
+    struct Rows
+    {
+        int topRow;  ///< where the highest area of the block begins
+        int fullRow; ///< where the lowest begins
+    };
+
+    std::vector<int> drains; ///< for each round, the drains up to it
+    std::vector<int> tops;   ///< for each round and column, where its area begins, or the height
+    std::vector<Rows> rows;  ///< for each round and block of columns
+};
+
 OvHistogramCells::OvHistogramCells(const OvColorLookupTable &colors)
     : m_colors(colors)
 {
 }
 
+OvHistogramCells::~OvHistogramCells()
+{
+    finishHits();
+}
+
 void OvHistogramCells::reset(const QSize &size, const QBrush &background)
 {
+    finishHits();
     m_image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_width = m_image.width();
     m_height = m_image.height();
@@ -158,7 +268,7 @@ void OvHistogramCells::reset(const QSize &size, const QBrush &background)
     m_highestCount = 0;
     m_belowFading = false;
     m_areas.clear();
-    clearPendingAreas();
+    m_pendingAreas = m_image.isNull() ? nullptr : std::make_shared<AreaBatch>(m_width, m_height);
     markAllChanged();
     if (m_image.isNull())
         return;
@@ -267,108 +377,51 @@ void OvHistogramCells::hitAreas()
     const bool batched = hits.allBehindAndTabled();
     if (!batched)
         hitPendingAreas();
-    m_pendingBehind = batched;
     while (!m_areas.empty()) {
-        if (m_pendingDrains.size() >= MostPendingRounds)
-            hitPendingAreas();
-        noteAreaRound();
+        if (m_pendingAreas->rounds() >= MostPendingRounds)
+            hitPendingAreas(Hurry::InTheBackground);
+        m_pendingAreas->behind = batched;
+        m_pendingAreas->add(m_areas, m_drainedSoFar);
         if (!batched)
             hitPendingAreas();
     }
 }
 
-void OvHistogramCells::noteAreaRound()
+void OvHistogramCells::hitPendingAreas(Hurry hurry)
 {
-    // A column noted more than once is hit once more for each further area, in further rounds.
-    const int none = m_height;
-    const size_t round = m_pendingDrains.size();
-    m_pendingDrains.push_back(m_drainedSoFar);
-    m_pendingTops.resize((round + 1) * size_t(m_width), none);
-    int *tops = m_pendingTops.data() + round * size_t(m_width);
-    size_t later = 0;
-    for (size_t i = 0; i < m_areas.size(); ++i) {
-        const auto [column, row] = m_areas[i];
-        if (tops[column] != none)
-            m_areas[later++] = m_areas[i];
-        else
-            tops[column] = row;
-    }
-    m_areas.resize(later);
-
-    // Each block of columns keeps the rows where its highest area begins and where its lowest does,
-    // below which every column of the block is hit.
-    for (int first = 0; first < m_width; first += AreaBlockWidth) {
-        const int end = std::min(first + AreaBlockWidth, m_width);
-        const auto [top, full] = std::minmax_element(tops + first, tops + end);
-        m_pendingRows.push_back({*top, *full});
-        for (int column = first; column < end; ++column)
-            m_pendingCells += m_height - tops[column];
-    }
-}
-
-void OvHistogramCells::hitPendingAreas()
-{
-    const size_t rounds = m_pendingDrains.size();
-    if (rounds == 0)
+    finishHits();
+    if (!m_pendingAreas || m_pendingAreas->rounds() == 0)
         return;
-    const Hits hits(*this);
-    const int blocks = (m_width + AreaBlockWidth - 1) / AreaBlockWidth;
-    const int spans = (blocks + BlocksPerSpan - 1) / BlocksPerSpan;
+    const std::shared_ptr<const AreaBatch> batch =
+        std::exchange(m_pendingAreas, std::make_shared<AreaBatch>(m_width, m_height));
 
-    // A block takes all rounds a few rows at a time, so that its cells stay in the cache between
-    // rounds. In each round come first the rows where only some of its columns are hit, then those
-    // where all are.
-    const auto hitSpans = [&](auto hitIf) {
-        const auto hitSpan = [&](int span) {
-            for (int block = span * BlocksPerSpan, last = std::min(block + BlocksPerSpan, blocks); block < last;
-                 ++block) {
-                const int firstColumn = block * AreaBlockWidth;
-                const int endColumn = std::min(firstColumn + AreaBlockWidth, m_width);
-                int firstRow = m_height;
-                for (size_t round = 0; round < rounds; ++round)
-                    firstRow = std::min(firstRow, m_pendingRows[round * size_t(blocks) + size_t(block)].topRow);
-                for (int tileRow = firstRow; tileRow < m_height; tileRow += RowsPerTile) {
-                    const int tileEnd = std::min(tileRow + RowsPerTile, m_height);
-                    for (size_t round = 0; round < rounds; ++round) {
-                        const AreaRows rows = m_pendingRows[round * size_t(blocks) + size_t(block)];
-                        const int *tops = m_pendingTops.data() + round * size_t(m_width);
-                        const int drained = m_pendingDrains[round];
-                        int row = std::max(tileRow, rows.topRow);
-                        for (const int end = std::min(rows.fullRow, tileEnd); row < end; ++row) {
-                            const size_t rowStart = size_t(row) * size_t(m_width);
-                            for (int column = firstColumn; column < endColumn; ++column)
-                                hitIf(rowStart + size_t(column), tops[column] <= row, drained);
-                        }
-                        for (; row < tileEnd; ++row) {
-                            const size_t rowStart = size_t(row) * size_t(m_width);
-                            for (int column = firstColumn; column < endColumn; ++column)
-                                hitIf(rowStart + size_t(column), true, drained);
-                        }
-                    }
-                }
-            }
+    const Hits hits(*this);
+    std::function<void(int)> hitSpan;
+    if (batch->behind) {
+        hitSpan = [batch, hits](int span) {
+            batch->hitSpan(span, [&hits](size_t cell, bool hit, int drained) { hits.hitBehindIf(cell, hit, drained); });
         };
-        // A round hit at once is the live picture's: it stays on the caller's thread, which would
-        // wait for helpers longer than the round takes.
-        ColumnSpans::hit(spans, m_pendingBehind ? m_pendingCells : 0, hitSpan);
-    };
-    if (m_pendingBehind) {
-        hitSpans([&hits](size_t cell, bool hit, int drained) { hits.hitBehindIf(cell, hit, drained); });
     } else {
-        hitSpans([&hits](size_t cell, bool hit, int) {
-            if (hit)
-                hits.hit(cell);
-        });
+        hitSpan = [batch, hits](int span) {
+            batch->hitSpan(span, [&hits](size_t cell, bool hit, int) {
+                if (hit)
+                    hits.hit(cell);
+            });
+        };
     }
-    clearPendingAreas();
+    // A round hit at once is the live picture's: it stays on the caller's thread, which would
+    // wait for helpers longer than the round takes.
+    const qint64 cells = batch->behind ? batch->cells : 0;
+    const int callerThreads = hurry == Hurry::Now ? 1 : 0;
+    m_hitsUnderway = SpanWork::start(batch->spans(), cells, callerThreads, std::move(hitSpan));
+    if (hurry == Hurry::Now)
+        finishHits();
 }
 
-void OvHistogramCells::clearPendingAreas()
+void OvHistogramCells::finishHits()
 {
-    m_pendingDrains.clear();
-    m_pendingTops.clear();
-    m_pendingRows.clear();
-    m_pendingCells = 0;
+    if (m_hitsUnderway)
+        std::exchange(m_hitsUnderway, nullptr)->finish();
 }
 
 void OvHistogramCells::settle()

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
     /// \a colors must outlive the cells.
     explicit OvHistogramCells(const OvColorLookupTable &colors);
+    /// Waits for the threads that may be hitting the cells.
+    ~OvHistogramCells();
+    Q_DISABLE_COPY(OvHistogramCells)
 
     /// Makes empty cells; none if \a size is empty.
     void reset(const QSize &size, const QBrush &background);
@@ -52,7 +56,8 @@ public:
     /// Notes that the cells of \a column from height \a top down to the bottom are to be hit.
     void addArea(int column, double top);
     /// Hits the cells of all areas noted since the last call, or lets them wait until the counters
-    /// are next used, which comes to the same.
+    /// are next used, which comes to the same. Meanwhile threads of the global pool may be hitting
+    /// earlier ones.
     void hitAreas();
 
     /// Drains the counters and leaves the picture as it is.
@@ -71,15 +76,17 @@ public:
 
 private:
     class Hits;
+    class AreaBatch;
+    class SpanWork;
+    enum class Hurry { Now, InTheBackground };
 
     /// What one hit makes of \a count.
     int hitCount(int count) const;
     Hits prepareHits();
-    /// Takes the next round of m_areas to wait with the others.
-    void noteAreaRound();
-    /// Hits the rounds of areas that wait, in the order they were noted.
-    void hitPendingAreas();
-    void clearPendingAreas();
+    /// Hits the rounds of areas that wait, in the order they were noted, after those under way.
+    void hitPendingAreas(Hurry hurry = Hurry::Now);
+    /// Waits until the hits under way are done.
+    void finishHits();
     /// Whether the counters may fall \a moreDrain further behind.
     bool keepsDrainsBehind(int moreDrain) const;
     /// Brings every counter up to date with the drains.
@@ -109,17 +116,10 @@ private:
     Rates m_hitRates;
     bool m_hitTableValid = false;
     std::vector<std::pair<int, int>> m_areas; ///< column and top row
-    // Rounds of areas waiting to be hit, each with at most one area per column.
-    struct AreaRows ///< of a block of columns
-    {
-        int topRow;  ///< where the highest area of the block begins
-        int fullRow; ///< where the lowest begins
-    };
-    std::vector<int> m_pendingDrains;    ///< for each round, m_drainedSoFar when it was noted
-    std::vector<int> m_pendingTops;      ///< for each round and column, where its area begins or the height
-    std::vector<AreaRows> m_pendingRows; ///< for each round and block of columns
-    qint64 m_pendingCells = 0;           ///< how many cells the rounds hit
-    bool m_pendingBehind = false;        ///< the rounds were noted for hitBehindIf()
+    /// Rounds of areas waiting to be hit; none without cells.
+    std::shared_ptr<AreaBatch> m_pendingAreas;
+    /// The threads that may be hitting an earlier batch, if any.
+    std::shared_ptr<SpanWork> m_hitsUnderway;
     QImage m_image;
     QRect m_changed;
 };

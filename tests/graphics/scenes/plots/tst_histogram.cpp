@@ -202,10 +202,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QSize>("cells");
-        QTest::newRow("steps") << int(Histogram::StepMode) << QSize(10, 10);
-        QTest::newRow("areas") << int(Histogram::AreaMode) << QSize(10, 10);
-        // Enough cells for the hits to be shared out among threads.
-        QTest::newRow("areas over many cells") << int(Histogram::AreaMode) << QSize(256, 200);
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<int>("mostSweeps");
+        QTest::newRow("steps") << int(Histogram::StepMode) << QSize(10, 10) << 40 << 30;
+        QTest::newRow("areas") << int(Histogram::AreaMode) << QSize(10, 10) << 40 << 30;
+        // Enough cells for the hits to be shared out among threads, and enough sweeps between
+        // pictures for them to hit some while further sweeps come in.
+        QTest::newRow("areas over many cells") << int(Histogram::AreaMode) << QSize(256, 200) << 12 << 150;
     }
 
     // Without a view the counters drain only when they are hit or shown, as reports replay them.
@@ -213,6 +216,8 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QFETCH(QSize, cells);
+        QFETCH(int, rounds);
+        QFETCH(int, mostSweeps);
         Plot plot(mode, false, VorantixZUK4, cells);
         PlainCounters plain(cells);
         plain.weak = mode == Histogram::AreaMode;
@@ -221,14 +226,14 @@ private Q_SLOTS:
         plot.scene.setBufferSize(plain.bufferSize);
 
         QRandomGenerator random(7);
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             if (round % 5 == 4) {
                 plain.drain = random.bounded(0, 200);
                 plain.raise = random.bounded(50, 600);
                 plot.scene.setDrain(plain.drain);
                 plot.scene.setRaise(plain.raise);
             }
-            for (int sweeps = random.bounded(1, 30); sweeps > 0; --sweeps) {
+            for (int sweeps = random.bounded(1, mostSweeps); sweeps > 0; --sweeps) {
                 // A point for each column gives one step or area in each; the first leads up to them.
                 QVector<int> rows(cells.width());
                 QVector<double> levels{plot.levelOf(cells.height() / 2)};
