@@ -107,8 +107,8 @@ public:
         const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
         const int threads = int(std::min<qint64>({worthwhile, spans, idleThreads, QThread::idealThreadCount()}));
         const auto work = std::make_shared<SpanWork>(spans, std::move(hitSpan));
-        for (int helper = callerThreads; helper < threads; ++helper)
-            pool->start([work] { work->work(); });
+        work->m_helpersToStart = threads - callerThreads;
+        startHelper(work);
         return work;
     }
 
@@ -127,6 +127,17 @@ public:
     }
 
 private:
+    /// Waking a thread costs the starter some microseconds, so each helper starts the next.
+    static void startHelper(const std::shared_ptr<SpanWork> &work)
+    {
+        if (work->m_helpersToStart-- > 0) {
+            QThreadPool::globalInstance()->start([work] {
+                startHelper(work);
+                work->work();
+            });
+        }
+    }
+
     /// A thread that comes after the last span touches nothing but this.
     void work()
     {
@@ -139,6 +150,7 @@ private:
 
     const int m_spans;
     const std::function<void(int)> m_hitSpan;
+    std::atomic<int> m_helpersToStart = 0;
     std::atomic<int> m_nextSpan = 0;
     std::atomic<int> m_doneSpans = 0;
     std::promise<void> m_done;
@@ -358,15 +370,6 @@ void OvHistogramCells::hitColumn(int column, double top, double bottom)
     const auto rowAt = [this](double y) { return size_t(qBound(0.0, y, double(m_height))); };
     for (size_t row = rowAt(top), end = rowAt(bottom); row < end; ++row)
         hits.hit(row * size_t(m_width) + size_t(column));
-}
-
-void OvHistogramCells::addArea(int column, double top)
-{
-    if (column < 0 || column >= m_width || std::isnan(top))
-        return;
-    const int row = int(qBound(0.0, top, double(m_height)));
-    if (row < m_height)
-        m_areas.emplace_back(column, row);
 }
 
 void OvHistogramCells::hitAreas()

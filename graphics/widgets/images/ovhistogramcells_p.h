@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,7 +55,15 @@ public:
     /// Hits the cells of \a column at the heights \a top up to \a bottom.
     void hitColumn(int column, double top, double bottom);
     /// Notes that the cells of \a column from height \a top down to the bottom are to be hit.
-    void addArea(int column, double top);
+    void addArea(int column, double top)
+    {
+        // Here, since a curve notes one for every column that it crosses.
+        if (column < 0 || column >= m_width || std::isnan(top))
+            return;
+        const int row = int(qBound(0.0, top, double(m_height)));
+        if (row < m_height)
+            m_areas.emplace_back(column, row);
+    }
     /// Hits the cells of all areas noted since the last call, or lets them wait until the counters
     /// are next used, which comes to the same. Meanwhile threads of the global pool may be hitting
     /// earlier ones.
