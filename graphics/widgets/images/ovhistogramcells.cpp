@@ -23,9 +23,11 @@ constexpr int Fading = -1;
 constexpr QRgb Transparent = 0;
 
 constexpr int WeakHitsPerHit = 5;
-/// The columns of areas are hit in blocks this wide, and by threads in spans of blocks.
+/// The columns of areas are hit in blocks this wide, and by threads in spans of blocks; wide spans
+/// keep threads from sharing the cache lines of the counters where they meet.
 constexpr int AreaBlockWidth = 32;
 constexpr int BlocksPerSpan = 2;
+/// The rows of a block that all waiting areas hit before the next rows, while they are in the cache.
 constexpr int RowsPerTile = 16;
 /// Rounds of areas that may wait to be hit together.
 constexpr size_t MostPendingRounds = 64;

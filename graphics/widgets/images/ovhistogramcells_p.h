@@ -16,6 +16,9 @@ class QBrush;
 /// zero, drains of d1 .. dk leave max(c - d1 - .. - dk, 0). So the cells keep count of all drains
 /// since they were last brought up to date, each stores its counter plus the drains up to its last
 /// hit, and catches up when it is next hit or shown.
+///
+/// The cells belong to one thread. While a report replays, they hand batches of hits to threads of
+/// the global pool and wait for them before the counters are next used.
 class OvHistogramCells
 {
 public:
@@ -109,7 +112,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     /// While m_drainedSoFar is 0 the counters themselves, else each plus what had been drained when
-    /// it was last hit.
+    /// it was last hit. The hits under way write to it until finishHits().
     std::vector<int> m_counts;
     /// What has been drained since the counters were last brought up to date.
     int m_drainedSoFar = 0;
