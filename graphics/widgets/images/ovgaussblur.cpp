@@ -1,17 +1,13 @@
 #include "graphics/widgets/images/ovgaussblur.h"
 
 #include "graphics/ovgraphicslogging_p.h"
+#include "graphics/widgets/images/ovpoolwork_p.h"
 
 #include <QImage>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <functional>
-#include <future>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -40,38 +36,6 @@ private:
 
     std::vector<int> m_levels;
     std::array<int *, ChannelCount> m_planes;
-};
-
-/// Rows for any number of threads to take. The caller works too and waits for rows, never for
-/// threads: QtConcurrent::blockingMap() does the latter, and hangs when a busy pool calls it.
-class RowQueue
-{
-public:
-    RowQueue(int rows, std::function<void(int)> process)
-        : m_rows(rows)
-        , m_process(std::move(process))
-    {
-    }
-
-    /// Processes rows until none is left. A thread that comes too late touches nothing but the queue.
-    void work()
-    {
-        for (int row = m_nextRow++; row < m_rows; row = m_nextRow++) {
-            m_process(row);
-            if (++m_finishedRows == m_rows)
-                m_finished.set_value();
-        }
-    }
-
-    void waitForAllRows() const { m_allRows.wait(); }
-
-private:
-    const int m_rows;
-    const std::function<void(int)> m_process;
-    std::atomic<int> m_nextRow = 0;
-    std::atomic<int> m_finishedRows = 0;
-    std::promise<void> m_finished;
-    const std::future<void> m_allRows = m_finished.get_future();
 };
 
 QRgb *pixelsAt(QImage *image, int x, int y)
@@ -173,16 +137,10 @@ void OvGaussBlur::horizontalLoop(int rowOffset, int firstColumn, int endColumn, 
 
 void OvGaussBlur::blurRows(const QSize &size, int **source, int **target) const
 {
-    const auto queue = std::make_shared<RowQueue>(
-        size.height(), [=](int row) { horizontalLoop(row * size.width(), 0, size.width(), source, target); });
-
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
-    const int helpers = m_multithreaded ? std::min(idleThreads, size.height()) - 1 : 0;
-    for (int i = 0; i < helpers; ++i)
-        pool->start([queue] { queue->work(); });
-    queue->work();
-    queue->waitForAllRows();
+    const int helpers = m_multithreaded ? std::min(OvPoolWork::idleThreads(), size.height()) - 1 : 0;
+    OvPoolWork::start(size.height(), std::max(helpers, 0), [=](int row) {
+        horizontalLoop(row * size.width(), 0, size.width(), source, target);
+    })->finish();
 }
 
 void OvGaussBlur::blurColumnsInto(QImage *image, const QRect &rect, int **planes) const

@@ -2,16 +2,14 @@
 
 #include "core/values/ovnumeric.h"
 #include "data/display/ovcolorlookuptable.h"
+#include "graphics/widgets/images/ovpoolwork_p.h"
 
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -90,73 +88,6 @@ private:
     const unsigned m_tableSize;
     const int m_bufferSize;
     const bool m_allBehindAndTabled;
-};
-
-/// Spans of columns for any number of threads to hit. Every cell lies in one span, so that no two
-/// threads touch the same counter. The owner hits the spans that are left when it needs the
-/// counters, and then waits for spans, never for threads, which a busy pool may start late or not
-/// at all.
-class OvHistogramCells::SpanWork
-{
-public:
-    /// Hands \a hitSpan for the spans 0 .. \a spans - 1 to as many idle threads of the global pool
-    /// as the \a cells to hit are worth, less \a callerThreads. Until finish(), \a hitSpan may run
-    /// at any time on any of them.
-    static std::shared_ptr<SpanWork> start(int spans, qint64 cells, int callerThreads, std::function<void(int)> hitSpan)
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const qint64 worthwhile = cells / CellsPerThread;
-        const int idleThreads = pool->maxThreadCount() - pool->activeThreadCount();
-        const int threads = int(std::min<qint64>({worthwhile, spans, idleThreads, QThread::idealThreadCount()}));
-        const auto work = std::make_shared<SpanWork>(spans, std::move(hitSpan));
-        work->m_helpersToStart = threads - callerThreads;
-        startHelper(work);
-        return work;
-    }
-
-    SpanWork(int spans, std::function<void(int)> hitSpan)
-        : m_spans(spans)
-        , m_hitSpan(std::move(hitSpan))
-    {
-    }
-
-    /// Hits the spans that no thread has taken and waits for the others.
-    void finish()
-    {
-        work();
-        if (m_spans > 0)
-            m_allDone.wait();
-    }
-
-private:
-    /// Waking a thread costs the starter some microseconds, so each helper starts the next.
-    static void startHelper(const std::shared_ptr<SpanWork> &work)
-    {
-        if (work->m_helpersToStart-- > 0) {
-            QThreadPool::globalInstance()->start([work] {
-                startHelper(work);
-                work->work();
-            });
-        }
-    }
-
-    /// A thread that comes after the last span touches nothing but this.
-    void work()
-    {
-        for (int span = m_nextSpan++; span < m_spans; span = m_nextSpan++) {
-            m_hitSpan(span);
-            if (++m_doneSpans == m_spans)
-                m_done.set_value();
-        }
-    }
-
-    const int m_spans;
-    const std::function<void(int)> m_hitSpan;
-    std::atomic<int> m_helpersToStart = 0;
-    std::atomic<int> m_nextSpan = 0;
-    std::atomic<int> m_doneSpans = 0;
-    std::promise<void> m_done;
-    const std::future<void> m_allDone = m_done.get_future();
 };
 
 /// Rounds of areas for cells of one size, each with at most one area per column.
@@ -417,8 +348,12 @@ void OvHistogramCells::hitPendingAreas(Hurry hurry)
     // A round hit at once is the live picture's: it stays on the caller's thread, which would
     // wait for helpers longer than the round takes.
     const qint64 cells = batch->behind ? batch->cells : 0;
+    // Every cell lies in one span, so that no two threads touch the same counter.
+    const qint64 worthwhile = cells / CellsPerThread;
+    const int threads =
+        int(std::min<qint64>({worthwhile, batch->spans(), OvPoolWork::idleThreads(), QThread::idealThreadCount()}));
     const int callerThreads = hurry == Hurry::Now ? 1 : 0;
-    m_hitsUnderway = SpanWork::start(batch->spans(), cells, callerThreads, std::move(hitSpan));
+    m_hitsUnderway = OvPoolWork::start(batch->spans(), std::max(threads - callerThreads, 0), std::move(hitSpan));
     if (hurry == Hurry::Now)
         finishHits();
 }

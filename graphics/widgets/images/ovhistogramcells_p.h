@@ -8,6 +8,7 @@
 #include <vector>
 
 class OvColorLookupTable;
+class OvPoolWork;
 class QBrush;
 
 /// The counters of a histogram and their picture, one pixel for each. Row 0 is at the top.
@@ -89,7 +90,6 @@ public:
 private:
     class Hits;
     class AreaBatch;
-    class SpanWork;
     enum class Hurry { Now, InTheBackground };
 
     /// What one hit makes of \a count.
@@ -131,7 +131,7 @@ private:
     /// Rounds of areas waiting to be hit; none without cells.
     std::shared_ptr<AreaBatch> m_pendingAreas;
     /// The threads that may be hitting an earlier batch, if any.
-    std::shared_ptr<SpanWork> m_hitsUnderway;
+    std::shared_ptr<OvPoolWork> m_hitsUnderway;
     QImage m_image;
     QRect m_changed;
 };
