@@ -5,10 +5,20 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QtAlgorithms>
+#include <QtEndian>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -135,74 +145,240 @@ double parseReal(std::string_view text)
     return QString::fromLatin1(text.data(), int(text.size())).toDouble();
 }
 
-/// Appends the numbers of a list in the format's form ("1; 2; 3; ") to \a numbers.
-template<typename Numbers>
-void parseList(std::string_view list, Numbers &numbers)
+// Every power of ten up to here is a double without rounding.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MaxExactPowerOfTen = int(std::size(ExactPowersOfTen)) - 1;
+constexpr quint64 MaxExactMantissa = quint64(1) << std::numeric_limits<double>::digits;
+constexpr int MaxMantissaDigits = std::numeric_limits<quint64>::digits10;
+constexpr int MaxExponentDigits = 4;
+
+// Digits are read eight at a time, as one 64-bit word; a text to parse is followed by as many zero bytes, which
+// are no digits.
+constexpr int DigitsPerWord = 8;
+constexpr std::size_t Padding = DigitsPerWord;
+constexpr quint64 WordPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+/// The number of decimal digits that \a at begins with, up to eight, and their value in \a value.
+Q_ALWAYS_INLINE int wordDigits(const char *at, quint64 &value)
 {
-    const std::string_view separator(ListSeparator.data(), ListSeparator.size());
-    for (std::size_t begin = 0; begin < list.size();) {
-        const std::size_t end = std::min(list.find(separator, begin), list.size());
-        if (end > begin)
-            numbers.push_back(parseReal(list.substr(begin, end - begin)));
-        begin = end + separator.size();
+    quint64 word = 0;
+    std::memcpy(&word, at, sizeof word);
+    word = qFromLittleEndian(word);
+    // Each byte less '0', then a byte of a digit is 0 to 9, and any other byte has a bit above the low nibble
+    // either itself or after adding 6. A carry out of a byte only reaches bytes after the first that is no digit.
+    const quint64 offsets = word ^ 0x3030303030303030u;
+    const quint64 nonDigits = (offsets | (offsets + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const int count = nonDigits ? qCountTrailingZeroBits(nonDigits) / 8 : DigitsPerWord;
+    if (count == 0) {
+        value = 0;
+        return 0;
     }
+    // The digits move to the top, behind leading zeros, and pairs, quads and octets of them are summed up.
+    quint64 digits = (offsets & 0x0F0F0F0F0F0F0F0Fu) << (8 * (DigitsPerWord - count));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+    return count;
+}
+
+/// Adds the run of decimal digits at \a at to \a mantissa and returns its length. Beyond MaxMantissaDigits the
+/// mantissa overflows and the run may be cut short, which the caller sees from its length.
+Q_ALWAYS_INLINE int takeDigits(const char *at, quint64 &mantissa)
+{
+    quint64 value = 0;
+    int count = wordDigits(at, value);
+    mantissa = mantissa * WordPowersOfTen[count] + value;
+    int length = count;
+    while (count == DigitsPerWord && length <= MaxMantissaDigits) {
+        count = wordDigits(at + length, value);
+        mantissa = mantissa * WordPowersOfTen[count] + value;
+        length += count;
+    }
+    return length;
+}
+
+/// Reads a number of the plain form -?d+(.d+)?([eE][+-]?d+)? at \a from and returns where it ends, or null for any
+/// other form. Where its digits and exponent keep both operands of one multiplication or division exact, that one
+/// operation rounds correctly and gives the very double that from_chars gives; other numbers give null as well.
+/// Needs Padding zero bytes behind \a end.
+const char *parsePlainReal(const char *from, const char *end, double &value)
+{
+    const char *at = from;
+    const bool negative = *at == '-';
+    at += negative;
+    quint64 mantissa = 0;
+    const int integerDigits = takeDigits(at, mantissa);
+    if (integerDigits == 0)
+        return nullptr;
+    at += integerDigits;
+    int digits = integerDigits;
+    int exponent = 0;
+    if (*at == '.') {
+        const int fractionDigits = takeDigits(at + 1, mantissa);
+        if (fractionDigits == 0)
+            return nullptr;
+        at += 1 + fractionDigits;
+        digits += fractionDigits;
+        exponent = -fractionDigits;
+    }
+    if (digits > MaxMantissaDigits)
+        return nullptr;
+    if (*at == 'e' || *at == 'E') {
+        ++at;
+        const bool negativeExponent = *at == '-';
+        at += negativeExponent || *at == '+';
+        int written = 0;
+        const char *const first = at;
+        for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+            if (at - first == MaxExponentDigits)
+                return nullptr;
+            written = written * 10 + (*at - '0');
+        }
+        if (at == first)
+            return nullptr;
+        exponent += negativeExponent ? -written : written;
+    }
+    if (at > end || mantissa > MaxExactMantissa || std::abs(exponent) > MaxExactPowerOfTen)
+        return nullptr;
+
+    const double exact = double(mantissa);
+    value = exponent < 0 ? exact / ExactPowersOfTen[-exponent] : exact * ExactPowersOfTen[exponent];
+    if (negative)
+        value = -value;
+    return at;
+}
+
+bool isSeparatorAt(const char *at, const char *end)
+{
+    return end - at >= ListSeparator.size() && at[0] == ListSeparator[0].toLatin1()
+           && at[1] == ListSeparator[1].toLatin1();
+}
+
+/// Appends \a text to \a bytes as QString::toLatin1() would convert it.
+void appendLatin1(std::string &bytes, const QChar *text, int length)
+{
+    const std::size_t size = bytes.size();
+    bytes.resize(size + std::size_t(length));
+    char *const out = &bytes[size];
+    int i = 0;
+#ifdef __SSE2__
+    // Sixteen characters at a time while none is beyond Latin-1.
+    constexpr int Block = int(sizeof(__m128i));
+    for (; i + Block <= length; i += Block) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + Block / 2));
+        const __m128i upperBytes = _mm_srli_epi16(_mm_or_si128(low, high), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(upperBytes, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; ++i) {
+        const ushort c = text[i].unicode();
+        out[i] = c < 0x100 ? char(c) : '?';
+    }
+}
+
+/// Appends the numbers of the list in the format's form ("1; 2; 3; ") that \a bytes holds, followed by Padding zero
+/// bytes, to \a numbers, and drops them from \a bytes. An item that no separator ends stays, since the text that
+/// follows in another fragment may finish it. Items that are not plain numbers go the way of parseReal().
+template<typename Numbers>
+void takeItems(std::string &bytes, Numbers &numbers)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size() - Padding;
+    const char *from = begin;
+    while (from < end) {
+        if (isSeparatorAt(from, end)) {
+            from += ListSeparator.size(); // an empty item
+            continue;
+        }
+        double value = 0.0;
+        const char *stop = parsePlainReal(from, end, value);
+        if (!stop || !isSeparatorAt(stop, end)) {
+            const std::string_view rest(from, std::size_t(end - from));
+            const std::size_t length = rest.find(std::string_view(ListSeparator.data(), ListSeparator.size()));
+            if (length == std::string_view::npos)
+                break;
+            stop = from + length;
+            value = parseReal(rest.substr(0, length));
+        }
+        numbers.push_back(value);
+        from = stop + ListSeparator.size();
+    }
+    bytes.erase(0, std::size_t(from - begin));
+}
+
+/// Appends the last item, which no separator ends, to \a numbers.
+template<typename Numbers>
+void takeLastItem(std::string &bytes, Numbers &numbers)
+{
+    if (bytes.size() > Padding)
+        numbers.push_back(parseReal(std::string_view(bytes.data(), bytes.size() - Padding)));
+    bytes.clear();
+}
+
+/// Appends one more fragment of a list's text to \a bytes, and the numbers it finishes to \a numbers.
+template<typename Numbers>
+void takeFragment(std::string &bytes, const QChar *text, int length, Numbers &numbers)
+{
+    bytes.resize(bytes.size() >= Padding ? bytes.size() - Padding : 0);
+    appendLatin1(bytes, text, length);
+    bytes.append(Padding, '\0');
+    takeItems(bytes, numbers);
 }
 
 QVector<double> parseList(const QString &text)
 {
-    const QByteArray bytes = text.toLatin1();
     QVector<double> numbers;
-    parseList(std::string_view(bytes.constData(), std::size_t(bytes.size())), numbers);
+    std::string bytes;
+    takeFragment(bytes, text.constData(), text.size(), numbers);
+    takeLastItem(bytes, numbers);
     return numbers;
 }
 
-/// Appends \a text to \a bytes as QString::toLatin1() would convert it.
-void appendLatin1(std::string &bytes, const QStringRef &text)
+/// Reads the numbers of the current list element into \a numbers, taking its text as
+/// QXmlStreamReader::readElementText() would, child elements skipped. \a bytes is room for the text.
+void readList(QXmlStreamReader &reader, std::vector<double> &numbers, std::string &bytes)
 {
-    const std::size_t from = bytes.size();
-    bytes.resize(from + std::size_t(text.size()));
-    char *out = &bytes[from];
-    for (const QChar c : text)
-        *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-}
-
-/// Reads the text of the current element into \a bytes as Latin-1, skipping child elements, as
-/// QXmlStreamReader::readElementText() does.
-void readLatin1Text(QXmlStreamReader &reader, std::string &bytes)
-{
+    numbers.clear();
     bytes.clear();
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::Characters:
-        case QXmlStreamReader::EntityReference:
-            appendLatin1(bytes, reader.text());
-            break;
-        case QXmlStreamReader::StartElement:
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
+            const QStringRef text = reader.text();
+            takeFragment(bytes, text.unicode(), text.size(), numbers);
+        } else if (token == QXmlStreamReader::StartElement) {
             reader.skipCurrentElement();
-            break;
-        case QXmlStreamReader::EndElement:
-            return;
-        default:
+        } else if (token == QXmlStreamReader::EndElement) {
             break;
         }
     }
+    takeLastItem(bytes, numbers);
 }
 
-enum class ListKind { None, Levels, Frequencies, Gains };
+/// The children of a "Sweep" that the stream reader tells apart.
+enum class SweepChild { Other, StartDate, StopDate, Userdata, GeoData, Levels, Frequencies, Gains };
 
-QString listTag(ListKind kind)
+SweepChild sweepChild(const QStringRef &name)
 {
-    switch (kind) {
-    case ListKind::Levels:
-        return ValuesTag;
-    case ListKind::Frequencies:
-        return FrequenciesTag;
-    case ListKind::Gains:
-        return AntennaGainTag;
-    case ListKind::None:
-        break;
+    static const std::pair<QLatin1String, SweepChild> children[] = {
+        {ValuesTag, SweepChild::Levels},     {StartDateTag, SweepChild::StartDate},
+        {StopDateTag, SweepChild::StopDate}, {FrequenciesTag, SweepChild::Frequencies},
+        {AntennaGainTag, SweepChild::Gains}, {GeoDataTag, SweepChild::GeoData},
+        {UserdataTag, SweepChild::Userdata},
+    };
+    for (const auto &[tag, child] : children) {
+        if (name == tag)
+            return child;
     }
-    return QString();
+    return SweepChild::Other;
+}
+
+bool isList(SweepChild child)
+{
+    return child == SweepChild::Levels || child == SweepChild::Frequencies || child == SweepChild::Gains;
 }
 
 QVector<OvFrequency> toFrequencies(const QVector<double> &hertz)
@@ -380,52 +556,47 @@ OvSweep SweepReader::read(QXmlStreamReader &reader)
     std::optional<qint64> stopMsecs;
 
     while (reader.readNextStartElement()) {
-        const QStringRef name = reader.name();
-        if (name == GeoDataTag) {
+        const SweepChild child = sweepChild(reader.name());
+        if (child == SweepChild::GeoData) {
             sweep.setGeoData(readGeoData(reader));
             continue;
         }
 
-        const ListKind kind = name == ValuesTag        ? ListKind::Levels
-                              : name == FrequenciesTag ? ListKind::Frequencies
-                              : name == AntennaGainTag ? ListKind::Gains
-                                                       : ListKind::None;
         const QXmlStreamAttributes attributes = reader.attributes();
         const int count = attributes.value(CountAttribute).toInt();
-        if (kind == ListKind::None) {
-            const QString tag = name.toString();
+        // Only a damaged element needs its name, for the message.
+        const QString tag = count > 0 ? reader.name().toString() : QString();
+        if (!isList(child)) {
             const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
             if (const int items = count > 0 ? parseList(text).size() : 0; items != count && count > 0) {
                 qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, items);
             } else if (reader.hasError()) {
                 break;
-            } else if (tag == StartDateTag) {
-                sweep.setStartTime(parseDate(text));
-                startMsecs = m_clock.toEpochMsecs(text);
-            } else if (tag == StopDateTag) {
-                sweep.setStopTime(parseDate(text));
-                stopMsecs = m_clock.toEpochMsecs(text);
-            } else if (tag == UserdataTag && !text.isEmpty()) {
+            } else if (child == SweepChild::StartDate) {
+                const LocalClock::Date date = m_clock.read(text);
+                sweep.setStartTime(date.time);
+                startMsecs = date.epochMsecs;
+            } else if (child == SweepChild::StopDate) {
+                const LocalClock::Date date = m_clock.read(text);
+                sweep.setStopTime(date.time);
+                stopMsecs = date.epochMsecs;
+            } else if (child == SweepChild::Userdata && !text.isEmpty()) {
                 sweep.setUserData(text);
             }
             continue;
         }
 
-        // The lists are parsed straight from the reader's text.
-        readLatin1Text(reader, m_text);
-        m_numbers.clear();
-        parseList(m_text, m_numbers);
+        readList(reader, m_numbers, m_text);
         const int itemCount = int(m_numbers.size());
-
         if (count > 0 && count != itemCount) {
-            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(listTag(kind)), count, itemCount);
+            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, itemCount);
         } else if (reader.hasError()) {
             break; // the text was cut off, perhaps in the middle of its last number
-        } else if (kind == ListKind::Levels) {
+        } else if (child == SweepChild::Levels) {
             m_levels.swap(m_numbers);
             hasLevels = true;
             unitId = quint8(attributes.value(UnitAttribute).toInt());
-        } else if (kind == ListKind::Frequencies) {
+        } else if (child == SweepChild::Frequencies) {
             m_frequencies.resize(itemCount);
             for (int i = 0; i < itemCount; ++i)
                 m_frequencies[i] = OvFrequency(m_numbers[std::size_t(i)], OvFrequency::Hz);
@@ -474,12 +645,14 @@ void SweepReader::appendPoints(OvSweep &sweep, const double *levels, int levelCo
     }
 }
 
-std::optional<qint64> LocalClock::toEpochMsecs(const QString &text)
+LocalClock::Date LocalClock::read(const QString &text)
 {
     const auto fields = dateFields(text.constData(), text.size());
     if (!fields)
-        return std::nullopt;
+        return {parseDate(text), std::nullopt};
 
+    // Made before the zone is asked about other times: the system resolves a repeated hour by what it was asked last.
+    const QDateTime time(fields->first, fields->second);
     const qint64 local =
         (fields->first.toJulianDay() - EpochJulianDay) * MsecsPerDay + fields->second.msecsSinceStartOfDay();
     const qint64 hour = local / MsecsPerHour - (local % MsecsPerHour < 0 ? 1 : 0);
@@ -493,8 +666,8 @@ std::optional<qint64> LocalClock::toEpochMsecs(const QString &text)
         m_offset = steady ? std::optional<int>(offset) : std::nullopt;
     }
     if (!m_offset)
-        return QDateTime(fields->first, fields->second).toMSecsSinceEpoch();
-    return local - qint64(*m_offset) * 1000;
+        return {time, time.toMSecsSinceEpoch()};
+    return {time, local - qint64(*m_offset) * 1000};
 }
 
 int LocalClock::offsetAt(qint64 localMsecs)

@@ -32,13 +32,19 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
 /// is "can't set xml content: ..."; on success \a errorText is left alone.
 QDomDocument parseDocument(QIODevice *device, QString *errorText);
 
-/// Turns the local dates of a recording into milliseconds since the epoch, asking the system for the zone's offset
-/// once an hour instead of for every date.
+/// Reads the local dates of a recording, and turns them into milliseconds since the epoch with the zone's offset,
+/// which it asks the system for once an hour instead of for every date.
 class LocalClock
 {
 public:
-    /// Empty for a text that is not a date of the form yyyy-MM-ddThh:mm:ss.zzz.
-    std::optional<qint64> toEpochMsecs(const QString &text);
+    struct Date
+    {
+        QDateTime time;
+        /// Empty for a text that is not a date of the form yyyy-MM-ddThh:mm:ss.zzz.
+        std::optional<qint64> epochMsecs;
+    };
+    /// A sweep date as the format writes it.
+    Date read(const QString &text);
 
 private:
     /// The zone's offset in seconds at the local time \a localMsecs, counted from the epoch as if it were UTC.

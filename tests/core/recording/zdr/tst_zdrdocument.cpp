@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QScopeGuard>
 
+#include <cstring>
 #include <functional>
 
 using OvTest::recordedSweep;
@@ -105,6 +106,10 @@ private Q_SLOTS:
     void streamDeliversASweepTooLargeToCache();
     void pointTimesFollowTheZone_data();
     void pointTimesFollowTheZone();
+    void readsEveryFormOfANumber_data();
+    void readsEveryFormOfANumber();
+    void readsAListGivenInFragments_data() { addReaderRows(); }
+    void readsAListGivenInFragments();
 };
 
 void ZdrDocumentTest::settingsSurvive()
@@ -406,6 +411,85 @@ void ZdrDocumentTest::pointTimesFollowTheZone()
         for (int i = 0; i < read.size(); ++i)
             QCOMPARE(read.at(i).timestamp, i * step);
     }
+}
+
+void ZdrDocumentTest::readsEveryFormOfANumber_data()
+{
+    QTest::addColumn<QString>("item");
+    const char *const items[] = {
+        "-75.1234",
+        "4.35e-05",
+        "1E5",
+        "+1",
+        ".5",
+        "1.",
+        "-0",
+        "007",
+        " 2",
+        "3 ",
+        "nan",
+        "-inf",
+        "1e400",
+        "1e-400",
+        "2.5e-320",
+        "0x10",
+        "1,5",
+        "1;2",
+        "1e",
+        "--1",
+        "1e+0022",
+        "1e23",
+        "123456789",
+        "9007199254740993",
+        "0.1",
+        "0.3",
+        "1e-22",
+        "4.9e-324",
+        "12345678901234567890",
+        "0.000000000000000000001",
+        "12345678",
+        "0.12345678",
+        "6000000000",
+        "123456789.123456789",
+        "9999999999999999999",
+        "-1.5e3",
+    };
+    for (const char *item : items)
+        QTest::newRow(item) << QString(item);
+}
+
+void ZdrDocumentTest::readsEveryFormOfANumber()
+{
+    QFETCH(QString, item);
+    const auto bits = [](double value) {
+        quint64 word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    // Every reader takes a number as QString::toDouble() does, to the last bit.
+    const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>1; 2; </Frequencies><Values>" + item.toLatin1()
+                            + "; 2; </Values></Sweep></ZynDataRecording>";
+    for (const Reader reader : {Reader::Tree, Reader::Stream}) {
+        const OvSweep sweep = Input(text, reader).read()->sweepAt(0);
+        QCOMPARE(sweep.size(), 2);
+        QCOMPARE(bits(sweep.first().value), bits(item.toDouble()));
+    }
+}
+
+void ZdrDocumentTest::readsAListGivenInFragments()
+{
+    QFETCH(int, reader);
+    // A comment, a character reference and a CDATA section cut the text in several places: in a number, in a
+    // separator, and between items. A character beyond Latin-1 is no digit, whatever its low byte says.
+    Input input("<ZynDataRecording><Sweep><Frequencies>1; 2; 3; 4; 5; 6; 7; 8; </Frequencies>"
+                "<Values count='8'>1\xc4\xb5; -1.5; 2.25; 2<!-- cut -->5; 3;<!---->  4&#46;25; <![CDATA[6; ]]>-7; "
+                "</Values></Sweep></ZynDataRecording>",
+                Reader(reader));
+    const OvSweep sweep = input.read()->sweepAt(0);
+    QList<double> levels;
+    for (const OvMeasurementValue &point : sweep)
+        levels.append(point.value);
+    QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7}));
 }
 
 OV_TEST_MAIN(ZdrDocumentTest)
