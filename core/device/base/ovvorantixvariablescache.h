@@ -28,10 +28,6 @@ public:
     /// from device units for any other.
     OvFrequency frequency(unsigned short vid) const;
 
-    /// Grows with every change to the held values, so that a reader can keep what it derived from them for as long as
-    /// the number stays the same.
-    quint64 revision() const { return m_revision; }
-
     /// Tells the cache that a read it asked for will not be answered, so that value() asks again.
     void cancelQuery(vid_t vid);
 
@@ -52,6 +48,11 @@ protected:
     void deviceChanged(OvVorantixDevice *previous, OvVorantixDevice *current) override;
 
 private:
+    friend class OvSweepProcessorPrivate;
+
+    /// Grows with every change to the held values, so that the processor can keep what it derived from them for as
+    /// long as the number stays the same.
+    quint64 revision() const { return m_revision; }
     void dropCoupledFrequencies(vid_t vid, float written);
 
     QMap<vid_t, float> m_values;
