@@ -468,7 +468,61 @@ QVector<double> readListElement(const QDomElement &element, const char *itemName
     return numbers;
 }
 
+/// Makes \a points level i at frequency i with gain i (0 where the gains end), for \a count points, with timestamps
+/// from \a timestamp on in steps of \a timeStep, and returns the timestamp after the last. Nodes that \a points holds
+/// already are written over, which needs them not to be shared.
+quint32 placePoints(QList<OvMeasurementValue> &points, int count, const double *levels, quint8 unitId,
+                    const QVector<OvFrequency> &frequencies, const QVector<double> &gains, quint32 timestamp,
+                    quint32 timeStep)
+{
+    const auto point = [&](int i) {
+        return OvMeasurementValue(levels[i], unitId, frequencies.at(i), timestamp,
+                                  i < gains.size() ? gains.at(i) : 0.0);
+    };
+    const int reused = std::min(points.size(), count);
+    QList<OvMeasurementValue>::iterator node = points.begin();
+    for (int i = 0; i < reused; ++i, ++node) {
+        *node = point(i);
+        timestamp += timeStep;
+    }
+    if (points.size() > count) {
+        points.erase(node, points.end());
+        return timestamp;
+    }
+    points.reserve(count);
+    for (int i = reused; i < count; ++i) {
+        points.append(point(i));
+        timestamp += timeStep;
+    }
+    return timestamp;
+}
+
+void warnOfUnpairedLevels(int levelCount, int frequencyCount)
+{
+    if (levelCount != frequencyCount)
+        qCDebug(lcOvCore, "value/frequency count mismatch: %d != %d", levelCount, frequencyCount);
+}
+
 } // namespace
+
+int PackedSweep::pointCount() const
+{
+    return hasLevels ? std::min(int(levels.size()), frequencies.size()) : 0;
+}
+
+OvSweep PackedSweep::toSweep(QList<OvMeasurementValue> spare) const
+{
+    OvSweep sweep = fields;
+    if (!hasLevels || levels.empty())
+        return sweep;
+
+    const int levelCount = int(levels.size());
+    QList<OvMeasurementValue> &points = sweep;
+    points.swap(spare);
+    placePoints(points, pointCount(), levels.data(), unitId, frequencies, gains, 0,
+                quint32(durationMsecs / levelCount));
+    return sweep;
+}
 
 QString realText(double value)
 {
@@ -542,16 +596,27 @@ OvSweep SweepReader::read(const QDomElement &element)
 
     const QDomElement values = element.firstChildElement(ValuesTag);
     const QVector<double> levels = readListElement(values, "value");
-    appendPoints(sweep, levels.constData(), levels.size(), quint8(values.attribute(UnitAttribute).toInt()),
-                 sweep.startTime().msecsTo(sweep.stopTime()));
+    warnOfUnpairedLevels(levels.size(), m_frequencies.size());
+    if (levels.isEmpty())
+        return sweep;
+
+    // Timestamps spread evenly over the sweep's time.
+    const auto timeStep = quint32(sweep.startTime().msecsTo(sweep.stopTime()) / levels.size());
+    m_timestamp =
+        placePoints(sweep, std::min(levels.size(), m_frequencies.size()), levels.constData(),
+                    quint8(values.attribute(UnitAttribute).toInt()), m_frequencies, m_gains, m_timestamp, timeStep);
     return sweep;
 }
 
 OvSweep SweepReader::read(QXmlStreamReader &reader)
 {
-    OvSweep sweep;
-    bool hasLevels = false;
-    quint8 unitId = EMU_DBM;
+    return readPacked(reader).toSweep();
+}
+
+PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
+{
+    PackedSweep packed;
+    OvSweep &sweep = packed.fields;
     std::optional<qint64> startMsecs;
     std::optional<qint64> stopMsecs;
 
@@ -593,25 +658,29 @@ OvSweep SweepReader::read(QXmlStreamReader &reader)
         } else if (reader.hasError()) {
             break; // the text was cut off, perhaps in the middle of its last number
         } else if (child == SweepChild::Levels) {
-            m_levels.swap(m_numbers);
-            hasLevels = true;
-            unitId = quint8(attributes.value(UnitAttribute).toInt());
+            packed.levels.assign(m_numbers.cbegin(), m_numbers.cend());
+            packed.hasLevels = true;
+            packed.unitId = quint8(attributes.value(UnitAttribute).toInt());
         } else if (child == SweepChild::Frequencies) {
-            m_frequencies.resize(itemCount);
-            for (int i = 0; i < itemCount; ++i)
-                m_frequencies[i] = OvFrequency(m_numbers[std::size_t(i)], OvFrequency::Hz);
+            // Sweeps read before keep the list they were read with.
+            QVector<OvFrequency> frequencies;
+            frequencies.reserve(itemCount);
+            for (const double hertz : m_numbers)
+                frequencies.append(OvFrequency(hertz, OvFrequency::Hz));
+            m_frequencies = std::move(frequencies);
         } else {
             m_gains = QVector<double>(m_numbers.cbegin(), m_numbers.cend());
         }
     }
 
-    m_timestamp = 0;
-    if (hasLevels) {
-        const qint64 duration =
+    if (packed.hasLevels) {
+        warnOfUnpairedLevels(int(packed.levels.size()), m_frequencies.size());
+        packed.durationMsecs =
             startMsecs && stopMsecs ? *stopMsecs - *startMsecs : sweep.startTime().msecsTo(sweep.stopTime());
-        appendPoints(sweep, m_levels.data(), int(m_levels.size()), unitId, duration);
+        packed.frequencies = m_frequencies;
+        packed.gains = m_gains;
     }
-    return sweep;
+    return packed;
 }
 
 OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader)
@@ -626,23 +695,6 @@ OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader)
     }
     // Half a position would put the sweep in the wrong place.
     return reader.hasError() ? OvGeoData() : geo;
-}
-
-void SweepReader::appendPoints(OvSweep &sweep, const double *levels, int levelCount, quint8 unitId,
-                               qint64 durationMsecs)
-{
-    if (levelCount != m_frequencies.size())
-        qCDebug(lcOvCore, "value/frequency count mismatch: %d != %d", levelCount, m_frequencies.size());
-    if (levelCount == 0)
-        return;
-
-    const auto timeStep = quint32(durationMsecs / levelCount);
-    const int count = std::min(levelCount, m_frequencies.size());
-    sweep.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        sweep.append(OvMeasurementValue(levels[i], unitId, m_frequencies.at(i), m_timestamp, m_gains.value(i)));
-        m_timestamp += timeStep;
-    }
 }
 
 LocalClock::Date LocalClock::read(const QString &text)

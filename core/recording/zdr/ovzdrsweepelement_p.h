@@ -54,6 +54,26 @@ private:
     std::optional<int> m_offset; ///< In seconds; empty in an hour in which it changes.
 };
 
+/// A "Sweep" element of a stream as the reader met it: the sweep's own fields, its levels and the
+/// lists that they pair with. It makes the same sweep again and again, and takes far less memory
+/// than the sweep.
+struct PackedSweep
+{
+    /// The points that toSweep() gives.
+    int pointCount() const;
+    /// Makes the sweep. Its points go into the nodes of \a spare, which nobody else may share.
+    OvSweep toSweep(QList<OvMeasurementValue> spare = {}) const;
+
+    OvSweep fields; ///< without points
+    bool hasLevels = false;
+    quint8 unitId = EMU_DBM;
+    std::vector<double> levels;
+    qint64 durationMsecs = 0;
+    /// Shared with the reader, which applies them to the sweeps that come without theirs.
+    QVector<OvFrequency> frequencies;
+    QVector<double> gains;
+};
+
 /// Reads the "Sweep" elements of one document in their order, and carries the frequency and gain
 /// lists from each to the next. Damage is logged and never stops the reading.
 class SweepReader
@@ -69,14 +89,13 @@ public:
     /// Reads from the current "Sweep" start element to its end, or until \a reader has an error.
     /// Timestamps start at 0, and a list that disagrees with its count is ignored.
     OvSweep read(QXmlStreamReader &reader);
+    /// The same, packed.
+    PackedSweep readPacked(QXmlStreamReader &reader);
 
     /// Reads the current "GeoData" element; an empty record if \a reader stands elsewhere.
     static OvGeoData readGeoData(QXmlStreamReader &reader);
 
 private:
-    /// Spreads the timestamps evenly over \a durationMsecs.
-    void appendPoints(OvSweep &sweep, const double *levels, int levelCount, quint8 unitId, qint64 durationMsecs);
-
     QVector<OvFrequency> m_frequencies;
     QVector<double> m_gains;
     quint32 m_timestamp = 0;
@@ -85,7 +104,6 @@ private:
     LocalClock m_clock;
     std::string m_text;
     std::vector<double> m_numbers;
-    std::vector<double> m_levels;
 };
 
 } // namespace OvZdr

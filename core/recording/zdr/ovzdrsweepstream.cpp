@@ -46,15 +46,19 @@ OvSweep SweepStream::sweepAt(int index)
 {
     if (index < 0 || index >= m_count)
         return OvSweep();
-    if (const OvSweep *cached = m_cache.object(index))
-        return *cached;
+    if (const PackedSweep *cached = m_cache.object(index))
+        return handOut(*cached);
 
     // Sweeps inherit their frequencies from earlier ones, so there is no jumping into the file.
     if (m_position > index)
         rewind();
     while (advanceToSweep()) {
-        OvSweep sweep = readSweep();
-        if (m_position > index)
+        const bool wanted = m_position == index;
+        auto packed = std::make_unique<PackedSweep>(m_sweepReader.readPacked(m_xml));
+        // Made before the cache may drop a sweep too large for it.
+        const OvSweep sweep = wanted ? handOut(*packed) : OvSweep();
+        cache(std::move(packed));
+        if (wanted)
             return sweep;
     }
     return OvSweep();
@@ -76,11 +80,26 @@ bool SweepStream::atSweep() const
     return m_xml.isStartElement() && m_xml.name() == SweepTag;
 }
 
-OvSweep SweepStream::readSweep()
+void SweepStream::readSweep()
 {
-    OvSweep sweep = m_sweepReader.read(m_xml);
-    m_cache.insert(m_position++, new OvSweep(sweep), std::max(sweep.size(), 1));
-    return sweep;
+    cache(std::make_unique<PackedSweep>(m_sweepReader.readPacked(m_xml)));
+}
+
+void SweepStream::cache(std::unique_ptr<PackedSweep> sweep)
+{
+    const int cost = std::max(sweep->pointCount(), 1);
+    m_cache.insert(m_position++, sweep.release(), cost);
+}
+
+OvSweep SweepStream::handOut(const PackedSweep &sweep)
+{
+    // Reading a recording is mostly making and freeing the nodes of its points; a receiver that drops each sweep
+    // before it asks for the next leaves its nodes to that one. Nodes that a receiver still shares stay its own.
+    QList<OvMeasurementValue> spare;
+    if (m_handedOut.isDetached())
+        spare.swap(m_handedOut);
+    m_handedOut = sweep.toSweep(std::move(spare));
+    return m_handedOut;
 }
 
 OvGeoData SweepStream::readGeoData()

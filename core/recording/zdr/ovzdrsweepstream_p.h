@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QXmlStreamReader>
 
+#include <memory>
 #include <optional>
 
 namespace OvZdr {
@@ -37,16 +38,20 @@ public:
 
     bool atSweep() const;
     /// Reads and caches the next sweep. Needs atSweep().
-    OvSweep readSweep();
+    void readSweep();
     OvGeoData readGeoData();
 
 private:
     bool advanceToSweep();
+    void cache(std::unique_ptr<PackedSweep> sweep);
+    /// Makes \a sweep, in the nodes of the sweep handed out before if its receivers have let go of it.
+    OvSweep handOut(const PackedSweep &sweep);
 
     QIODevice *m_device;
     QXmlStreamReader m_xml;
     SweepReader m_sweepReader;
-    QCache<int, OvSweep> m_cache;
+    QCache<int, PackedSweep> m_cache; ///< The cost of a sweep is its number of points.
+    OvSweep m_handedOut;
     int m_count = 0;
     int m_position = 0; ///< The index of the sweep that the reader meets next.
     bool m_isRecording = false;

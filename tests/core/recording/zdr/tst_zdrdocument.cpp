@@ -104,6 +104,7 @@ private Q_SLOTS:
     void opensACutRecording();
     void streamRewindsOnlyForEvictedSweeps();
     void streamDeliversASweepTooLargeToCache();
+    void streamLeavesTheSweepsItHandedOutAlone();
     void pointTimesFollowTheZone_data();
     void pointTimesFollowTheZone();
     void readsEveryFormOfANumber_data();
@@ -366,6 +367,45 @@ void ZdrDocumentTest::streamDeliversASweepTooLargeToCache()
     Input input("<ZynDataRecording><Sweep><Frequencies>" + list + "</Frequencies><Values>" + list
                 + "</Values></Sweep></ZynDataRecording>");
     QCOMPARE(input.read()->sweepAt(0).size(), points);
+}
+
+void ZdrDocumentTest::streamLeavesTheSweepsItHandedOutAlone()
+{
+    // Lengths that grow and shrink, and a change of frequencies, which brings the lists back.
+    QList<OvSweep> sweeps;
+    for (const int points : {4, 6, 2, 2, 5, 0, 3})
+        sweeps.append(recordedSweep(sweeps.size(), points, sweeps.size() < 4 ? 100 : 200));
+    const QByteArray recording = OvTest::zdrRecording(sweeps);
+
+    // One receiver keeps every sweep, the other drops each before it asks for the next.
+    Input keepingInput(recording);
+    Input droppingInput(recording);
+    const Document keeping = keepingInput.read();
+    const Document dropping = droppingInput.read();
+    QList<OvSweep> kept;
+    for (int i = 0; i < sweeps.size(); ++i) {
+        kept.append(keeping->sweepAt(i));
+        const OvSweep dropped = dropping->sweepAt(i);
+        QCOMPARE(dropped, kept.constLast());
+        QCOMPARE(dropped.startTime(), sweeps.at(i).startTime());
+    }
+
+    // A receiver that changes its sweep has a copy of its own.
+    OvSweep changed = dropping->sweepAt(1);
+    changed.first().value = 1.0;
+    QCOMPARE(dropping->sweepAt(2), kept.at(2));
+    QCOMPARE(changed.constFirst().value, 1.0);
+    QCOMPARE(dropping->sweepAt(1), kept.at(1));
+    QCOMPARE(dropping->sweepAt(0), kept.at(0));
+
+    for (int i = 0; i < sweeps.size(); ++i) {
+        QCOMPARE(kept.at(i).size(), sweeps.at(i).size());
+        for (int p = 0; p < sweeps.at(i).size(); ++p) {
+            QCOMPARE(kept.at(i).at(p).value, sweeps.at(i).at(p).value);
+            QCOMPARE(kept.at(i).at(p).frequency, sweeps.at(i).at(p).frequency);
+            QCOMPARE(kept.at(i).at(p).timestamp, quint32(p * (400 / sweeps.at(i).size())));
+        }
+    }
 }
 
 void ZdrDocumentTest::pointTimesFollowTheZone_data()
