@@ -15,11 +15,7 @@ void OvVorantixInterface::setDevice(OvVorantixDevice *device)
         return;
 
     m_device = device;
+    m_current = device;
     m_hasDevice = device != nullptr;
     deviceChanged(previous, device);
-}
-
-OvVorantixDevice *OvVorantixInterface::device() const
-{
-    return static_cast<OvVorantixDevice *>(m_device.data());
 }

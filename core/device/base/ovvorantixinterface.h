@@ -16,7 +16,7 @@ public:
     /// Makes \a device the current one and, if that is a change, calls deviceChanged().
     void setDevice(OvVorantixDevice *device);
     /// The current device; null when there is none or it has been destroyed.
-    OvVorantixDevice *device() const;
+    OvVorantixDevice *device() const { return m_device.isNull() ? nullptr : m_current; }
 
 protected:
     /// Either may be null. A device that was destroyed while it was current is given as null.
@@ -25,6 +25,7 @@ protected:
 private:
     Q_DISABLE_COPY(OvVorantixInterface)
 
-    QPointer<QObject> m_device;
+    QPointer<QObject> m_device; ///< Tells whether m_current still lives.
+    OvVorantixDevice *m_current = nullptr;
     bool m_hasDevice = false;
 };
