@@ -24,23 +24,35 @@ void OvSlidingMaximum::reset(int length)
 
 void OvSlidingMaximum::add(const OvSweep &sweep, qint64 sequence)
 {
-    if (sweep.groupId() != m_group || sequence != m_newest + 1) {
+    begin(sweep.groupId(), sweep.size(), sequence);
+    for (int i = 0; i < sweep.size(); ++i)
+        push(i, sweep.at(i), sequence);
+}
+
+void OvSlidingMaximum::add(const OvMeasurementValue *points, int count, int group, qint64 sequence)
+{
+    begin(group, count, sequence);
+    for (int i = 0; i < count; ++i)
+        push(i, points[i], sequence);
+}
+
+void OvSlidingMaximum::begin(int group, int count, qint64 sequence)
+{
+    if (group != m_group || sequence != m_newest + 1) {
         m_newest = sequence - 1;
         reset(m_length);
-        m_group = sweep.groupId();
+        m_group = group;
     }
-    if (m_positions.size() < std::size_t(sweep.size())) {
-        m_positions.resize(std::size_t(sweep.size()), Position{OvFrequency(), Never});
+    if (m_positions.size() < std::size_t(count)) {
+        m_positions.resize(std::size_t(count), Position{OvFrequency(), Never});
         m_candidates.resize(m_positions.size() * std::size_t(m_slots));
     }
 
     m_newest = sequence;
     m_heldFrom = std::max(m_heldFrom, sequence - m_length + 1);
-    for (int i = 0; i < sweep.size(); ++i)
-        push(i, sweep.at(i), sequence);
 }
 
-void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint64 sequence)
+inline void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint64 sequence)
 {
     Position &here = m_positions[std::size_t(position)];
     if (here.uniformFrom == Never || point.frequency != here.frequency) {
@@ -70,21 +82,4 @@ void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint6
     }
     here.front = front & mask;
     here.size = size;
-}
-
-qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from, double level) const
-{
-    if (position < 0 || std::size_t(position) >= m_positions.size() || group != m_group || from < m_heldFrom)
-        return Unknown;
-    const Position &here = m_positions[std::size_t(position)];
-    if (from < here.uniformFrom || frequency != here.frequency)
-        return Unknown;
-
-    const Candidate *const ring = m_candidates.data() + std::size_t(position) * std::size_t(m_slots);
-    for (int i = 0; i < here.size; ++i) {
-        const Candidate &candidate = ring[(here.front + i) & (m_slots - 1)];
-        if (candidate.sequence >= from)
-            return candidate.level > level ? candidate.sequence : NoneHigher;
-    }
-    return NoneHigher;
 }

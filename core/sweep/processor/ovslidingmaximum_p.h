@@ -21,6 +21,8 @@ public:
 
     /// Takes in \a sweep, which is the finished sweep number \a sequence. The numbers must follow each other.
     void add(const OvSweep &sweep, qint64 sequence);
+    /// The same for a sweep of \a group whose \a count points are laid out flat from \a points.
+    void add(const OvMeasurementValue *points, int count, int group, qint64 sequence);
 
     /// Among the sweeps from number \a from to the newest, the number of the oldest with the highest level above
     /// \a level at \a position, for a point of \a frequency in \a group. NoneHigher when no level there is higher.
@@ -42,6 +44,7 @@ private:
         int size = 0;
     };
 
+    void begin(int group, int count, qint64 sequence);
     void push(int position, const OvMeasurementValue &point, qint64 sequence);
 
     int m_length = 0;
@@ -53,3 +56,22 @@ private:
     std::vector<Position> m_positions;
     std::vector<Candidate> m_candidates;
 };
+
+// Asked for every point, so that it is inline.
+inline qint64 OvSlidingMaximum::find(int position, const OvFrequency &frequency, int group, qint64 from,
+                                     double level) const
+{
+    if (position < 0 || std::size_t(position) >= m_positions.size() || group != m_group || from < m_heldFrom)
+        return Unknown;
+    const Position &here = m_positions[std::size_t(position)];
+    if (from < here.uniformFrom || frequency != here.frequency)
+        return Unknown;
+
+    const Candidate *const ring = m_candidates.data() + std::size_t(position) * std::size_t(m_slots);
+    for (int i = 0; i < here.size; ++i) {
+        const Candidate &candidate = ring[(here.front + i) & (m_slots - 1)];
+        if (candidate.sequence >= from)
+            return candidate.level > level ? candidate.sequence : NoneHigher;
+    }
+    return NoneHigher;
+}

@@ -179,9 +179,12 @@ void OvSweepProcessorPrivate::takeSettings()
 /// Returns false for a point that belongs to no axis of a three-axis probe.
 bool OvSweepProcessorPrivate::readSettings(Reading &reading)
 {
+    // Taken without a device, or with one that a receiver of the cache's signals has replaced, they have none.
     const Settings &current = settingsForPoint();
-    if (!q->device() || current.device != q->device())
+    if (!current.device)
         return false;
+    reading.device = current.device;
+    reading.lowFrequencyLine = current.lowFrequencyLine;
     reading.frequency = reading.point.frequency;
     reading.start = current.start;
     reading.stop = current.stop;
@@ -206,8 +209,8 @@ void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
 
     if (!reading.spanSnaps)
         return;
-    const auto isNegligible = [this](const OvFrequency &distance) {
-        return OvSnap::isNegligible(*q->device(), distance);
+    const auto isNegligible = [&reading](const OvFrequency &distance) {
+        return OvSnap::isNegligible(*reading.device, distance);
     };
     if (reading.frequency < reading.start && isNegligible(reading.start - reading.frequency))
         reading.frequency = reading.start;
@@ -221,7 +224,7 @@ void OvSweepProcessorPrivate::normalizeRange(Reading &reading) const
 bool OvSweepProcessorPrivate::acceptFrequency(Reading &reading)
 {
     // A switch device also sees the points of those it shares the analyser with.
-    if (!reading.isInRange() && q->device()->isDeviceType(VorantixSwitch))
+    if (!reading.isInRange() && reading.device->isDeviceType(VorantixSwitch))
         return false;
 
     if (!reading.timeDomain)

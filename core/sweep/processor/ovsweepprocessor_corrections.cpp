@@ -27,11 +27,11 @@ double linearFactor(double decibels, int unitId)
 
 void OvSweepProcessorPrivate::correct(Reading &reading)
 {
-    const Settings *known = currentSettings();
-    const bool lowFrequencyLine = known ? known->lowFrequencyLine : q->device()->isDeviceType(VorantixZL);
+    // A device keeps its line; a new one would have started a new group, and the point would be gone.
+    const bool lowFrequencyLine = reading.lowFrequencyLine;
     applyCurves(reading, lowFrequencyLine);
 
-    if (!lowFrequencyLine && q->levelCalibrationEnabled()) {
+    if (!lowFrequencyLine && levelCalibrationEnabled && levelCalibration) {
         levelCalibration->updateValue(reading.point);
         if (!reading.second.isEmpty())
             levelCalibration->updateValue(reading.second);
@@ -72,7 +72,7 @@ void OvSweepProcessorPrivate::suppressPeaks(Reading &reading, bool lowFrequencyL
     if (suppressionMode == OvSweepProcessor::SuppressionDisabled)
         return;
 
-    if (q->device()->isDeviceType(VorantixZU)) {
+    if (reading.device->isDeviceType(VorantixZU)) {
         if (suppressionMode == OvSweepProcessor::Suppress10MHzPeaks)
             comb10MHz->updateData(reading.point);
         else if (suppressionMode == OvSweepProcessor::Suppress20MHzPeaks)

@@ -36,8 +36,11 @@ public:
         OvFrequency frequency;     ///< The point's, snapped to the ends of the range.
         OvFrequency start;
         OvFrequency stop;
+        /// Who measured it. Until the next signal or hook it is the current device; then isOutdated() tells.
+        const OvVorantixDevice *device = nullptr;
         int group = OvSweep::NoGroup;
         int axis = 0;
+        bool lowFrequencyLine = false;
         bool timeDomain = false;
         bool spanSnaps = false;
         bool threeAxes = false;
@@ -123,6 +126,10 @@ public:
     OvMeasurementValue dynamicMaximumAt(int position, const OvMeasurementValue &point, qint64 found) const;
     bool holdsRecentPoint(int position, qint64 sequence) const;
     void noteRecentPoint(int position, qint64 sequence);
+    void setHeadValues(int index, const OvMeasurementValue &value, const OvMeasurementValue &second,
+                       const OvMeasurementValue *axes);
+    void setMinMaxValues(int index, const OvMeasurementValue &highest, const OvMeasurementValue &lowest,
+                         const OvMeasurementValue &recentHighest);
     void appendPoint(const Reading &reading);
     void mergeRepeatedPoint(const Reading &reading);
     bool seekHead(const OvFrequency &frequency);
@@ -130,7 +137,7 @@ public:
     void placeTimeDomainPoint(const Reading &reading);
     void flattenHeldTraces();
     void keepFinishedSweep();
-    void keepFinishedLevels();
+    const FinishedLevels *keepFinishedLevels();
     void releaseFinishedLevels(qint64 sequence);
     const FinishedLevels *finishedLevelsAt(int historyIndex) const;
     std::size_t finishedLevelsSlot(qint64 sequence) const

@@ -6,7 +6,12 @@
 
 #include <QVector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -19,26 +24,32 @@ constexpr unsigned int LongestSlidingWindow = 1024;
 // Of longer sweeps only the levels are kept flat, which the average needs.
 constexpr int LongestSweepKeptWhole = 4096;
 
-bool hasIndex(const OvSweep &trace, int index)
+inline bool hasIndex(const OvSweep &trace, int index)
 {
-    return index >= 0 && index < trace.count();
+    return uint(index) < uint(trace.count());
 }
 
-void replaceOrAppend(OvSweep &trace, int index, const OvMeasurementValue &point)
+// Out of the way of the writes in place, which are what nearly every point does.
+Q_NEVER_INLINE void appendTo(OvSweep &trace, const OvMeasurementValue &point)
+{
+    trace.append(point);
+}
+
+inline void replaceOrAppend(OvSweep &trace, int index, const OvMeasurementValue &point)
 {
     if (hasIndex(trace, index))
         trace[index] = point;
     else
-        trace.append(point);
+        appendTo(trace, point);
 }
 
-void raiseLevel(OvSweep &trace, int index, double level)
+inline void raiseLevel(OvSweep &trace, int index, double level)
 {
     if (hasIndex(trace, index) && level > trace.at(index).value)
         trace[index].value = level;
 }
 
-void lowerLevel(OvSweep &trace, int index, double level)
+inline void lowerLevel(OvSweep &trace, int index, double level)
 {
     if (hasIndex(trace, index) && level < trace.at(index).value)
         trace[index].value = level;
@@ -78,28 +89,23 @@ public:
         ++m_endsAt[count];
         ++m_added;
 
-        double *sum = m_sums.data();
         if (flat && flat->unitId >= 0 && flat->unitId == m_unitId) {
-            // No point needs converting.
-            const double *level = flat->levels.data();
-            std::size_t i = 0;
-            // Four at a time, read before written, which the compiler can do in pairs.
-            for (; i + 4 <= count; i += 4) {
-                const double sums[] = {sum[i] + level[i], sum[i + 1] + level[i + 1], sum[i + 2] + level[i + 2],
-                                       sum[i + 3] + level[i + 3]};
-                std::copy(std::begin(sums), std::end(sums), sum + i);
-            }
-            for (; i < count; ++i)
-                sum[i] += level[i];
+            // No point needs converting: the levels are added later, several sweeps in one pass.
+            m_pending[m_pendingCount++] = {flat->levels.data(), count};
+            if (m_pendingCount == MaximumPending)
+                addPending();
             return;
         }
+        addPending();
+        double *sum = m_sums.data();
         for (std::size_t i = 0; i < count; ++i)
             sum[i] += sweep.at(int(i)).convertTo(m_units[i]).value;
     }
 
     /// Writes the mean levels into the trace. Positions that no sweep reached keep theirs.
-    void store() const
+    void store()
     {
+        addPending();
         int reaching = m_added;
         for (std::size_t i = 0; i < m_sums.size(); ++i) {
             reaching -= m_endsAt[i];
@@ -111,6 +117,52 @@ public:
 private:
     static constexpr int NoUnitYet = -2;
     static constexpr int MixedUnits = -1;
+    static constexpr int MaximumPending = 4;
+
+    struct Levels
+    {
+        const double *levels;
+        std::size_t count;
+    };
+
+    /// Adds the levels that wait, each position's in the order of their sweeps, as one at a time would.
+    void addPending()
+    {
+        if (m_pendingCount == 0)
+            return;
+        double *sum = m_sums.data();
+        std::size_t done = 0;
+        if (m_pendingCount == MaximumPending) {
+            const Levels *pending = m_pending.data();
+            done = std::min({pending[0].count, pending[1].count, pending[2].count, pending[3].count});
+            addFour(sum, pending[0].levels, pending[1].levels, pending[2].levels, pending[3].levels, done);
+        }
+        for (int k = 0; k < m_pendingCount; ++k) {
+            const double *level = m_pending[std::size_t(k)].levels;
+            for (std::size_t i = done; i < m_pending[std::size_t(k)].count; ++i)
+                sum[i] += level[i];
+        }
+        m_pendingCount = 0;
+    }
+
+    static void addFour(double *sum, const double *a, const double *b, const double *c, const double *d,
+                        std::size_t count)
+    {
+        std::size_t i = 0;
+#ifdef __SSE2__
+        // Two positions at a time. The sums are rounded as in the loop below, step by step.
+        for (; i + 2 <= count; i += 2) {
+            __m128d total = _mm_loadu_pd(sum + i);
+            total = _mm_add_pd(total, _mm_loadu_pd(a + i));
+            total = _mm_add_pd(total, _mm_loadu_pd(b + i));
+            total = _mm_add_pd(total, _mm_loadu_pd(c + i));
+            total = _mm_add_pd(total, _mm_loadu_pd(d + i));
+            _mm_storeu_pd(sum + i, total);
+        }
+#endif
+        for (; i < count; ++i)
+            sum[i] = sum[i] + a[i] + b[i] + c[i] + d[i];
+    }
 
     void noteUnit(int unitId)
     {
@@ -128,6 +180,8 @@ private:
     std::vector<int> &m_units;
     int m_added = 0;
     int m_unitId = NoUnitYet; ///< Of every position, or MixedUnits.
+    std::array<Levels, MaximumPending> m_pending;
+    int m_pendingCount = 0;
 };
 
 void flattenToMean(OvSweep &trace)
@@ -236,9 +290,21 @@ const OvMeasurementValue *OvSweepProcessorPrivate::axesOf(const Reading &reading
     return reading.threeAxes ? axisReadings.data() : nullptr;
 }
 
+/// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
+inline const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finishedLevelsAt(int historyIndex) const
+{
+    if (finishedLevels.empty())
+        return nullptr;
+    const qint64 sequence = finishedSweeps - history.count() + historyIndex;
+    const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
+    const OvSweep &sweep = history.at(historyIndex);
+    // As the copy shares the points, any change to them in the history detaches one from the other.
+    return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
+}
+
 /// The number of the finished sweep whose point at \a position is the highest of the window, NoneHigher when \a point
 /// stands, Unknown when the window has to be scanned.
-qint64 OvSweepProcessorPrivate::recentMaximumAt(int position, const OvMeasurementValue &point) const
+inline qint64 OvSweepProcessorPrivate::recentMaximumAt(int position, const OvMeasurementValue &point) const
 {
     if (recentMaximum.length() != int(averageLength))
         return OvSlidingMaximum::Unknown;
@@ -251,8 +317,8 @@ OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const
     return dynamicMaximumAt(position, point, recentMaximumAt(position, point));
 }
 
-OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point,
-                                                             qint64 found) const
+inline OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point,
+                                                                    qint64 found) const
 {
     if (found == OvSlidingMaximum::NoneHigher)
         return point;
@@ -267,7 +333,7 @@ OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const
 }
 
 /// Whether the dynamic maximum at \a position is the point of the finished sweep \a sequence, which is as it was.
-bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) const
+inline bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) const
 {
     if (sequence < 0 || position >= int(dynamicMaximumSources.size())
         || dynamicMaximumSources[std::size_t(position)] != sequence)
@@ -276,7 +342,7 @@ bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) co
     return index >= 0 && index < history.count() && finishedLevelsAt(int(index));
 }
 
-void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
+inline void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
 {
     if (dynamicMaximumSources.size() < std::size_t(dynamicMaximum.count()))
         dynamicMaximumSources.resize(std::size_t(dynamicMaximum.count()), OvSlidingMaximum::Unknown);
@@ -290,28 +356,36 @@ void OvSweepProcessorPrivate::keepFinishedSweep()
 {
     history.append(head);
     historyMayExceed = true;
+    const FinishedLevels *kept = keepFinishedLevels();
+    const bool keptWhole = kept && kept->points.size() == std::size_t(head.size());
     if (averageLength > 0 && averageLength <= LongestSlidingWindow) {
         if (recentMaximum.length() != int(averageLength))
             recentMaximum.reset(int(averageLength));
-        recentMaximum.add(history.constLast(), finishedSweeps);
+        if (keptWhole)
+            recentMaximum.add(kept->points.data(), int(kept->points.size()), head.groupId(), finishedSweeps);
+        else
+            recentMaximum.add(history.constLast(), finishedSweeps);
     }
-    keepFinishedLevels();
     ++finishedSweeps;
 
     if (spareHead.size() == head.size() && spareHead.isDetached()) {
-        std::copy(head.cbegin(), head.cend(), spareHead.begin());
+        if (keptWhole)
+            std::copy(kept->points.cbegin(), kept->points.cend(), spareHead.begin());
+        else
+            std::copy(head.cbegin(), head.cend(), spareHead.begin());
         head.swap(spareHead);
     }
     spareHead = QList<OvMeasurementValue>();
 }
 
 /// Lays out the levels of the sweep just finished for the averages to come, which read each sweep many times.
-void OvSweepProcessorPrivate::keepFinishedLevels()
+/// Returns them, or null when none are kept.
+const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::keepFinishedLevels()
 {
     // Without consumers only time-domain sweeps are averaged, and they are short.
     if (averageConsumers.isEmpty() || averageLength == 0 || averageLength > LongestSlidingWindow) {
         finishedLevels.clear();
-        return;
+        return nullptr;
     }
     // No more than the history can hold of such sweeps, and a power of two, so that a ring wraps without a division.
     const OvSweep &sweep = history.constLast();
@@ -329,17 +403,28 @@ void OvSweepProcessorPrivate::keepFinishedLevels()
     kept.sweep = sweep;
     kept.sequence = finishedSweeps;
     kept.unitId = sweep.isEmpty() ? -1 : sweep.constFirst().unitId;
-    kept.levels.resize(std::size_t(sweep.count()));
-    if (sweep.count() <= LongestSweepKeptWhole)
-        kept.points.assign(sweep.cbegin(), sweep.cend());
-    else
-        kept.points.clear();
+    const std::size_t count = std::size_t(sweep.count());
+    kept.levels.resize(count);
     double *level = kept.levels.data();
+    // One pass over the points, which lie all over the heap.
+    if (sweep.count() <= LongestSweepKeptWhole) {
+        kept.points.resize(count);
+        OvMeasurementValue *copy = kept.points.data();
+        for (const OvMeasurementValue &point : sweep) {
+            *copy++ = point;
+            *level++ = point.value;
+            if (point.unitId != kept.unitId)
+                kept.unitId = -1;
+        }
+        return &kept;
+    }
+    kept.points.clear();
     for (const OvMeasurementValue &point : sweep) {
         *level++ = point.value;
         if (point.unitId != kept.unitId)
             kept.unitId = -1;
     }
+    return &kept;
 }
 
 /// Lets go of the levels of a sweep that leaves the history, so that its points can be reused.
@@ -354,23 +439,11 @@ void OvSweepProcessorPrivate::releaseFinishedLevels(qint64 sequence)
     }
 }
 
-/// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
-const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finishedLevelsAt(int historyIndex) const
-{
-    if (finishedLevels.empty())
-        return nullptr;
-    const qint64 sequence = finishedSweeps - history.count() + historyIndex;
-    const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
-    const OvSweep &sweep = history.at(historyIndex);
-    // As the copy shares the points, any change to them in the history detaches one from the other.
-    return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
-}
-
 void OvSweepProcessorPrivate::appendPoint(const Reading &reading)
 {
     const OvMeasurementValue &point = reading.point;
-    q->setHeadValues(AtEnd, point, reading.second, axesOf(reading));
-    q->setMinMaxValues(AtEnd, point, reading.second, dynamicMaximumAt(headPosition, point));
+    setHeadValues(AtEnd, point, reading.second, axesOf(reading));
+    setMinMaxValues(AtEnd, point, reading.second, dynamicMaximumAt(headPosition, point));
     average.append(point);
 }
 
@@ -391,8 +464,8 @@ void OvSweepProcessorPrivate::mergeRepeatedPoint(const Reading &reading)
     if (!reading.second.isEmpty() && lowest.value > reading.second.value)
         lowest = reading.second;
 
-    q->setHeadValues(headPosition, point, OvMeasurementValue(), axesOf(reading));
-    q->setMinMaxValues(headPosition, highest, lowest, dynamicMaximumAt(headPosition, point));
+    setHeadValues(headPosition, point, OvMeasurementValue(), axesOf(reading));
+    setMinMaxValues(headPosition, highest, lowest, dynamicMaximumAt(headPosition, point));
     // Until a sweep has finished, the average is the head.
     if (groupCounter == 0 && hasIndex(average, headPosition))
         average[headPosition].value = point.value;
@@ -417,7 +490,11 @@ bool OvSweepProcessorPrivate::seekHead(const OvFrequency &frequency)
 void OvSweepProcessorPrivate::overwritePoint(const Reading &reading)
 {
     const OvMeasurementValue &point = reading.point;
-    q->setHeadValues(headPosition, point, reading.second, axesOf(reading));
+    // As nearly every point comes: a single reading, where the head has already been laid out.
+    if (!reading.threeAxes && reading.second.isEmpty() && hasIndex(head, headPosition))
+        head[headPosition] = point;
+    else
+        setHeadValues(headPosition, point, reading.second, axesOf(reading));
     raiseLevel(maximum, headPosition, point.value);
     lowerLevel(minimum, headPosition, point.value);
     if (!reading.second.isEmpty())
@@ -436,8 +513,8 @@ void OvSweepProcessorPrivate::placeTimeDomainPoint(const Reading &reading)
     if (headPosition >= head.count()) {
         appendPoint(reading);
     } else {
-        q->setHeadValues(headPosition, point, reading.second, axesOf(reading));
-        q->setMinMaxValues(headPosition, point, reading.second, dynamicMaximumAt(headPosition, point));
+        setHeadValues(headPosition, point, reading.second, axesOf(reading));
+        setMinMaxValues(headPosition, point, reading.second, dynamicMaximumAt(headPosition, point));
     }
     flattenHeldTraces();
     updateAverage(averageLength);
@@ -450,28 +527,40 @@ void OvSweepProcessorPrivate::flattenHeldTraces()
     const OvMeasurementValue lowest = minimum.minimum();
     const OvMeasurementValue recentHighest = dynamicMaximum.maximum();
     for (int i = 0; i < maximum.count(); ++i)
-        q->setMinMaxValues(i, highest, lowest, recentHighest);
+        setMinMaxValues(i, highest, lowest, recentHighest);
 }
 
 void OvSweepProcessor::setHeadValues(int index, const OvMeasurementValue &value, const OvMeasurementValue &second,
                                      const OvMeasurementValue *axes)
 {
-    const int position = hasIndex(d->head, index) ? index : AtEnd;
-    replaceOrAppend(d->head, position, value);
+    d->setHeadValues(index, value, second, axes);
+}
+
+void OvSweepProcessorPrivate::setHeadValues(int index, const OvMeasurementValue &value,
+                                            const OvMeasurementValue &second, const OvMeasurementValue *axes)
+{
+    const int position = hasIndex(head, index) ? index : AtEnd;
+    replaceOrAppend(head, position, value);
     if (position == AtEnd || !second.isEmpty())
-        replaceOrAppend(d->secondary, position, second);
-    for (int axis = 0; axes && axis < AxisCount; ++axis)
-        replaceOrAppend(d->axisTraces[axis], position, axes[axis]);
+        replaceOrAppend(secondary, position, second);
+    for (int axis = 0; axes && axis < OvSweepProcessor::AxisCount; ++axis)
+        replaceOrAppend(axisTraces[axis], position, axes[axis]);
 }
 
 void OvSweepProcessor::setMinMaxValues(int index, const OvMeasurementValue &maximum, const OvMeasurementValue &minimum,
                                        const OvMeasurementValue &dynamicMaximum)
 {
-    const int position = hasIndex(d->maximum, index) ? index : AtEnd;
-    d->dynamicMaximumSources.clear();
-    replaceOrAppend(d->maximum, position, maximum);
-    replaceOrAppend(d->minimum, position, minimum.isEmpty() ? maximum : minimum);
-    replaceOrAppend(d->dynamicMaximum, position, dynamicMaximum);
+    d->setMinMaxValues(index, maximum, minimum, dynamicMaximum);
+}
+
+void OvSweepProcessorPrivate::setMinMaxValues(int index, const OvMeasurementValue &highest,
+                                              const OvMeasurementValue &lowest, const OvMeasurementValue &recentHighest)
+{
+    const int position = hasIndex(maximum, index) ? index : AtEnd;
+    dynamicMaximumSources.clear();
+    replaceOrAppend(maximum, position, highest);
+    replaceOrAppend(minimum, position, lowest.isEmpty() ? highest : lowest);
+    replaceOrAppend(dynamicMaximum, position, recentHighest);
 }
 
 OvMeasurementValue OvSweepProcessor::getDynamicMaximum(const QList<OvSweep> &sweeps, int n,
