@@ -76,7 +76,8 @@ void OvSweepProcessor::processSweepData(const OvMeasurementValue &value)
     if (!device() || !d->readSettings(reading))
         return;
     d->normalizeRange(reading);
-    d->trimHistory();
+    if (d->historyMayExceed)
+        d->trimHistory();
     if (!d->acceptFrequency(reading) || !d->synchronize(reading))
         return;
 
@@ -93,13 +94,9 @@ void OvSweepProcessor::processSweepData(const OvMeasurementValue &value)
     if (!d->place(reading))
         return;
 
-    processTriggers(reading.point);
+    if (d->hasArmedTriggers())
+        processTriggers(reading.point);
     Q_EMIT measurementData(reading.point);
-}
-
-bool OvSweepProcessorPrivate::isOutdated(const Reading &reading) const
-{
-    return reading.group != group || !q->device();
 }
 
 /// The settings, if those that were last looked up still hold.

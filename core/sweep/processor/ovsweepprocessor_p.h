@@ -90,7 +90,9 @@ public:
     void trimHistory();
 
     // ovsweepprocessor_assembly.cpp
-    bool isOutdated(const Reading &reading) const;
+    /// Whether a receiver or a hook has let go of the device or started a new group since \a reading was read.
+    bool isOutdated(const Reading &reading) const { return reading.group != group || !q->device(); }
+    bool hasArmedTriggers() const { return triggersEnabled && !triggers.isEmpty(); }
     const Settings *currentSettings() const;
     const Settings &settingsForPoint();
     void takeSettings();
