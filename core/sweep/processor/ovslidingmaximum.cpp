@@ -52,7 +52,7 @@ void OvSlidingMaximum::begin(int group, int count, qint64 sequence)
     m_heldFrom = std::max(m_heldFrom, sequence - m_length + 1);
 }
 
-inline void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint64 sequence)
+void OvSlidingMaximum::push(int position, const OvMeasurementValue &point, qint64 sequence)
 {
     Position &here = m_positions[std::size_t(position)];
     if (here.uniformFrom == Never || point.frequency != here.frequency) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -243,3 +244,60 @@ public:
     QPointer<OvProfile> profile;
     QString profileId;
 };
+
+// Asked for every point, so that they are inline.
+
+/// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
+inline const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finishedLevelsAt(int historyIndex) const
+{
+    if (finishedLevels.empty())
+        return nullptr;
+    const qint64 sequence = finishedSweeps - history.count() + historyIndex;
+    const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
+    const OvSweep &sweep = history.at(historyIndex);
+    // As the copy shares the points, any change to them in the history detaches one from the other.
+    return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
+}
+
+/// The number of the finished sweep whose point at \a position is the highest of the window, NoneHigher when \a point
+/// stands, Unknown when the window has to be scanned.
+inline qint64 OvSweepProcessorPrivate::recentMaximumAt(int position, const OvMeasurementValue &point) const
+{
+    if (recentMaximum.length() != int(averageLength))
+        return OvSlidingMaximum::Unknown;
+    const int length = int(std::min<qint64>(averageLength, history.count()));
+    return recentMaximum.find(position, point.frequency, group, finishedSweeps - length, point.value);
+}
+
+inline OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point,
+                                                                    qint64 found) const
+{
+    if (found == OvSlidingMaximum::NoneHigher)
+        return point;
+    if (found >= 0) {
+        const int index = int(found - (finishedSweeps - history.count()));
+        if (const FinishedLevels *kept = finishedLevelsAt(index); kept && position < int(kept->points.size()))
+            return kept->points[std::size_t(position)];
+        return history.at(index).at(position);
+    }
+    const int length = int(std::min<qint64>(averageLength, history.count()));
+    return q->getDynamicMaximum(history, length, point, position);
+}
+
+/// Whether the dynamic maximum at \a position is the point of the finished sweep \a sequence, which is as it was.
+inline bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) const
+{
+    if (sequence < 0 || position >= int(dynamicMaximumSources.size())
+        || dynamicMaximumSources[std::size_t(position)] != sequence)
+        return false;
+    const qint64 index = sequence - (finishedSweeps - history.count());
+    return index >= 0 && index < history.count() && finishedLevelsAt(int(index));
+}
+
+inline void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
+{
+    if (dynamicMaximumSources.size() < std::size_t(dynamicMaximum.count()))
+        dynamicMaximumSources.resize(std::size_t(dynamicMaximum.count()), OvSlidingMaximum::Unknown);
+    if (position < int(dynamicMaximumSources.size()))
+        dynamicMaximumSources[std::size_t(position)] = sequence;
+}

@@ -71,9 +71,16 @@ public:
         const std::size_t count = std::size_t(trace.count());
         m_sums.assign(count, 0.0);
         m_endsAt.assign(count + 1, 0);
-        m_units.clear();
-        for (const OvMeasurementValue &point : qAsConst(trace))
-            noteUnit(point.unitId);
+        m_units.resize(count);
+        int *unit = m_units.data();
+        bool uniform = true;
+        for (const OvMeasurementValue &point : qAsConst(trace)) {
+            *unit = point.unitId;
+            uniform = uniform && *unit == m_units.front();
+            ++unit;
+        }
+        if (count > 0)
+            m_unitId = uniform ? m_units.front() : MixedUnits;
     }
 
     /// Adds \a sweep, whose levels are also given flat in \a flat if they are at hand.
@@ -107,10 +114,11 @@ public:
     {
         addPending();
         int reaching = m_added;
-        for (std::size_t i = 0; i < m_sums.size(); ++i) {
+        auto point = m_trace.begin(); // the one check for sharing
+        for (std::size_t i = 0; i < m_sums.size(); ++i, ++point) {
             reaching -= m_endsAt[i];
             if (reaching > 0)
-                m_trace[int(i)].value = m_sums[i] / reaching;
+                point->value = m_sums[i] / reaching;
         }
     }
 
@@ -290,64 +298,9 @@ const OvMeasurementValue *OvSweepProcessorPrivate::axesOf(const Reading &reading
     return reading.threeAxes ? axisReadings.data() : nullptr;
 }
 
-/// The flat levels of the history sweep at \a historyIndex, if they are kept and the sweep is as it was.
-inline const OvSweepProcessorPrivate::FinishedLevels *OvSweepProcessorPrivate::finishedLevelsAt(int historyIndex) const
-{
-    if (finishedLevels.empty())
-        return nullptr;
-    const qint64 sequence = finishedSweeps - history.count() + historyIndex;
-    const FinishedLevels &kept = finishedLevels[finishedLevelsSlot(sequence)];
-    const OvSweep &sweep = history.at(historyIndex);
-    // As the copy shares the points, any change to them in the history detaches one from the other.
-    return kept.sequence == sequence && kept.sweep.isSharedWith(sweep) ? &kept : nullptr;
-}
-
-/// The number of the finished sweep whose point at \a position is the highest of the window, NoneHigher when \a point
-/// stands, Unknown when the window has to be scanned.
-inline qint64 OvSweepProcessorPrivate::recentMaximumAt(int position, const OvMeasurementValue &point) const
-{
-    if (recentMaximum.length() != int(averageLength))
-        return OvSlidingMaximum::Unknown;
-    const int length = int(std::min<qint64>(averageLength, history.count()));
-    return recentMaximum.find(position, point.frequency, group, finishedSweeps - length, point.value);
-}
-
 OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point) const
 {
     return dynamicMaximumAt(position, point, recentMaximumAt(position, point));
-}
-
-inline OvMeasurementValue OvSweepProcessorPrivate::dynamicMaximumAt(int position, const OvMeasurementValue &point,
-                                                                    qint64 found) const
-{
-    if (found == OvSlidingMaximum::NoneHigher)
-        return point;
-    if (found >= 0) {
-        const int index = int(found - (finishedSweeps - history.count()));
-        if (const FinishedLevels *kept = finishedLevelsAt(index); kept && position < int(kept->points.size()))
-            return kept->points[std::size_t(position)];
-        return history.at(index).at(position);
-    }
-    const int length = int(std::min<qint64>(averageLength, history.count()));
-    return q->getDynamicMaximum(history, length, point, position);
-}
-
-/// Whether the dynamic maximum at \a position is the point of the finished sweep \a sequence, which is as it was.
-inline bool OvSweepProcessorPrivate::holdsRecentPoint(int position, qint64 sequence) const
-{
-    if (sequence < 0 || position >= int(dynamicMaximumSources.size())
-        || dynamicMaximumSources[std::size_t(position)] != sequence)
-        return false;
-    const qint64 index = sequence - (finishedSweeps - history.count());
-    return index >= 0 && index < history.count() && finishedLevelsAt(int(index));
-}
-
-inline void OvSweepProcessorPrivate::noteRecentPoint(int position, qint64 sequence)
-{
-    if (dynamicMaximumSources.size() < std::size_t(dynamicMaximum.count()))
-        dynamicMaximumSources.resize(std::size_t(dynamicMaximum.count()), OvSlidingMaximum::Unknown);
-    if (position < int(dynamicMaximumSources.size()))
-        dynamicMaximumSources[std::size_t(position)] = sequence;
 }
 
 /// Appends the head to the history. The head goes on in points of its own, which are those of a sweep that has left
