@@ -4,8 +4,10 @@
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -438,6 +440,47 @@ private Q_SLOTS:
         QCOMPARE(levels(rig, Processor::HeadTrace).first(), -80.0);
         QCOMPARE(levels(rig, Processor::HeadTrace).last(), -70.0);
         QCOMPARE(rig.processor.sweeps().last().first().value, -70.0);
+    }
+
+    void averageMatchesAPlainMeanOfGrowingSweeps()
+    {
+        // A window of many sweeps, of which the older reach fewer positions. Each mean must be the plain one, summed
+        // from the oldest sweep on, to the last bit.
+        constexpr int window = 12;
+        constexpr int longest = 20;
+        Rig rig;
+        rig.processor.setEnableTraceAverage(true);
+        rig.processor.setTraceAverageBufferSize(window);
+        const QList<OvMeasurementValue> grid = rig.points(Levels(longest, 0.0));
+        QRandomGenerator random(7);
+
+        QVector<Levels> fed;
+        for (int count = 3; count <= longest; ++count) {
+            QList<OvMeasurementValue> points = grid.mid(0, count);
+            Levels sweep;
+            for (OvMeasurementValue &point : points) {
+                point.value = -100.0 + 100.0 * random.generateDouble();
+                sweep.append(point.value);
+            }
+            rig.feed(points);
+            rig.processor.finishRunningSweep();
+            fed.append(sweep);
+
+            const int averaged = std::min(fed.size(), window) - 1;
+            const Levels average = levels(rig, Processor::AverageTrace);
+            for (int i = 0; i < average.size(); ++i) {
+                double sum = 0.0;
+                int reaching = 0;
+                for (int k = fed.size() - averaged; k < fed.size(); ++k) {
+                    if (i < fed.at(k).size()) {
+                        sum += fed.at(k).at(i);
+                        ++reaching;
+                    }
+                }
+                const QByteArray where = QByteArray::number(count) + " points, position " + QByteArray::number(i);
+                QVERIFY2(reaching == 0 || average.at(i) == sum / reaching, where);
+            }
+        }
     }
 
     void averageIgnoresWhatAShortSweepDidNotReach()
