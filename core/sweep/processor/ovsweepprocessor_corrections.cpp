@@ -36,35 +36,46 @@ void OvSweepProcessorPrivate::correct(Reading &reading)
         if (!reading.second.isEmpty())
             levelCalibration->updateValue(reading.second);
     }
-    if (!reading.timeDomain)
+    if (!reading.timeDomain && suppressionMode != OvSweepProcessor::SuppressionDisabled)
         suppressPeaks(reading, lowFrequencyLine);
 }
 
-void OvSweepProcessorPrivate::applyCurves(Reading &reading, bool lowFrequencyLine) const
+void OvSweepProcessorPrivate::applyCurves(Reading &reading, bool lowFrequencyLine)
 {
     // An empty curve gives 0 dB everywhere.
-    const auto at = [&](const OvCalibrationData &curve) {
-        return noCurves ? 0.0 : curve.valueAt(reading.frequency, true);
-    };
-
-    const double probeFactor = at(probe);
-    const double extra = probeFactor > 0.0 ? probeFactor + OvMeasurementValue::ProbeOffset : at(antenna);
-
-    // The field sensors of the ZL line are built in; only its analog input has a signal path.
-    const bool hasPath = !lowFrequencyLine || reading.point.sensorIndex == OvSensor::Analog;
-    const double pathGain = hasPath ? at(cable) + at(preamplifier) + at(attenuator) : 0.0;
+    double extra = 0.0;
+    double pathGain = 0.0;
+    if (!noCurves) {
+        const auto at = [&](const OvCalibrationData &curve) { return curve.valueAt(reading.frequency, true); };
+        const double probeFactor = at(probe);
+        extra = probeFactor > 0.0 ? probeFactor + OvMeasurementValue::ProbeOffset : at(antenna);
+        // The field sensors of the ZL line are built in; only its analog input has a signal path.
+        if (!lowFrequencyLine || reading.point.sensorIndex == OvSensor::Analog)
+            pathGain = at(cable) + at(preamplifier) + at(attenuator);
+    }
 
     const emu_entry *unit = emu_find(reading.point.unitId);
+    const bool linear = emu_is_linear(unit);
+    const double factor = linear ? linearFactorFor(manualCorrection - pathGain, unit->id) : 1.0;
     const auto apply = [&](OvMeasurementValue &point) {
         point.extra = extra;
-        if (emu_is_linear(unit))
-            point.value *= linearFactor(manualCorrection - pathGain, unit->id);
+        if (linear)
+            point.value *= factor;
         else if (unit)
             point.value = point.value - pathGain + manualCorrection;
     };
     apply(reading.point);
     if (!reading.second.isEmpty())
         apply(reading.second);
+}
+
+/// The factor of linearFactor(), which most points ask for with the same correction.
+double OvSweepProcessorPrivate::linearFactorFor(double decibels, int unitId)
+{
+    LinearFactor &last = lastLinearFactor;
+    if (!last.known || last.decibels != decibels || last.unitId != unitId)
+        last = LinearFactor{true, decibels, unitId, linearFactor(decibels, unitId)};
+    return last.factor;
 }
 
 void OvSweepProcessorPrivate::suppressPeaks(Reading &reading, bool lowFrequencyLine)

@@ -113,7 +113,8 @@ public:
 
     // ovsweepprocessor_corrections.cpp
     void correct(Reading &reading);
-    void applyCurves(Reading &reading, bool lowFrequencyLine) const;
+    void applyCurves(Reading &reading, bool lowFrequencyLine);
+    double linearFactorFor(double decibels, int unitId);
     void suppressPeaks(Reading &reading, bool lowFrequencyLine);
     void noteCurves();
     void resetHeldTraces();
@@ -222,6 +223,13 @@ public:
     OvCalibrationData probe;
     bool noCurves = true; ///< None of the five curves above holds a point.
     double manualCorrection = 0.0;
+    struct LinearFactor
+    {
+        bool known = false;
+        double decibels = 0.0;
+        int unitId = 0;
+        double factor = 1.0;
+    } lastLinearFactor;
     QPointer<OvLevelCalibrationData> levelCalibration;
     bool levelCalibrationEnabled = false;
     const emu_entry *displayUnit = nullptr;
