@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -138,11 +139,22 @@ void OvGraphicsChannelPowerWidgetPrivate::sortBars()
 
 void OvGraphicsChannelPowerWidgetPrivate::updateLines()
 {
+    // Without a view nothing shows the lines until the scene is drawn, so a replay that renders
+    // only its last picture builds them once instead of after every sweep.
+    linesStale = true;
+    if (q->scene() && !q->scene()->views().isEmpty())
+        buildStaleLines();
+    dirty = true;
+}
+
+void OvGraphicsChannelPowerWidgetPrivate::buildStaleLines()
+{
+    if (!std::exchange(linesStale, false))
+        return;
     for (const auto &[id, trace] : traces) {
         if (trace.line->isActive())
             trace.line->updateLines(q);
     }
-    dirty = true;
 }
 
 double OvGraphicsChannelPowerWidgetPrivate::shownLevel(const OvChannelPowerBar &bar) const
@@ -332,8 +344,10 @@ void OvGraphicsChannelPowerWidget::updateData()
 
 void OvGraphicsChannelPowerWidget::advance(int phase)
 {
-    if (phase == 1 && std::exchange(d->dirty, false))
-        update();
+    if (phase != 1 || !std::exchange(d->dirty, false))
+        return;
+    d->buildStaleLines();
+    update();
 }
 
 void OvGraphicsChannelPowerWidget::adjustLevel()

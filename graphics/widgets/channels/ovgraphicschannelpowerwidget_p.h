@@ -29,7 +29,9 @@ public:
     void updateBars(int traceId);
     void placeBar(OvChannelPowerBar &bar) const;
     void sortBars();
+    /// Has the lines of the active traces rebuilt, at once when a view shows them, else before they are next drawn.
     void updateLines();
+    void buildStaleLines();
 
     /// The value of \a bar as the level axis counts it.
     double shownLevel(const OvChannelPowerBar &bar) const;
@@ -50,4 +52,6 @@ public:
     QColor limitLineColor = Qt::gray;
     QColor textColor = Qt::white;
     bool dirty = true;
+    /// The lines lag behind the traces.
+    bool linesStale = false;
 };

@@ -150,6 +150,7 @@ void OvGraphicsChannelPowerWidget::paint(QPainter *painter, const QStyleOptionGr
     drawChannels(pointersTo(d->bars), painter, updateRect);
     drawChannels(pointersTo(d->bands), painter, updateRect);
 
+    d->buildStaleLines();
     painter->save();
     painter->setClipRect(graphRect(), Qt::IntersectClip);
     painter->setTransform(traceTransform(), true);

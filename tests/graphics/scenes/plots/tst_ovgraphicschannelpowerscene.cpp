@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void computesValues();
     void keepsTheAntennaGainInTheMeanPower();
     void ordersAndDrawsTheBarsOfAChannel();
+    void drawsTheLinesOfTheLastSweepWithOrWithoutAView();
     void choosesTheNodesThatGetBars();
     void takesTheDefinitionOfTheProfile();
     void fitsLevelsOnceThereAreValues();
@@ -183,6 +187,26 @@ void ChannelPowerSceneTest::ordersAndDrawsTheBarsOfAChannel()
              "<html><p style='white-space: pre'>Band A</p><p>Min Hold:<br/>-70.000 dBm @ 110 MHz</p></html>");
     QVERIFY(plot.toolTipAt(QPointF(at(120, 0).x(), graph.bottom() - 30)).contains("Band A (110 MHz - 130 MHz)"));
     QCOMPARE(plot.toolTipAt(at(120, -10)), QString());
+}
+
+void ChannelPowerSceneTest::drawsTheLinesOfTheLastSweepWithOrWithoutAView()
+{
+    // A plot without a view builds its lines only when it is drawn, from the same traces.
+    const auto picture = [](bool viewed, bool lines) {
+        Plot plot;
+        std::unique_ptr<QGraphicsView> view(viewed ? new QGraphicsView(&plot.scene) : nullptr);
+        plot.power.setTraceEnabled(Trace::MaximumTrace, true, lines);
+        plot.power.setTraceEnabled(Trace::HeadTrace, false, lines);
+        plot.rig.sweep(Levels);
+        plot.rig.sweep({0, -70, -10, -60, 0, 0, -80, -50, -80, -80, 0});
+        plot.scene.setReference(-90.0);
+        plot.rig.sweep({0, -75, -45, -65, 0, 0, -85, -55, -85, -85, 0});
+        plot.scene.advance();
+        return OvTest::renderScene(plot.scene);
+    };
+    const QImage drawn = picture(false, true);
+    QCOMPARE(drawn, picture(true, true));
+    QVERIFY(drawn != picture(false, false));
 }
 
 void ChannelPowerSceneTest::choosesTheNodesThatGetBars()
