@@ -4,6 +4,7 @@
 
 #include "core/values/ovxml.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
+#include "report/limits/ovzrtlevelbounds_p.h"
 #include "report/limits/ovzrtlimitbar.h"
 #include "report/pages/ovzrtpagetools_p.h"
 
@@ -49,8 +50,11 @@ QDomElement appendOptions(const QDomElement &limit, int timeFrame, int peakCount
 OvZrtLimit::OvZrtLimit(QObject *parent)
     : OvZrtObject(parent)
     , m_scene(new OvGraphicsLimitScene(this))
+    , m_levelBounds(std::make_unique<OvZrtLevelBounds>())
 {
 }
+
+OvZrtLimit::~OvZrtLimit() = default;
 
 OvGraphicsLimitScene *OvZrtLimit::scene() const
 {

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QMap>
 
+#include <memory>
+
 class OvGraphicsLimitScene;
 class OvSweep;
 class OvSweepProcessor;
+class OvZrtLevelBounds;
 class OvZrtLimitBar;
 
 /// Checks the recording against one limit, and shows the result as bars and a table of peaks.
@@ -31,6 +34,7 @@ class OVREPORT_EXPORT OvZrtLimit : public OvZrtObject
 
 public:
     explicit OvZrtLimit(QObject *parent = nullptr);
+    ~OvZrtLimit() override;
 
     /// Also takes the processor from the scene.
     void reset() override;
@@ -95,5 +99,6 @@ private:
     QList<OvZrtLimitBar *> m_bars;
     OvGraphicsLimitScene *const m_scene;
     Extremes m_extremes;
+    const std::unique_ptr<OvZrtLevelBounds> m_levelBounds;
     QMetaObject::Connection m_sweepWatch;
 };

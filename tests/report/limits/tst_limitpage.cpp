@@ -42,6 +42,8 @@ private Q_SLOTS:
     void neverCallsTheUnknownSafe();
     void warnsOfPeaksBeforeARestart();
     void warnsOfLevelsThatAreNoPeaks();
+    void warnsOfALevelThatRisesLate_data();
+    void warnsOfALevelThatRisesLate();
     void sizesAndNumbersImages();
     void startsEveryRunAfresh();
     void writesBack_data();
@@ -158,6 +160,31 @@ void LimitPageTest::warnsOfLevelsThatAreNoPeaks()
     QVERIFY(warns({{120, -10}, {150, 10}, {151, 10}}));
     QVERIFY(warns({{120, -10}, {200, 10}}));
     QVERIFY(!warns({{120, -10}, {200, -1}}));
+}
+
+void LimitPageTest::warnsOfALevelThatRisesLate_data()
+{
+    // A peak at 120 MHz, 55 % of the field limit, and the edge, which the bars miss, at 200 MHz: -15 dBm is 52 %
+    // there, 10 dBm 918 %.
+    const auto sweeps = [](const QList<double> &edgeLevels) {
+        QList<OvSweep> sweeps;
+        for (const double level : edgeLevels)
+            sweeps.append(sweepWith(sweeps.size(), {{120, -10}, {200, level}}));
+        return sweeps;
+    };
+    QTest::addColumn<QList<OvSweep>>("sweeps");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("from the noise") << sweeps({-80, -80, -80, 10}) << true;
+    QTest::newRow("from below the highest") << sweeps({-80, -20, -15, -15, 10}) << true;
+    QTest::newRow("below the limit") << sweeps({-80, -20, -15, -15}) << false;
+}
+
+void LimitPageTest::warnsOfALevelThatRisesLate()
+{
+    QFETCH(QList<OvSweep>, sweeps);
+    OvZrtLimitPage page;
+    page.setTemplate(Xml("<limitpage><limit src='field'/></limitpage>").root);
+    QTEST(noticePixels(run(page, sweeps).image()) > 0, "warns");
 }
 
 void LimitPageTest::sizesAndNumbersImages()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/values/ovmeasurementvalue.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class OvLimit;
+
+namespace OvZrt {
+
+constexpr double PercentAtLimit = 100.0;
+
+/// The level of \a point over the value of \a limit at its frequency, both linear, in percent: 0 outside the
+/// limit's range, NaN where there is no conversion.
+double percentOfLimit(const OvMeasurementValue &point, const OvLimit &limit);
+
+} // namespace OvZrt
+
+/// For each position of a sweep, a level below which the point there stays under a share of a limit.
+///
+/// A level converted to another unit rises with the level, so at one frequency, unit and gain every point
+/// below such a level stays under the share that the level was found for, and needs no conversion to
+/// tell. The level is found by converting back, and proved by converting it forward.
+class OvZrtLevelBounds
+{
+public:
+    /// Whether \a point at \a position certainly stays below \a percent of \a limit, or has no percent.
+    bool staysBelow(int position, const OvMeasurementValue &point, const OvLimit &limit, double percent) const;
+    /// Looks for the bound at \a position for \a percent anew, unless the one there serves nearly as well.
+    void update(int position, const OvMeasurementValue &point, const OvLimit &limit, double percent);
+
+private:
+    struct Bound
+    {
+        OvFrequency frequency;
+        double extra = 0.0;
+        int unitId = -1;
+        /// Points below stay under the percent; minus infinity if none was found.
+        double level = 0.0;
+        /// That the bound was looked for.
+        double percent = 0.0;
+    };
+
+    bool fits(const Bound &bound, const OvMeasurementValue &point) const
+    {
+        return bound.unitId == point.unitId && bound.frequency == point.frequency && bound.extra == point.extra;
+    }
+
+    QPointer<const OvLimit> m_limit;
+    std::vector<Bound> m_bounds;
+};
