@@ -109,6 +109,11 @@ public:
     {
         const int none = height;
         const size_t round = rounds();
+        // Rounds that wait for each other come by the dozen, and would otherwise move the tops many times.
+        if (round == 0 && behind) {
+            tops.reserve(MostPendingRounds * size_t(width));
+            rows.reserve(MostPendingRounds * size_t(blocks()));
+        }
         drains.push_back(drainedSoFar);
         tops.resize((round + 1) * size_t(width), none);
         int *roundTops = tops.data() + round * size_t(width);
@@ -350,8 +355,9 @@ void OvHistogramCells::hitPendingAreas(Hurry hurry)
     const qint64 cells = batch->behind ? batch->cells : 0;
     // Every cell lies in one span, so that no two threads touch the same counter.
     const qint64 worthwhile = cells / CellsPerThread;
-    const int threads =
-        int(std::min<qint64>({worthwhile, batch->spans(), OvPoolWork::idleThreads(), QThread::idealThreadCount()}));
+    // The system is asked for its processors once: a sweep is too short to ask every time.
+    static const int processors = QThread::idealThreadCount();
+    const int threads = int(std::min<qint64>({worthwhile, batch->spans(), OvPoolWork::idleThreads(), processors}));
     const int callerThreads = hurry == Hurry::Now ? 1 : 0;
     m_hitsUnderway = OvPoolWork::start(batch->spans(), std::max(threads - callerThreads, 0), std::move(hitSpan));
     if (hurry == Hurry::Now)
