@@ -4,7 +4,7 @@
 
 #include "core/values/ovxml.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
-#include "report/limits/ovzrtlevelbounds_p.h"
+#include "graphics/widgets/bars/ovlimitlevelbounds_p.h"
 #include "report/limits/ovzrtlimitbar.h"
 #include "report/pages/ovzrtpagetools_p.h"
 
@@ -50,7 +50,7 @@ QDomElement appendOptions(const QDomElement &limit, int timeFrame, int peakCount
 OvZrtLimit::OvZrtLimit(QObject *parent)
     : OvZrtObject(parent)
     , m_scene(new OvGraphicsLimitScene(this))
-    , m_levelBounds(std::make_unique<OvZrtLevelBounds>())
+    , m_levelBounds(std::make_unique<OvLimitLevelBounds>())
 {
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 class OvGraphicsLimitScene;
+class OvLimitLevelBounds;
 class OvSweep;
 class OvSweepProcessor;
-class OvZrtLevelBounds;
 class OvZrtLimitBar;
 
 /// Checks the recording against one limit, and shows the result as bars and a table of peaks.
@@ -99,6 +99,6 @@ private:
     QList<OvZrtLimitBar *> m_bars;
     OvGraphicsLimitScene *const m_scene;
     Extremes m_extremes;
-    const std::unique_ptr<OvZrtLevelBounds> m_levelBounds;
+    const std::unique_ptr<OvLimitLevelBounds> m_levelBounds;
     QMetaObject::Connection m_sweepWatch;
 };

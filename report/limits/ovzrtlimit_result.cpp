@@ -6,7 +6,7 @@
 #include "core/sweep/ovsweep.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
 #include "graphics/widgets/bars/ovgraphicslimitwidget.h"
-#include "report/limits/ovzrtlevelbounds_p.h"
+#include "graphics/widgets/bars/ovlimitlevelbounds_p.h"
 #include "report/pages/ovzrtpagetools_p.h"
 
 #include <QDateTime>
@@ -24,6 +24,18 @@ constexpr int DefaultImageWidth = 1000;
 /// The height with all bars. The axes take as much of it as AxisRows bars.
 constexpr int FullImageHeight = 250;
 constexpr int AxisRows = 2;
+
+constexpr double PercentAtLimit = 100.0;
+
+/// 0 outside the limit's range, NaN where there is no conversion.
+double percentOfLimit(const OvMeasurementValue &point, const OvLimit &limit)
+{
+    if (point.frequency < limit.begin() || point.frequency > limit.end())
+        return 0.0;
+    const int unit = limit.measureUnit();
+    return PercentAtLimit * emconv_normalize(point.convertTo(unit).value, unit)
+           / emconv_normalize(limit.value(point.frequency), unit);
+}
 
 QString numberText(double number, const QString &unitText)
 {
@@ -125,13 +137,13 @@ void OvZrtLimit::noteExtremes(const OvSweep &sweep)
     // Only the points that may beat the highest so far need their level converted.
     for (int i = 0; i < sweep.size(); ++i) {
         const OvMeasurementValue &point = sweep.at(i);
-        if (m_levelBounds->staysBelow(i, point, *limit, m_extremes.point))
+        if (m_levelBounds->staysBelow(i, point, *limit, m_extremes.point / PercentAtLimit))
             continue;
         if (const double percent = percentOfLimit(point, *limit); percent > m_extremes.point) {
             m_extremes.point = percent;
             m_extremes.pointFrequency = point.frequency;
         }
-        m_levelBounds->update(i, point, *limit, m_extremes.point);
+        m_levelBounds->update(i, point, *limit, m_extremes.point / PercentAtLimit);
     }
 }
 

@@ -330,7 +330,8 @@ void OvGraphicsLimitWidget::sweepFinished(OvSweep &sweep)
 
     const OvFrequency bandwidth =
         isProcessorReady() ? processor()->cache()->frequency(OvVar::ResolutionBandwidth) : OvFrequency();
-    const OvLimitStatistics::Peaks peaks = OvLimitStatistics::findPeaks(sweep, limit, d->peakCount, bandwidth);
+    const OvLimitStatistics::Peaks peaks =
+        OvLimitStatistics::findPeaks(sweep, limit, d->peakCount, bandwidth, &d->peakShortcut);
     if (peaks.isEmpty()) {
         reset();
         return;

@@ -31,6 +31,7 @@ public:
     QMetaObject::Connection limitWatch;
 
     OvLimitStatistics statistics;
+    OvLimitStatistics::PeakShortcut peakShortcut;
     int timeFrame = 360;
     int peakCount = 1;
     bool unitsMatch = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/widgets/bars/ovgraphicslimitwidget.h"
+#include "graphics/widgets/bars/ovlimitlevelbounds_p.h"
 
 #include <QDateTime>
 #include <QVector>
@@ -17,7 +18,7 @@ struct OvLimitPeak
 Q_DECLARE_TYPEINFO(OvLimitPeak, Q_MOVABLE_TYPE);
 
 /// The numbers behind the limit bars: the five values and the ranked list of peaks.
-class OvLimitStatistics
+class OVGRAPHICS_EXPORT OvLimitStatistics
 {
 public:
     using Bar = OvGraphicsLimitWidget::LimitBarType;
@@ -26,8 +27,21 @@ public:
 
     static constexpr double PercentAtLimit = 100.0;
 
-    /// Up to \a count points of \a sweep at which its ratio to \a limit peaks, highest ratio first.
-    static Peaks findPeaks(const OvSweep &sweep, const OvLimit &limit, int count, const OvFrequency &minimumDistance);
+    /// What lets findPeaks() leave the points that cannot be peaks unconverted, from one sweep to the next.
+    struct PeakShortcut
+    {
+        /// Notes the lowest of the peaks of a sweep, 0 if there were too few.
+        void follow(double lowestPeak);
+
+        OvLimitLevelBounds bounds;
+        /// A ratio below the peaks of the sweep before; 0 for none.
+        double floor = 0.0;
+    };
+
+    /// Up to \a count points of \a sweep at which its ratio to \a limit peaks, highest ratio first. With
+    /// \a shortcut, points below its floor are not converted, unless that leaves a peak in doubt.
+    static Peaks findPeaks(const OvSweep &sweep, const OvLimit &limit, int count, const OvFrequency &minimumDistance,
+                           PeakShortcut *shortcut = nullptr);
 
     /// Counts the \a peaks, at least one, of a sweep and forgets those older than \a timeFrame seconds.
     void add(Peaks peaks, const QDateTime &stopTime, int timeFrame);
