@@ -41,15 +41,6 @@ double OvLimitLevelBounds::ratio(const OvMeasurementValue &point, const OvLimit 
     return emconv_normalize(point.convertTo(unit).value, unit) / emconv_normalize(limit.value(point.frequency), unit);
 }
 
-bool OvLimitLevelBounds::staysBelow(int position, const OvMeasurementValue &point, const OvLimit &limit,
-                                    double share) const
-{
-    if (m_limit != &limit || position >= int(m_bounds.size()))
-        return false;
-    const Bound &bound = m_bounds[size_t(position)];
-    return point.value < bound.level && bound.share <= share && fits(bound, point);
-}
-
 void OvLimitLevelBounds::update(int position, const OvMeasurementValue &point, const OvLimit &limit, double share)
 {
     if (m_limit != &limit) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/sweep/limits/ovlimit.h"
 #include "core/values/ovmeasurementvalue.h"
 #include "graphics/ovgraphics_export.h"
 
 #include <QPointer>
 
 #include <vector>
-
-class OvLimit;
 
 /// For each position of a sweep, a level below which the point there stays under a share of a limit.
 ///
@@ -21,7 +20,14 @@ public:
     static double ratio(const OvMeasurementValue &point, const OvLimit &limit);
 
     /// Whether ratio() of \a point at \a position is certainly a number below \a share.
-    bool staysBelow(int position, const OvMeasurementValue &point, const OvLimit &limit, double share) const;
+    bool staysBelow(int position, const OvMeasurementValue &point, const OvLimit &limit, double share) const
+    {
+        // Here, since it is asked for every point of every sweep.
+        if (position >= int(m_bounds.size()) || m_limit != &limit)
+            return false;
+        const Bound &bound = m_bounds[size_t(position)];
+        return point.value < bound.level && bound.share <= share && fits(bound, point);
+    }
     /// Looks for the bound at \a position for \a share anew, unless the one there serves nearly as well.
     void update(int position, const OvMeasurementValue &point, const OvLimit &limit, double share);
 
