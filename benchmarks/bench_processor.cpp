@@ -1,5 +1,5 @@
 // Points through a sweep processor with three calibration curves, averaging and a reference trigger, and a recording
-// replayed through the held traces.
+// replayed through the held traces, beside the least that its public types take for the same points.
 
 #include "benchmarks/support/ratios.h"
 #include "core/recording/replay/ovreplaydevice.h"
@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <malloc.h>
@@ -150,6 +151,51 @@ void flatTraces(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * ReplaySweeps * ReplayPoints);
 }
 
+/// What the public types alone take for the same replay, with none of the processing: every point is read from its
+/// recorded sweep, passed to the two per-point signals with nobody connected, and written into the nodes of the head,
+/// the raw sweep, the held maximum, minimum and dynamic maximum and the average. Every finished head is kept as the
+/// history keeps it, within the same limit, so that the next head takes new nodes while the history fills and the
+/// nodes of the sweep that left it once it turns over. A lower bound for the replay, not a way to process points.
+void publicTypes(benchmark::State &state)
+{
+    const QList<OvSweep> sweeps = replayedHour();
+    const qint64 kept = state.range(0) * 1024 * 1024 / (BytesPerPoint * ReplayPoints);
+    OvSweepProcessor signalling;
+    for (auto _ : state) {
+        QList<OvSweep> history;
+        std::array<OvSweep, 6> traces;
+        traces.fill(sweeps.constFirst());
+        for (OvSweep &trace : traces)
+            trace.detach();
+        auto &[head, raw, maximum, minimum, dynamicMaximum, average] = traces;
+        for (const OvSweep &recorded : sweeps) {
+            for (int i = 0; i < ReplayPoints; ++i) {
+                OvMeasurementValue point = recorded.at(i);
+                Q_EMIT signalling.rawMeasurementData(point);
+                raw[i] = point;
+                head[i] = point;
+                if (point.value > maximum.at(i).value)
+                    maximum[i].value = point.value;
+                if (point.value < minimum.at(i).value)
+                    minimum[i].value = point.value;
+                dynamicMaximum[i] = point;
+                average[i].value = point.value;
+                Q_EMIT signalling.measurementData(point);
+            }
+            history.append(head);
+            if (history.size() > kept) {
+                QList<OvMeasurementValue> spare = history.takeFirst();
+                if (spare.isDetached()) {
+                    std::copy(head.cbegin(), head.cend(), spare.begin());
+                    head.swap(spare);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(history.constLast().constFirst().value);
+    }
+    state.SetItemsProcessed(state.iterations() * ReplaySweeps * ReplayPoints);
+}
+
 } // namespace
 
 // Fixed counts, so that the history is filled once and then turned over several times.
@@ -158,9 +204,14 @@ BENCHMARK(process)->Arg(100001)->Iterations(20)->Unit(benchmark::kMillisecond);
 // With the history filling up, and with it turning over as it does in a long recording.
 BENCHMARK(replay)->Arg(32)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(flatTraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(publicTypes)->Arg(32)->Arg(1)->Unit(benchmark::kMillisecond);
 
 OV_BENCHMARK_MAIN(
     OvBench::rateAtLeast("points a second against the link's", "process/1001", OvBench::LinkPointsPerSecond, 100),
     OvBench::costAtMost("cost per point, 100,001 against 1,001 a sweep", "process/100001", "process/1001", 2),
     OvBench::costAtMost("replayed point / flat-array trace update, history filling", "replay/32", "flatTraces", 5),
-    OvBench::costAtMost("replayed point / flat-array trace update, history turning over", "replay/1", "flatTraces", 5))
+    OvBench::costAtMost("replayed point / flat-array trace update, history turning over", "replay/1", "flatTraces", 5),
+    OvBench::costAtMost("public types alone / flat-array trace update, history filling", "publicTypes/32", "flatTraces",
+                        0),
+    OvBench::costAtMost("public types alone / flat-array trace update, history turning over", "publicTypes/1",
+                        "flatTraces", 0))
