@@ -1,0 +1,92 @@
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestmain.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+
+namespace {
+
+QByteArray nested(int depth, const QByteArray &head = QByteArray())
+{
+    return head + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+} // namespace
+
+class XmlTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void measuresDepth_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("within");
+        QTest::addColumn<int>("line");
+        QTest::newRow("at the bound") << nested(Ov::MaxXmlDepth) << true << 0;
+        QTest::newRow("one past it") << nested(Ov::MaxXmlDepth + 1) << false << 1;
+        QTest::newRow("far past it, cut") << QByteArray("<a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
+        QTest::newRow("siblings do not add up")
+            << QByteArray("<r>") + QByteArray("<a><b/></a>").repeated(1000) + "</r>" << true << 0;
+        QTest::newRow("not well-formed") << QByteArray("<a><b></a>") << true << 0;
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe", 2)
+                                       + QByteArray::fromRawData(
+                                           reinterpret_cast<const char *>(u"<a><a><a></a></a></a>"), 42)
+                                << true << 0;
+    }
+
+    void measuresDepth()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, within);
+        QFETCH(int, line);
+        int foundLine = 0;
+        QCOMPARE(Ov::isWithinXmlDepth(xml, Ov::MaxXmlDepth, &foundLine), within);
+        QCOMPARE(foundLine, line);
+    }
+
+    void refusesADeepDocumentBeforeParsingIt()
+    {
+        QDomDocument document;
+        QString message;
+        int line = 0;
+        const QByteArray deep = "<?xml version=\"1.0\"?>\n" + QByteArray("<a>").repeated(200000);
+        QVERIFY(!Ov::setXmlContent(document, deep, &message, &line));
+        QCOMPARE(message, Ov::xmlDepthMessage());
+        QCOMPARE(line, 2);
+        QVERIFY(document.documentElement().isNull());
+
+        QByteArray shallow = nested(3);
+        QBuffer buffer(&shallow);
+        QVERIFY(Ov::setXmlContent(document, &buffer, &message));
+        QCOMPARE(document.documentElement().tagName(), QStringLiteral("a"));
+        QVERIFY(!Ov::setXmlContent(document, static_cast<QIODevice *>(nullptr), &message));
+    }
+
+    void replacesWhatXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("safe");
+        const QString replacement(QChar::ReplacementCharacter);
+        QTest::newRow("plain") << QStringLiteral("München\t1\n2\r") << QStringLiteral("München\t1\n2\r");
+        QTest::newRow("pair kept") << QString::fromUtf16(u"a\U0001F600b") << QString::fromUtf16(u"a\U0001F600b");
+        QTest::newRow("lone high") << QString(QChar(0xD83D)) + "x" << replacement + "x";
+        QTest::newRow("lone low") << "x" + QString(QChar(0xDE00)) << "x" + replacement;
+        QTest::newRow("high at the end") << "x" + QString(QChar(0xD83D)) << "x" + replacement;
+        QTest::newRow("controls") << QString::fromUtf16(u"\u0001\u0008\u000b\u000c\u000e\u001f")
+                                  << replacement.repeated(6);
+        // Built unit by unit: fromUtf16() would take a leading U+FFFE for a byte-order mark.
+        QTest::newRow("non-characters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) + replacement
+                                        << replacement.repeated(3);
+    }
+
+    void replacesWhatXmlCannotCarry()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, safe);
+        QCOMPARE(Ov::xmlSafeText(text), safe);
+    }
+};
+
+OV_TEST_MAIN(XmlTest)
+#include "tst_xml.moc"
