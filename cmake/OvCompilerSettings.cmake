@@ -28,3 +28,13 @@ if(OV_SANITIZE)
         add_compile_options(-fsanitize=float-cast-overflow)
     endif()
 endif()
+
+# The fuzz build instruments every library for coverage; the harnesses link libFuzzer itself. Shared
+# libraries linked with --no-undefined cannot take that instrumentation, whose symbols come from the
+# harness, so the fuzz build makes static libraries (see OvLibrary.cmake).
+if(OV_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz build needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
