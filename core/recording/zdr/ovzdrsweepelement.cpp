@@ -549,7 +549,7 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
     if (const OvGeoData geo = sweep.geoData(); !geo.isEmpty())
         writeGeoData(writer, geo);
     if (!sweep.userData().isEmpty())
-        writer.writeTextElement(UserdataTag, sweep.userData());
+        writer.writeTextElement(UserdataTag, Ov::xmlSafeText(sweep.userData()));
     writer.writeEndElement();
 }
 

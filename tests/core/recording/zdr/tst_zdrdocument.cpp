@@ -1,6 +1,7 @@
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "core/sweep/profiles/ovprofile.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
@@ -94,6 +95,9 @@ private Q_SLOTS:
     void listsAreWrittenWhenTheyChange_data() { addReaderRows(); }
     void listsAreWrittenWhenTheyChange();
     void writesHeldSweepsAgain();
+    void keepsEveryText_data();
+    void keepsEveryText();
+    void tellsOfAWriteError();
     void ignoresWildInformationIndices_data() { addReaderRows(); }
     void ignoresWildInformationIndices();
     void refusesWhatIsNoRecording_data();
@@ -230,6 +234,81 @@ void ZdrDocumentTest::writesHeldSweepsAgain()
     QCOMPARE(output.data().count("<Sweep>"), 12);
     QCOMPARE(output.data().count("<Frequencies"), 1);
     QVERIFY(!output.data().contains("DocumentSettings"));
+}
+
+void ZdrDocumentTest::keepsEveryText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    const QString replaced = QStringLiteral("a\uFFFDb");
+    const auto between = [](char16_t unit) { return QLatin1Char('a') + QChar(unit) + QLatin1Char('b'); };
+    QTest::newRow("lone high surrogate") << between(0xD83D) << replaced;
+    QTest::newRow("lone low surrogate") << between(0xDD1E) << replaced;
+    QTest::newRow("surrogates swapped") << QString(QChar(0xDD1E)) + QChar(0xD834) << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("start of heading") << between(0x01) << replaced;
+    QTest::newRow("unit separator") << between(0x1F) << replaced;
+    QTest::newRow("U+FFFE") << between(0xFFFE) << replaced;
+    QTest::newRow("U+FFFF") << between(0xFFFF) << replaced;
+    const QString typed = QString::fromUtf8("K\xc3\xbc"
+                                            "che \xf0\x9d\x84\x9e\ttab <&>");
+    QTest::newRow("what XML carries") << typed << typed;
+}
+
+void ZdrDocumentTest::keepsEveryText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    // Every text of a recording that a person or a device chooses.
+    OvReplayDevice device("OvZLVorantixDevice", {}, 0, {"Model", text, "2", "3", "4", "5", "S-6"}, OvFrequency());
+    device.lock();
+    OvProfile profile(QByteArray("<profile id='p'/>"));
+    profile.setProfileID(text);
+    OvSweepProcessor processor;
+    processor.setDevice(&device);
+    processor.setProfile(&profile, false);
+    processor.setAntenna(curve(text, 6));
+    OvSweep first = recordedSweep(0);
+    first.setUserData(text);
+
+    QBuffer output;
+    {
+        OvZdrDocument writer;
+        writer.addMetadata({{"Title", text}, {text, "named"}});
+        QVERIFY(writer.setOutputDevice(&output));
+        writer.addSettings(&processor);
+        writer.startWriter();
+        writer.writeSweep(first);
+        writer.writeSweep(recordedSweep(1));
+        writer.closeWriter();
+        QVERIFY(!writer.hasWriteError());
+    }
+
+    OvZdrDocument::setCalibrationDatabases({{"antenna", {curve(readBack, 6)}}});
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+        Input input(output.data(), reader);
+        const Document document = input.read();
+        QVERIFY2(document, qPrintable(OvZdrDocument::lastError()));
+        QCOMPARE(document->sweepCount(), 2);
+        QCOMPARE(document->sweepAt(0).userData(), readBack);
+        QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
+        QCOMPARE(document->recordingMetadata().value("Title"), readBack);
+        QCOMPARE(document->recordingMetadata().value(readBack), "named");
+        QCOMPARE(document->deviceInformation().value(1), readBack);
+        QCOMPARE(document->profile(), readBack);
+        QCOMPARE(document->calibration("antenna").label(), readBack);
+        QVERIFY(document->recordingStopDate().isValid());
+    }
+}
+
+void ZdrDocumentTest::tellsOfAWriteError()
+{
+    QFile full("/dev/full");
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    OvZdrDocument document;
+    QVERIFY(document.setOutputDevice(&full));
+    QVERIFY(!document.hasWriteError());
+    document.writeSweep(recordedSweep(0));
+    QVERIFY(document.hasWriteError());
 }
 
 void ZdrDocumentTest::ignoresWildInformationIndices()
