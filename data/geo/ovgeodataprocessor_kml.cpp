@@ -1,5 +1,6 @@
 // Writes the KML document.
 
+#include "core/values/ovxml.h"
 #include "data/geo/ovgeodataprocessor_p.h"
 
 #include <algorithm>
@@ -95,9 +96,10 @@ QDomElement addElement(QDomNode parent, const QString &tag)
     return parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
 }
 
+/// Names and descriptions come from people and files, and are written as XML can carry them.
 void addText(const QDomElement &parent, const QString &tag, const QString &text)
 {
-    addElement(parent, tag).appendChild(parent.ownerDocument().createTextNode(text));
+    addElement(parent, tag).appendChild(parent.ownerDocument().createTextNode(Ov::xmlSafeText(text)));
 }
 
 void addFlag(const QDomElement &parent, const QString &tag, bool set)
@@ -318,7 +320,7 @@ QDomElement OvGeoDataProcessor::createStyleElement(QDomDocument *doc, QString id
         QStringLiteral("%1").arg(digits(AlphaChannel).toUInt(nullptr, 16) / 2, 2, 16, QLatin1Char('0'));
 
     QDomElement style = doc->createElement(QStringLiteral("Style"));
-    style.setAttribute(QStringLiteral("id"), id);
+    style.setAttribute(QStringLiteral("id"), Ov::xmlSafeText(id));
     const QDomElement line = addElement(style, QStringLiteral("LineStyle"));
     addText(line, QStringLiteral("color"), digits(AlphaChannel) + bgr);
     if (width >= 0)

@@ -1,4 +1,5 @@
 #include "data/geo/ovgeodataprocessor.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
@@ -259,6 +260,34 @@ private Q_SLOTS:
         QCOMPARE(heights(withSensors(4), "Air Pressure"), QVector<double>({25, 0, 100}));
         QCOMPARE(heights(withSensors(1), "Gyro Y-Axis"), QVector<double>({75, 100, 0}));
         QVERIFY(withSensors(0).text().contains("<tr><td>Compass Heading:</td><td>225 &deg;</td></tr>\n"));
+    }
+
+    void carriesEveryName_data() { OvTest::addUncarriedCharacterRows(); }
+
+    void carriesEveryName()
+    {
+        QFETCH(QString, text);
+        OvGeoDataProcessor processor;
+        OvGeoData waypoint = OvTest::recordedPosition(0);
+        waypoint.name = text;
+        waypoint.description = text;
+        processor.addNmeaRecord(waypoint);
+        OvGeoData measured = OvTest::recordedPosition(1);
+        measured.name = text;
+        addSweep(processor, {-10, -20}, EMU_DBM, measured);
+        processor.processMeasurementData(nullptr);
+        const std::unique_ptr<QDomDocument> kml(
+            processor.toKml(text, 100.0f, true, true, false, OvGeoDataProcessor::NameFromText, false, 0));
+
+        const QByteArray written = kml->toByteArray();
+        QVERIFY(OvTest::isWellFormed(written));
+        const QDomElement document = OvTest::parseXml(written).documentElement().firstChildElement("Document");
+        const QString replaced = OvTest::replacedCharacterText();
+        QCOMPARE(document.firstChildElement("name").text(), replaced);
+        const QDomElement route = document.firstChildElement("Folder");
+        QCOMPARE(texts(route, "name").constLast(), replaced);
+        QCOMPARE(texts(route, "description"), QStringList{replaced});
+        QCOMPARE(texts(folder(document, "Maximum Values"), "name").constLast(), replaced + " Maximum");
     }
 
     void addsRouteInTimeOrder()
