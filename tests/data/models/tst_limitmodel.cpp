@@ -1,5 +1,6 @@
 #include "core/sweep/limits/ovlimit.h"
 #include "data/models/ovlimitmodel.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QAbstractItemModelTester>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void savesTheSameLimits_data();
     void savesTheSameLimits();
     void savesEdits();
+    void savesEveryTypedText_data();
+    void savesEveryTypedText();
     void reportsLoadErrors();
     void keepsTheFileWhenWritingFails();
 
@@ -122,6 +125,27 @@ void LimitModelTest::savesEdits()
                                  R"(<section beginFrequency="4100000" endFrequency="0")",
                                  R"(<level frequency="1000000" interpolation="0">0</level>)"})
         QVERIFY2(saved.contains(expected), expected);
+}
+
+void LimitModelTest::savesEveryTypedText_data()
+{
+    OvTest::addUncarriedCharacterRows();
+}
+
+void LimitModelTest::savesEveryTypedText()
+{
+    QFETCH(QString, text);
+    OvLimitModel model;
+    QVERIFY(model.loadFromFile(m_file));
+    for (const OvLimitModel::Column column :
+         {OvLimitModel::NameColumn, OvLimitModel::DescriptionColumn, OvLimitModel::ColorColumn})
+        model.item(0, column)->setText(text);
+    QVERIFY(model.saveToFile(m_file));
+
+    const QString replaced = OvTest::replacedCharacterText();
+    const QStringList limits = limitsIn(m_file);
+    QCOMPARE(limits.mid(0, 3), QStringList({replaced, replaced, replaced}));
+    QCOMPARE(limits.filter("Bare").size(), 1);
 }
 
 void LimitModelTest::reportsLoadErrors()
