@@ -1,5 +1,7 @@
 #include "core/device/gps/ovnmea_p.h"
 
+#include "core/values/ovrealtext_p.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -388,7 +390,8 @@ QByteArray frame(const QStringList &fields)
 
 QList<QStringList> sentencesFor(const OvGeoData &record)
 {
-    const auto number = [](float value) { return QString::number(double(value)); };
+    // With all the digits that give the value back: six would move a ddmm.mmmm position by up to 90 m.
+    const auto number = [](float value) { return Ov::exactRealText(value); };
     const QLocale c = QLocale::c();
     const QString fixTime = c.toString(record.time.time(), FixTimeFormat);
     const QString sensorTime = c.toString(record.time.time(), QStringLiteral("hhmmss.zzz"));

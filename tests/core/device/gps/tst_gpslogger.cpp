@@ -190,8 +190,9 @@ private Q_SLOTS:
         QCOMPARE(info.value(0), (QVariantList{7u, 1024, QDateTime(QDate(2015, 4, 3), QTime(12, 30))}));
     }
 
-    void playedRecordComesBack()
+    void playedRecordComesBack_data()
     {
+        QTest::addColumn<OvGeoData>("record");
         OvGeoData record;
         record.time = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 1, 50), Qt::UTC);
         record.latitude = -3330.5f;
@@ -199,7 +200,23 @@ private Q_SLOTS:
         record.satellites = 9;
         record.tiltY = -0.25f;
         record.barometer = 990.5f;
+        QTest::newRow("six digits") << record;
+        // Sydney, to the last digit of a float: six digits would put it 70 m off.
+        record.latitude = -3351.5678f;
+        record.longitude = 15112.3456f;
+        record.elevation = 58.123456f;
+        record.speed = 12.345678f;
+        record.course = 359.87654f;
+        record.tiltX = 0.123456789f;
+        record.compassZ = -412.34567f;
+        record.gyroY = 1.2345678e-3f;
+        record.barometer = 1013.2546f;
+        QTest::newRow("all digits") << record;
+    }
 
+    void playedRecordComesBack()
+    {
+        QFETCH(OvGeoData, record);
         OvGpsLoggerDevice logger;
         QVERIFY(logger.init());
         QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
@@ -211,8 +228,12 @@ private Q_SLOTS:
         const OvGeoData read = logger.lastRecord();
         QCOMPARE(read.time, record.time);
         QCOMPARE(read.satellites, record.satellites);
-        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::tiltY, &OvGeoData::barometer})
-            QCOMPARE(read.*field, record.*field);
+        QVERIFY(read.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceTilt));
+        // Exactly: QCOMPARE would let floats differ in their sixth digit.
+        for (const auto field :
+             {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::elevation, &OvGeoData::speed, &OvGeoData::course,
+              &OvGeoData::tiltX, &OvGeoData::tiltY, &OvGeoData::compassZ, &OvGeoData::gyroY, &OvGeoData::barometer})
+            QCOMPARE(QString::number(read.*field, 'g', 9), QString::number(record.*field, 'g', 9));
     }
 
     void replaysAFileEachTimeOnce()

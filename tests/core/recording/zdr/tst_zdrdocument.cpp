@@ -98,6 +98,7 @@ private Q_SLOTS:
     void keepsEveryText_data();
     void keepsEveryText();
     void tellsOfAWriteError();
+    void keepsEveryDigitOfAPosition();
     void ignoresWildInformationIndices_data() { addReaderRows(); }
     void ignoresWildInformationIndices();
     void refusesWhatIsNoRecording_data();
@@ -309,6 +310,40 @@ void ZdrDocumentTest::tellsOfAWriteError()
     QVERIFY(!document.hasWriteError());
     document.writeSweep(recordedSweep(0));
     QVERIFY(document.hasWriteError());
+}
+
+void ZdrDocumentTest::keepsEveryDigitOfAPosition()
+{
+    OvGeoData position = OvTest::recordedPosition(0);
+    position.latitude = -3351.5678f;
+    position.longitude = 15112.3456f;
+    position.elevation = 48.1173f;
+    position.speed = 1.2345678e-3f;
+    position.tiltX = 0.123456789f;
+    position.compassZ = -412.34567f;
+    position.barometer = 1013.2546f;
+    OvSweep sweep = recordedSweep(0);
+    sweep.setGeoData(position);
+    sweep[0].value = -50.1234567;
+    sweep[1].frequency = OvFrequency(101000000.25, OvFrequency::Hz);
+    const QByteArray text = OvTest::zdrRecording({sweep});
+    // The shortest digits that give the float back, and levels and whole hertz as they always were.
+    for (const char *written :
+         {"<Latitude>-3351.5679</Latitude>", "<Longitude>15112.346</Longitude>", "<Elevation>48.1173</Elevation>",
+          "<Speed>0.0012345678</Speed>", "<Frequencies count=\"4\">100000000; 101000000.25; 102000000; ",
+          "<Values count=\"4\" unit=\"0\">-50.1235; -50; "})
+        QVERIFY2(text.contains(written), written);
+
+    const auto digits = [](float value) { return QString::number(value, 'g', 9); };
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+        Input input(text, reader);
+        const OvSweep read = input.read()->sweepAt(0);
+        QCOMPARE(read.at(1).frequency, sweep.at(1).frequency);
+        const OvGeoData geo = read.geoData();
+        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::elevation, &OvGeoData::speed,
+                                 &OvGeoData::tiltX, &OvGeoData::compassZ, &OvGeoData::barometer})
+            QCOMPARE(digits(geo.*field), digits(position.*field));
+    }
 }
 
 void ZdrDocumentTest::ignoresWildInformationIndices()
