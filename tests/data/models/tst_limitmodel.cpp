@@ -1,13 +1,11 @@
 #include "core/sweep/limits/ovlimit.h"
 #include "data/models/ovlimitmodel.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -174,16 +172,11 @@ void LimitModelTest::keepsTheFileWhenWritingFails()
     QSignalSpy errors(&model, &OvLimitModel::saveError);
     QVERIFY(model.loadFromFile(m_file));
 
-    // A disk that is full after a few bytes.
-    rlimit normal{};
-    getrlimit(RLIMIT_FSIZE, &normal);
-    const rlimit tiny{16, normal.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved = model.saveToFile(m_file);
-    setrlimit(RLIMIT_FSIZE, &normal);
-
-    QVERIFY(!saved);
+    {
+        // A disk that is full after a few bytes.
+        const OvTest::FileSizeLimit tiny(16);
+        QVERIFY(!model.saveToFile(m_file));
+    }
     QCOMPARE(errors.count(), 1);
     QCOMPARE(OvTest::readFile(m_file), Limits);
 }

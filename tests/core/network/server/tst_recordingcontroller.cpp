@@ -1,6 +1,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 
@@ -10,9 +11,6 @@
 #include <QTest>
 
 #include <climits>
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace OvTest;
 
@@ -55,23 +53,6 @@ int sweepsIn(const QString &path)
     const std::unique_ptr<OvZdrDocument> document(OvZdrDocument::fromXml(&content));
     return document ? document->sweepCount() : -1;
 }
-
-/// While it lives, no file of this process can grow beyond \a bytes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_usual);
-        const rlimit limit{rlim_t(bytes), m_usual.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_usual); }
-
-private:
-    rlimit m_usual{};
-};
 
 } // namespace
 
