@@ -194,9 +194,12 @@ void SweepRecorderTest::keepsNoTraceOfALostSweep()
         QCOMPARE(rig.errors.count(), 3);
         QCOMPARE(rig.recorder.errorString(), "2 sweeps could not be written");
         QVERIFY(!rig.recorder.isStopped());
+        rig.deliver(recordedSweep(4, points));
+        QCOMPARE(rig.errors.count(), 4);
+        QCOMPARE(rig.recorder.errorString(), "The recording is being closed");
         rig.recorder.stop();
     }
-    QCOMPARE(rig.errors.count(), format == "csv" ? 3 : 2);
+    QCOMPARE(rig.errors.count(), format == "csv" ? 4 : 2);
     QVERIFY(rig.recorder.isStopped());
 
     const QByteArray text = rig.text();
