@@ -198,10 +198,12 @@ private Q_SLOTS:
             bench.controller.stopRecording();
         }
         QVERIFY(bench.controller.isStarted());
+        QCOMPARE(bench.controller.mode(), OvRecordingController::REC_SINGLE);
         QCOMPARE(failures.size(), 1);
 
         bench.controller.stopRecording();
         QVERIFY(!bench.controller.isStarted());
+        QCOMPARE(bench.controller.mode(), OvRecordingController::REC_NONE);
         QCOMPARE(sweepsIn(part), 2);
         QCOMPARE(OvZdrDocument::lastError(), QString());
     }
@@ -241,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(ask("BREC 1"), "BREC:Local recorder is already started (manual) ");
         {
             const FileSizeLimit full(QFileInfo(site.recordings().value(0)).size());
-            QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is started (none) ");
+            QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is started (manual) ");
+            QCOMPARE(ask("RECORD"), "RECORD:Local recorder is started (manual) ");
         }
         QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is stopped");
 

@@ -1,10 +1,12 @@
 #include "core/network/session/ovserverthread.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -339,6 +341,19 @@ private Q_SLOTS:
         client->send("VORA:CTRL:RBW 3\n");
         QCOMPARE(client->next("AINFO"), "AINFO:SweepProcessor Boundary Changed: current Recording will be STOPPED!");
         QVERIFY(client->next("DEVICE_SETUP").contains("#3:3#"));
+
+        // A stop that the disk refuses is told as it is, and a later one completes the file.
+        QVERIFY(session->startRecording(true));
+        const QString latest = QDir().entryList({"*_recorded.zdr"}, QDir::Files, QDir::Name).constLast();
+        {
+            const FileSizeLimit full(QFileInfo(latest).size());
+            client->send("VORA:CTRL:RBW 1\n");
+            QCOMPARE(client->next("AINFO"), "AINFO:SweepProcessor Boundary Changed: current Recording could not be "
+                                            "STOPPED (File too large), it takes no more sweeps until a stop completes "
+                                            "it!");
+        }
+        QVERIFY(!session->startRecording(false));
+        QVERIFY(readFile(latest).endsWith("</ZynDataRecording>\n"));
     }
 };
 
