@@ -235,6 +235,42 @@ private Q_SLOTS:
         QCOMPARE(device.lastBackendError(), int(OvFtdiChip::IoError));
     }
 
+    void endsTransfersWhenConnectionIsLost()
+    {
+        ScriptedAnalyser analyser(VorantixZU);
+        const DevicePointer device(OvVorantixFactory::openDevice(QHostAddress::LocalHost, analyser.listen()));
+        QVERIFY(device);
+        QTRY_VERIFY_WITH_TIMEOUT(device->lastCalibrationDate().isValid(), PatienceMs); // the last file it reads
+        QSignalSpy reads(device.get(), &OvVorantixDevice::fileReadFinished);
+        QSignalSpy writes(device.get(), &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy deletes(device.get(), &OvVorantixDevice::fileDeleteFinished);
+        QList<int> errorsOnRead;
+        connect(device.get(), &OvVorantixDevice::fileReadFinished, this,
+                [&errorsOnRead, &device] { errorsOnRead.append(device->lastError()); });
+
+        analyser.setSilentAboutFiles(true);
+        for (const quint16 id : {100, 101})
+            device->readFile(id);
+        device->writeFile(102, "ab");
+        device->writeFile(103, "cd");
+        device->deleteFile(104);
+        analyser.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(deletes, (QList<QVariantList>{{104, int(OvDeviceError::IoBackend)}}), PatienceMs);
+        QCOMPARE(reads, (QList<QVariantList>{{100, QByteArray(), int(OvDeviceError::IoBackend)},
+                                             {101, QByteArray(), int(OvDeviceError::IoBackend)}}));
+        QCOMPARE(writes,
+                 (QList<QVariantList>{{102, int(OvDeviceError::IoBackend)}, {103, int(OvDeviceError::IoBackend)}}));
+        QCOMPARE(errorsOnRead, (QList<int>{OvDeviceError::IoBackend, OvDeviceError::IoBackend}));
+
+        // Asked for later, they end at once.
+        device->readFile(100);
+        device->writeFile(102, "ab");
+        device->deleteFile(104);
+        QCOMPARE(reads.size(), 3);
+        QCOMPARE(writes.size(), 3);
+        QCOMPARE(deletes.size(), 2);
+    }
+
     void settlesLine_data()
     {
         QTest::addColumn<QByteArray>("description");
