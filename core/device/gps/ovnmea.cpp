@@ -212,8 +212,18 @@ SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
     if (start < 0 && lastLineEnd >= 0)
         result.unframed = m_pending;
 
-    while (start >= 0 && start < lastLineEnd) {
-        const int end = m_pending.indexOf(LineEnd, start) + LineEndLength;
+    while (start >= 0) {
+        // No "$" occurs inside a sentence, so the last before a line end begins the sentence, and
+        // what lies before it on that line is noise, which comes out as one piece without a line end.
+        const int lineEnd = m_pending.indexOf(LineEnd, start);
+        const int lastStart = m_pending.lastIndexOf(SentenceStart, lineEnd < 0 ? -1 : lineEnd);
+        if (lastStart > start) {
+            result.sentences += m_pending.mid(start, lastStart - start);
+            start = lastStart;
+        }
+        if (lineEnd < 0)
+            break;
+        const int end = lineEnd + LineEndLength;
         result.sentences += m_pending.mid(start, end - start);
         start = m_pending.indexOf(SentenceStart, end);
     }

@@ -36,6 +36,56 @@ QFile *fileWith(const QByteArray &content)
     return new QFile(OvTest::writeFile(QDir::home().filePath("track.nmea"), content));
 }
 
+/// A fix of second \a number of a drive north, as a receiver sends it.
+QByteArray fixSentence(int number)
+{
+    const QByteArray body = "GPRMC," + QTime(10, 15).addSecs(number).toString("hhmmss").toLatin1() + ".00,A,"
+                            + QByteArray::number(4800 + number) + ".000,N,01131.000,E,0.0,0.0,010315,,,A";
+    char sum = 0;
+    for (const char byte : body)
+        sum ^= byte;
+    return '$' + body + '*' + QByteArray(1, sum).toHex().toUpper() + "\r\n";
+}
+
+/// What a logger made of a stream.
+struct Received
+{
+    QByteArrayList sentences;
+    QStringList fixes; ///< time and latitude
+    QStringList errors;
+};
+
+/// Lets a logger read \a stream from a file, or from the USB link in small pieces.
+void receive(const QByteArray &stream, bool overUsb, int fixCount, Received &received)
+{
+    UsbRig rig;
+    if (overUsb) {
+        rig.logger->init();
+        QTRY_VERIFY(!rig.logger->lastRecord().isEmpty());
+    } else {
+        rig.logger = std::make_unique<OvGpsLoggerDevice>(nullptr, fileWith(stream));
+    }
+    OvGpsLoggerDevice &logger = *rig.logger;
+    QObject::connect(&logger, &OvGpsLoggerDevice::sentenceTransmitted,
+                     [&](const QByteArray &sentence, bool fromDevice) {
+                         if (fromDevice)
+                             received.sentences += sentence;
+                     });
+    QObject::connect(&logger, &OvGpsLoggerDevice::gpsRecordRead, [&](const OvGeoData &record) {
+        received.fixes += record.time.toString(Qt::ISODateWithMs) + ' ' + QString::number(record.latitude);
+    });
+    QObject::connect(&logger, &OvGpsLoggerDevice::error, [&](const QString &error) { received.errors += error; });
+
+    if (overUsb) {
+        constexpr int pieceSize = 37;
+        for (int at = 0; at < stream.size(); at += pieceSize)
+            rig.link.send(stream.mid(at, pieceSize));
+        QTRY_COMPARE(received.fixes.size(), fixCount);
+    } else {
+        logger.setStreaming(true);
+    }
+}
+
 } // namespace
 
 class GpsLoggerTest : public QObject
@@ -276,6 +326,44 @@ private Q_SLOTS:
         rig.link.send(Gga.mid(30));
         QTRY_COMPARE(rig.logger->lastRecord().satellites, 8);
         rig.chip.unplug();
+    }
+
+    void noiseCostsNoSentence_data()
+    {
+        QTest::addColumn<bool>("overUsb");
+        QTest::newRow("file") << false;
+        QTest::newRow("USB link") << true;
+    }
+
+    void noiseCostsNoSentence()
+    {
+        QFETCH(bool, overUsb);
+        constexpr int count = 100;
+        constexpr int noiseEvery = 5;
+        const QByteArrayList noise = {"$", "$GPGGA,1015", "$\xb5\x62\x01\x07", "$PQVX,DATA,T,1", "$GP$$GPRMC,10"};
+        QByteArrayList clean;
+        QByteArrayList noisy;
+        for (int i = 0; i < count; ++i) {
+            if (i % noiseEvery == 0)
+                noisy += noise.at(i / noiseEvery % noise.size());
+            clean += fixSentence(i);
+            noisy += fixSentence(i);
+        }
+
+        Received fromClean;
+        receive(clean.join(), overUsb, count, fromClean);
+        Received fromNoisy;
+        receive(noisy.join(), overUsb, count, fromNoisy);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(fromClean.sentences, clean);
+        QCOMPARE(fromClean.fixes.size(), count);
+        QVERIFY(fromClean.errors.isEmpty());
+        // The noise of a line is one piece, reported once.
+        QCOMPARE(fromNoisy.sentences, noisy);
+        QCOMPARE(fromNoisy.fixes, fromClean.fixes);
+        QCOMPARE(fromNoisy.errors.size(), count / noiseEvery);
     }
 
     void failedSetUpWritesNothing()
