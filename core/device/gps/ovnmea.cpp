@@ -22,6 +22,9 @@ constexpr int ToleratedTimeOffset = 3;
 
 constexpr const char *Keywords[] = {"DATARATE", "FILTERFREQ", "FILTERDIV", "ACCRANGE"};
 
+/// The second that UTC adds to the end of a day now and then.
+constexpr char LeapSecond[] = "235960";
+
 /// Played fixes give their milliseconds as a fraction without trailing zeros.
 const QLatin1String FixTimeFormat("hhmmss.z");
 
@@ -162,20 +165,22 @@ QTime readTime(const QByteArray &field, const QString &format)
 }
 
 /// Reads the time of a fix, "hhmmss" with or without a fraction of any length; null when it is no such time.
+/// A leap second, which UTC inserts at the end of a day, becomes the last millisecond of that day.
 QTime readFixTime(const QByteArray &field)
 {
     constexpr int millisecondDigits = 3;
     const int point = field.indexOf('.');
-    const QTime time = readTime(point < 0 ? field : field.left(point), QStringLiteral("hhmmss"));
-    if (point < 0 || !time.isValid())
-        return time;
-
-    const QByteArray fraction = field.mid(point + 1);
+    const QByteArray whole = point < 0 ? field : field.left(point);
+    const QByteArray fraction = point < 0 ? QByteArray() : field.mid(point + 1);
     const bool digitsOnly =
         std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c >= '0' && c <= '9'; });
-    if (fraction.isEmpty() || !digitsOnly)
+    if ((point >= 0 && fraction.isEmpty()) || !digitsOnly)
         return QTime();
-    return time.addMSecs(fraction.leftJustified(millisecondDigits, '0', true).toInt());
+    if (whole == LeapSecond)
+        return QTime(23, 59, 59, 999);
+
+    const QTime time = readTime(whole, QStringLiteral("hhmmss"));
+    return time.isValid() ? time.addMSecs(fraction.leftJustified(millisecondDigits, '0', true).toInt()) : time;
 }
 
 /// Reads a date whose \a format ends in "yy", which means 2000 to 2099.
@@ -255,10 +260,15 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
     if (fields.failed())
         return fields.result;
 
+    // A fix at an invented time would move the record to another place in the track.
+    const QTime time = readFixTime(fields[Time]);
+    if (!fields[Time].isEmpty() && !time.isValid())
+        return OvGpsLoggerDevice::UnreadableField;
+
     RecordWriter writer(record, OvGeoData::SourceGps);
     record.time.setTimeSpec(Qt::UTC);
-    if (!fields[Time].isEmpty())
-        record.time.setTime(readFixTime(fields[Time]));
+    if (time.isValid())
+        record.time.setTime(time);
     if (fields[Status] == "A" || fields[Status] == "V")
         writer.judge(fields[Status] == "A");
     writer.readPosition(fields, Position);

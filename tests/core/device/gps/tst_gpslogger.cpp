@@ -135,6 +135,12 @@ private Q_SLOTS:
         QTest::newRow("GGA, microseconds")
             << QByteArray("$GPGGA,094738.123456,5251.0101,N,00518.8102,E,1,07,1.2,2.3,M,46.5,M,,*6C\r\n")
             << QTime(9, 47, 38, 123);
+        QTest::newRow("RMC, leap second")
+            << QByteArray("$GPRMC,235960,A,5251.0093,N,00518.8170,E,5.6,230.5,311216,1.4,E,A*1F\r\n")
+            << QTime(23, 59, 59, 999);
+        QTest::newRow("GGA, leap second")
+            << QByteArray("$GPGGA,235960.50,5251.0101,N,00518.8102,E,1,07,1.2,2.3,M,46.5,M,,*64\r\n")
+            << QTime(23, 59, 59, 999);
     }
 
     void readsFixTimes()
@@ -156,6 +162,42 @@ private Q_SLOTS:
         QCOMPARE(parsed, sentence.size());
         QCOMPARE(direct.time.time(), time);
         QVERIFY(direct.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+    }
+
+    void refusesFixAtNoTime_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("letters") << "ab1234";
+        QTest::newRow("hour 25, minute 61") << "256161";
+        QTest::newRow("no seconds") << "1235";
+        QTest::newRow("point without fraction") << "123519.";
+        QTest::newRow("letter in fraction") << "123519.2x";
+        QTest::newRow("hour 24") << "240000";
+        QTest::newRow("leap second within the day") << "123560";
+    }
+
+    void refusesFixAtNoTime()
+    {
+        QFETCH(QString, time);
+        const auto fix = [](const QString &time) {
+            return QStringList{"GPRMC", time, "A", "4807.038", "N", "01131.000", "E", "0", "0", "290200", "", "", "A"};
+        };
+        OvGpsLoggerDevice logger;
+        QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        QSignalSpy errors(&logger, &OvGpsLoggerDevice::error);
+        logger.playSentence(fix("123519"));
+        logger.playSentence(fix(time));
+        QVERIFY(errors.wait());
+        QVERIFY2(errors[0][0].toString().contains(": -6;"), qPrintable(errors[0][0].toString()));
+        QCOMPARE(fixes.size(), 1);
+        QCOMPARE(logger.lastRecord().time, QDateTime(QDate(2000, 2, 29), QTime(12, 35, 19), Qt::UTC));
+
+        OvGeoData record = logger.lastRecord();
+        const QByteArray sentence = "$GPRMC," + time.toLatin1() + ",A,1.0,S,1.0,W,1,1,010101,,,N\r\n";
+        QCOMPARE(logger.parseSentenceRMC(sentence, &record), OvGpsLoggerDevice::UnreadableField);
+        QCOMPARE(record.time, logger.lastRecord().time);
+        QCOMPARE(record.flags, logger.lastRecord().flags);
+        QCOMPARE(record.latitude, 4807.038f);
     }
 
     void numbersThatAreNotFiniteGiveZero()
