@@ -24,6 +24,8 @@ constexpr const char *Keywords[] = {"DATARATE", "FILTERFREQ", "FILTERDIV", "ACCR
 
 /// The second that UTC adds to the end of a day now and then.
 constexpr char LeapSecond[] = "235960";
+/// The fix quality of a position that is not valid.
+constexpr char NoFix[] = "0";
 
 /// Played fixes give their milliseconds as a fraction without trailing zeros.
 const QLatin1String FixTimeFormat("hhmmss.z");
@@ -285,7 +287,7 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
 
 int parseGga(const QByteArray &sentence, OvGeoData &record)
 {
-    enum { Time, Position, Satellites = 6, Altitude = 8, SeparationUnit = 11, Count = 14 };
+    enum { Time, Position, Quality = 5, Satellites, Altitude = 8, SeparationUnit = 11, Count = 14 };
     const Fields fields(sentence, "$GPGGA,", Count, Count);
     if (fields.failed())
         return fields.result;
@@ -295,6 +297,9 @@ int parseGga(const QByteArray &sentence, OvGeoData &record)
     if (time.isValid() && record.time.time() <= time)
         record.time.setTime(time);
     writer.readPosition(fields, Position);
+    // Before its first fix a receiver sends no position, and after losing one the last it had.
+    if (fields[Quality] == NoFix)
+        writer.judge(false);
     if (!fields[Satellites].isEmpty())
         record.satellites = quint8(fields[Satellites].toInt());
     if (!fields[Altitude].isEmpty())

@@ -247,6 +247,8 @@ private Q_SLOTS:
             QVERIFY2(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps), bad);
         }
         OvGeoData record;
+        logger.parseSentenceGGA(QByteArray(Gga).replace(",1,08,", ",0,08,"), &record);
+        QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps));
         logger.parseSentenceDATA("$PQVX,DATA,C,123524,x,1,1,A\r\n", &record);
         QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
     }
