@@ -224,9 +224,14 @@ float profileHeight(Real value, Real minimum, Real maximum, float maximumHeight)
     return std::isfinite(height) ? height : 0.0f;
 }
 
+bool hasLevel(const OvMeasurementValue &value)
+{
+    return std::isfinite(value.value);
+}
+
 QString levelText(const OvMeasurementValue &value)
 {
-    if (std::isnan(value.value))
+    if (!hasLevel(value))
         return NoLevel;
     const emu_entry *unit = emu_find(value.unitId);
     const emsi_unit *prefix = emu_is_linear(unit) ? emsi_find_scale(value.value, PrefixMinimum) : nullptr;
@@ -292,6 +297,11 @@ QDomElement OvGeoDataProcessor::addKmlPath(QDomDocument *doc, QString folderName
                                            QString styleUrl, QString altitudeMode, bool withTrack, int nameFlags,
                                            float maximumHeight) const
 {
+    // A void fix would draw the line through 0 N 0 E, and a coordinate that is no number makes no place.
+    points.erase(
+        std::remove_if(points.begin(), points.end(), [](const OvGeoData *point) { return !point->hasPosition(); }),
+        points.end());
+
     const QDomElement folder = doc->createElement(QStringLiteral("Folder"));
     addText(folder, QStringLiteral("name"), folderName);
     addFlag(folder, QStringLiteral("open"), true);
@@ -351,7 +361,7 @@ OvGeoData *OvGeoDataProcessor::completeWaypoint(const OvGeoData &geo, const OvMe
         point->elevation = profileHeight(level, d->minimumValue.value, d->maximumValue.value, maximumHeight);
     }
     if (appendValue) {
-        const QString level = std::isnan(value.value) ? QString(NoLevel) : value.formatValueString(true);
+        const QString level = hasLevel(value) ? value.formatValueString(true) : QString(NoLevel);
         point->name += QStringLiteral(" (%1 @ %2)").arg(level, frequencyText(value));
     }
     return point.release();

@@ -6,6 +6,7 @@
 #include <QDomDocument>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -234,6 +235,37 @@ private Q_SLOTS:
         }
         QVERIFY(!text.contains("nan", Qt::CaseInsensitive));
         QVERIFY(text.contains("<td>Average Value:</td><td>-</td>"));
+    }
+
+    void writesOnlyPlacesAndLevels()
+    {
+        OvGeoDataProcessor processor;
+        OvGeoData nowhere = OvTest::recordedPosition(1);
+        nowhere.longitude = std::numeric_limits<float>::quiet_NaN();
+        addSweep(processor, {-40}, EMU_DBM, nowhere);
+        // Nothing at all has no level in decibels.
+        addSweep(processor, {0.0, 0.001}, EMU_WATT);
+        processor.processMeasurementData(emu_find(EMU_DBM));
+
+        OvGeoData voidFix = OvTest::recordedPosition(2);
+        voidFix.setFlag(OvGeoData::FlagReceived, OvGeoData::SourceGps, true, false);
+        processor.addNmeaRecord(voidFix);
+        OvGeoData equator = OvTest::recordedPosition(3);
+        equator.latitude = 0.0f;
+        equator.setFlag(OvGeoData::FlagValid, OvGeoData::SourceGps, true, false);
+        equator.setFlag(OvGeoData::FlagReceived, OvGeoData::SourceGps, true, false);
+        processor.addNmeaRecord(equator);
+        processor.addNmeaRecord(nowhere);
+
+        Options options;
+        options.gps = options.track = true;
+        options.nameFlags = OvGeoDataProcessor::NameFromText | OvGeoDataProcessor::NameWithValue;
+        const QDomElement document = exportKml(processor, options);
+        QVERIFY(!document.text().contains("nan", Qt::CaseInsensitive));
+        QVERIFY(!document.text().contains("inf", Qt::CaseInsensitive));
+        QVERIFY(document.text().contains("<td>Minimum Value:</td><td>-</td>"));
+        QCOMPARE(texts(folder(document, "Original GPS Data"), "coord"), QStringList("11.250000 0.000000 0.000000"));
+        QCOMPARE(texts(folder(document, "Maximum Values"), "coord"), QStringList("11.250000 48.500000 100.000000"));
     }
 
     void addsSensorProfiles()
