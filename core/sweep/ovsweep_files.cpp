@@ -74,7 +74,7 @@ bool OvSweep::serialize(QIODevice *device) const
     writer.setAutoFormatting(true);
     OvZdr::writeSweep(writer, *this, true, true);
     writer.writeEndDocument();
-    return writeAndFlush(device, bytes);
+    return !writer.hasError() && writeAndFlush(device, bytes);
 }
 
 bool OvSweep::exportCsv(QIODevice *device, OvFrequency::Unit frequencyUnit, const emu_entry *measureUnit) const

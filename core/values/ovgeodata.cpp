@@ -55,6 +55,14 @@ bool OvGeoData::isEmpty() const
     return latitude == 0.0f && longitude == 0.0f && time.isNull() && tiltX == 0.0f && tiltY == 0.0f;
 }
 
+bool OvGeoData::hasPosition() const
+{
+    // Until it has a fix, and after losing one, a receiver sends void fixes, which leave the coordinates as
+    // they were.
+    const bool voidFix = testFlag(FlagReceived, SourceGps) && !testFlag(FlagValid, SourceGps);
+    return !voidFix && std::isfinite(latitude) && std::isfinite(longitude);
+}
+
 void OvGeoData::setFlag(FlagGroupPos group, DataSource source, bool set, bool clear)
 {
     if (set)

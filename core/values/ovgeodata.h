@@ -31,6 +31,9 @@ public:
     void clear() { *this = OvGeoData(); }
     /// True without a position, a time and a tilt in X or Y.
     bool isEmpty() const;
+    /// True when the coordinates are numbers and, for a record from a receiver, its fix was valid. A
+    /// position may lie at 0 latitude or longitude.
+    bool hasPosition() const;
 
     /// Sets the bit if \a set, then clears it if \a clear.
     void setFlag(FlagGroupPos group, DataSource source, bool set, bool clear);

@@ -192,8 +192,9 @@ int OvGeoDataProcessor::assignWaypoints(int toleranceMs)
         OvSweep &sweep = d->sweeps[i];
         const OvGeoData own = sweep.geoData();
         if (own.isEmpty() || !hasSensorData(own)) {
+            // The void fixes of a receiver are stored as waypoints too, but place nothing.
             const OvGeoData *waypoint = findWaypoint(sweep.startTime(), sweep.stopTime(), toleranceMs);
-            if (waypoint && (own.isEmpty() || hasSensorData(*waypoint)))
+            if (waypoint && waypoint->hasPosition() && (own.isEmpty() || hasSensorData(*waypoint)))
                 sweep.setGeoData(*waypoint);
         }
         if (!sweep.geoData().isEmpty())

@@ -116,6 +116,7 @@ public:
 
     /// Returns a folder, for the caller to insert into \a doc, with the profile along \a points and a
     /// placemark for each that has a description. If none has, a line at \a maximumHeight is added.
+    /// Points without a position (OvGeoData::hasPosition()) are left out.
     QDomElement addKmlPath(QDomDocument *doc, QString folderName, QList<OvGeoData *> points, QString styleUrl,
                            QString altitudeMode, bool withTrack, int nameFlags, float maximumHeight) const;
     /// Returns a line style, for the caller to insert into \a doc, with a fill half as opaque. \a rgba is

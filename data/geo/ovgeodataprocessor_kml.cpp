@@ -1,5 +1,6 @@
 // Writes the KML document.
 
+#include "core/values/ovxml.h"
 #include "data/geo/ovgeodataprocessor_p.h"
 
 #include <algorithm>
@@ -95,9 +96,10 @@ QDomElement addElement(QDomNode parent, const QString &tag)
     return parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
 }
 
+/// Names and descriptions come from people and files, and are written as XML can carry them.
 void addText(const QDomElement &parent, const QString &tag, const QString &text)
 {
-    addElement(parent, tag).appendChild(parent.ownerDocument().createTextNode(text));
+    addElement(parent, tag).appendChild(parent.ownerDocument().createTextNode(Ov::xmlSafeText(text)));
 }
 
 void addFlag(const QDomElement &parent, const QString &tag, bool set)
@@ -222,9 +224,14 @@ float profileHeight(Real value, Real minimum, Real maximum, float maximumHeight)
     return std::isfinite(height) ? height : 0.0f;
 }
 
+bool hasLevel(const OvMeasurementValue &value)
+{
+    return std::isfinite(value.value);
+}
+
 QString levelText(const OvMeasurementValue &value)
 {
-    if (std::isnan(value.value))
+    if (!hasLevel(value))
         return NoLevel;
     const emu_entry *unit = emu_find(value.unitId);
     const emsi_unit *prefix = emu_is_linear(unit) ? emsi_find_scale(value.value, PrefixMinimum) : nullptr;
@@ -290,6 +297,11 @@ QDomElement OvGeoDataProcessor::addKmlPath(QDomDocument *doc, QString folderName
                                            QString styleUrl, QString altitudeMode, bool withTrack, int nameFlags,
                                            float maximumHeight) const
 {
+    // A void fix would draw the line through 0 N 0 E, and a coordinate that is no number makes no place.
+    points.erase(
+        std::remove_if(points.begin(), points.end(), [](const OvGeoData *point) { return !point->hasPosition(); }),
+        points.end());
+
     const QDomElement folder = doc->createElement(QStringLiteral("Folder"));
     addText(folder, QStringLiteral("name"), folderName);
     addFlag(folder, QStringLiteral("open"), true);
@@ -318,7 +330,7 @@ QDomElement OvGeoDataProcessor::createStyleElement(QDomDocument *doc, QString id
         QStringLiteral("%1").arg(digits(AlphaChannel).toUInt(nullptr, 16) / 2, 2, 16, QLatin1Char('0'));
 
     QDomElement style = doc->createElement(QStringLiteral("Style"));
-    style.setAttribute(QStringLiteral("id"), id);
+    style.setAttribute(QStringLiteral("id"), Ov::xmlSafeText(id));
     const QDomElement line = addElement(style, QStringLiteral("LineStyle"));
     addText(line, QStringLiteral("color"), digits(AlphaChannel) + bgr);
     if (width >= 0)
@@ -349,7 +361,7 @@ OvGeoData *OvGeoDataProcessor::completeWaypoint(const OvGeoData &geo, const OvMe
         point->elevation = profileHeight(level, d->minimumValue.value, d->maximumValue.value, maximumHeight);
     }
     if (appendValue) {
-        const QString level = std::isnan(value.value) ? QString(NoLevel) : value.formatValueString(true);
+        const QString level = hasLevel(value) ? value.formatValueString(true) : QString(NoLevel);
         point->name += QStringLiteral(" (%1 @ %2)").arg(level, frequencyText(value));
     }
     return point.release();

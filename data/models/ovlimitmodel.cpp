@@ -3,6 +3,7 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/values/ovfileio.h"
 #include "core/values/ovfrequency.h"
+#include "core/values/ovxml.h"
 #include "core/values/units/emconv.h"
 #include "data/ovchildelements_p.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -226,13 +228,15 @@ void writeLimit(QXmlStreamWriter &xml, const QStandardItem &root, int row)
 {
     const SavedRow limit(root, row);
     xml.writeStartElement(QStringLiteral("limit"));
+    // What a person typed is written as XML can carry it.
+    const auto typed = [&limit](Model::Column column) { return Ov::xmlSafeText(limit.text(column)); };
     if (!limit.isUnnamed())
-        xml.writeAttribute(QStringLiteral("name"), limit.text(Model::NameColumn));
+        xml.writeAttribute(QStringLiteral("name"), typed(Model::NameColumn));
     xml.writeAttribute(QStringLiteral("begin"), limit.rangeEdge(Model::BeginColumn));
     xml.writeAttribute(QStringLiteral("end"), limit.rangeEdge(Model::EndColumn));
-    xml.writeAttribute(QStringLiteral("measureunit"), limit.text(Model::UnitColumn));
-    xml.writeAttribute(QStringLiteral("description"), limit.text(Model::DescriptionColumn));
-    xml.writeAttribute(QStringLiteral("color"), limit.text(Model::ColorColumn));
+    xml.writeAttribute(QStringLiteral("measureunit"), typed(Model::UnitColumn));
+    xml.writeAttribute(QStringLiteral("description"), typed(Model::DescriptionColumn));
+    xml.writeAttribute(QStringLiteral("color"), typed(Model::ColorColumn));
 
     const QStandardItem *children = root.child(row, Model::NameColumn);
     for (int i = 0; children && i < children->rowCount(); ++i) {
@@ -245,7 +249,8 @@ void writeLimit(QXmlStreamWriter &xml, const QStandardItem &root, int row)
     xml.writeEndElement();
 }
 
-QByteArray limitFileContent(const QStandardItem &root)
+/// Empty where the writer failed.
+std::optional<QByteArray> limitFileContent(const QStandardItem &root)
 {
     QByteArray content;
     QXmlStreamWriter xml(&content);
@@ -255,6 +260,8 @@ QByteArray limitFileContent(const QStandardItem &root)
     for (int row = 0; row < root.rowCount(); ++row)
         writeLimit(xml, root, row);
     xml.writeEndDocument();
+    if (xml.hasError())
+        return std::nullopt;
     return content;
 }
 
@@ -310,8 +317,13 @@ bool OvLimitModel::loadFromFile(const QString &path)
 bool OvLimitModel::saveToFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    const std::optional<QByteArray> content = limitFileContent(*invisibleRootItem());
+    if (!content) {
+        Q_EMIT saveError(tr("Could not write the limits of file '%1'").arg(path));
+        return false;
+    }
     QString reason;
-    if (Ov::writeFileAtomically(path, limitFileContent(*invisibleRootItem()), &reason))
+    if (Ov::writeFileAtomically(path, *content, &reason))
         return true;
     Q_EMIT saveError(tr("Could not open file '%1': %2").arg(path, reason));
     return false;

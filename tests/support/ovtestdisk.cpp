@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
 
@@ -11,6 +12,20 @@ namespace OvTest {
 
 namespace {
 constexpr char BallastName[] = ".ballast";
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    // A write beyond the limit then fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_usual);
+    const rlimit limit{rlim_t(bytes), m_usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_usual);
 }
 
 SmallDisk::SmallDisk(const QString &folder, qint64 bytes)

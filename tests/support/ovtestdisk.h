@@ -2,7 +2,23 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+
 namespace OvTest {
+
+/// While it lives, no file of this process can grow beyond a number of bytes, as if the disk were full. Needs no root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_usual{};
+};
 
 /// A small tmpfs mounted over a folder for as long as it lives, whose room a test can use up and give back.
 ///

@@ -1,6 +1,7 @@
 #include "tests/support/ovtestdom.h"
 
 #include <QStringList>
+#include <QTest>
 #include <QXmlStreamReader>
 
 namespace OvTest {
@@ -45,6 +46,19 @@ QString outline(const QDomNode &node)
     if (!children.isEmpty())
         text += '(' + children.join(' ') + ')';
     return text;
+}
+
+void addUncarriedCharacterRows()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto &[name, unit] : {std::pair("lone high surrogate", 0xD800), std::pair("lone low surrogate", 0xDFFF),
+                                     std::pair("control character", 0x1B), std::pair("U+FFFE", 0xFFFE)})
+        QTest::newRow(name) << QLatin1Char('a') + QChar(unit) + QLatin1Char('b');
+}
+
+QString replacedCharacterText()
+{
+    return QLatin1Char('a') + QChar(QChar::ReplacementCharacter) + QLatin1Char('b');
 }
 
 } // namespace OvTest

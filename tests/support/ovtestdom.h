@@ -13,4 +13,10 @@ bool isWellFormed(const QByteArray &xml);
 /// A tree as one line, with sorted attributes: tag[a=1 b=2](child 'text' #comment).
 QString outline(const QDomNode &node);
 
+/// Adds rows of a column "text" that each hold one character that XML cannot carry, between "a" and "b": a lone
+/// surrogate of either half, a control character, U+FFFE.
+void addUncarriedCharacterRows();
+/// What a writer makes of each of those texts: "a", U+FFFD, "b".
+QString replacedCharacterText();
+
 } // namespace OvTest

@@ -15,6 +15,7 @@ public:
     QPointer<QIODevice> io;
     OvVorantixVariablesCache *cache = nullptr;
     QPointer<OvGpsLoggerDevice> gpsLogger;
+    QPointer<const OvVorantixDevice> errorSource;
     QString errorString;
     int lastError = OvDeviceError::None;
     int lastBackendError = 0;
@@ -153,16 +154,18 @@ bool OvVorantixDevice::isSweeping() const
 
 int OvVorantixDevice::lastError() const
 {
-    return d->lastError;
+    return d->errorSource ? d->errorSource->lastError() : d->lastError;
 }
 
 int OvVorantixDevice::lastBackendError() const
 {
-    return d->lastBackendError;
+    return d->errorSource ? d->errorSource->lastBackendError() : d->lastBackendError;
 }
 
 QString OvVorantixDevice::errorString() const
 {
+    if (d->errorSource)
+        return d->errorSource->errorString();
     if (d->lastError != OvDeviceError::IoBackend)
         return d->errorString;
     // A chip words its own failures. Any other link fails the way a chip does, and is worded like one.
@@ -192,6 +195,11 @@ void OvVorantixDevice::raiseError(int code)
 {
     setErrorString(vorantix_error_desc(code));
     setLastError(code);
+}
+
+void OvVorantixDevice::shareErrorsOf(const OvVorantixDevice *device)
+{
+    d->errorSource = device;
 }
 
 OvGpsLoggerDevice *OvVorantixDevice::connectGpsDevice(OvGpsLoggerDevice *logger)

@@ -191,6 +191,9 @@ public Q_SLOTS:
 protected:
     /// Sets the error string to the text of \a code and calls setLastError().
     void raiseError(int code);
+    /// From now on lastError(), lastBackendError() and errorString() answer those of \a device while it exists. A null
+    /// \a device gives this device its own again.
+    void shareErrorsOf(const OvVorantixDevice *device);
 
 private:
     void followMeasurementSwitch(quint16 vid, float value);

@@ -35,7 +35,8 @@ public:
         NoLineEnd = -2,
         SentenceTooLong = -3,
         TooFewFields = -4,
-        TooManyFields = -5
+        TooManyFields = -5,
+        UnreadableField = -6 ///< a field that the others depend on, such as the time of a fix
     };
 
     /// The logger on a USB chip.

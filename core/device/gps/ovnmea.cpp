@@ -1,5 +1,7 @@
 #include "core/device/gps/ovnmea_p.h"
 
+#include "core/values/ovrealtext_p.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -21,6 +23,11 @@ constexpr int SecondsPerDay = 24 * 60 * 60;
 constexpr int ToleratedTimeOffset = 3;
 
 constexpr const char *Keywords[] = {"DATARATE", "FILTERFREQ", "FILTERDIV", "ACCRANGE"};
+
+/// The second that UTC adds to the end of a day now and then.
+constexpr char LeapSecond[] = "235960";
+/// The fix quality of a position that is not valid.
+constexpr char NoFix[] = "0";
 
 /// Played fixes give their milliseconds as a fraction without trailing zeros.
 const QLatin1String FixTimeFormat("hhmmss.z");
@@ -162,20 +169,22 @@ QTime readTime(const QByteArray &field, const QString &format)
 }
 
 /// Reads the time of a fix, "hhmmss" with or without a fraction of any length; null when it is no such time.
+/// A leap second, which UTC inserts at the end of a day, becomes the last millisecond of that day.
 QTime readFixTime(const QByteArray &field)
 {
     constexpr int millisecondDigits = 3;
     const int point = field.indexOf('.');
-    const QTime time = readTime(point < 0 ? field : field.left(point), QStringLiteral("hhmmss"));
-    if (point < 0 || !time.isValid())
-        return time;
-
-    const QByteArray fraction = field.mid(point + 1);
+    const QByteArray whole = point < 0 ? field : field.left(point);
+    const QByteArray fraction = point < 0 ? QByteArray() : field.mid(point + 1);
     const bool digitsOnly =
         std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c >= '0' && c <= '9'; });
-    if (fraction.isEmpty() || !digitsOnly)
+    if ((point >= 0 && fraction.isEmpty()) || !digitsOnly)
         return QTime();
-    return time.addMSecs(fraction.leftJustified(millisecondDigits, '0', true).toInt());
+    if (whole == LeapSecond)
+        return QTime(23, 59, 59, 999);
+
+    const QTime time = readTime(whole, QStringLiteral("hhmmss"));
+    return time.isValid() ? time.addMSecs(fraction.leftJustified(millisecondDigits, '0', true).toInt()) : time;
 }
 
 /// Reads a date whose \a format ends in "yy", which means 2000 to 2099.
@@ -212,8 +221,18 @@ SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
     if (start < 0 && lastLineEnd >= 0)
         result.unframed = m_pending;
 
-    while (start >= 0 && start < lastLineEnd) {
-        const int end = m_pending.indexOf(LineEnd, start) + LineEndLength;
+    while (start >= 0) {
+        // No "$" occurs inside a sentence, so the last before a line end begins the sentence, and
+        // what lies before it on that line is noise, which comes out as one piece without a line end.
+        const int lineEnd = m_pending.indexOf(LineEnd, start);
+        const int lastStart = m_pending.lastIndexOf(SentenceStart, lineEnd < 0 ? -1 : lineEnd);
+        if (lastStart > start) {
+            result.sentences += m_pending.mid(start, lastStart - start);
+            start = lastStart;
+        }
+        if (lineEnd < 0)
+            break;
+        const int end = lineEnd + LineEndLength;
         result.sentences += m_pending.mid(start, end - start);
         start = m_pending.indexOf(SentenceStart, end);
     }
@@ -245,10 +264,15 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
     if (fields.failed())
         return fields.result;
 
+    // A fix at an invented time would move the record to another place in the track.
+    const QTime time = readFixTime(fields[Time]);
+    if (!fields[Time].isEmpty() && !time.isValid())
+        return OvGpsLoggerDevice::UnreadableField;
+
     RecordWriter writer(record, OvGeoData::SourceGps);
     record.time.setTimeSpec(Qt::UTC);
-    if (!fields[Time].isEmpty())
-        record.time.setTime(readFixTime(fields[Time]));
+    if (time.isValid())
+        record.time.setTime(time);
     if (fields[Status] == "A" || fields[Status] == "V")
         writer.judge(fields[Status] == "A");
     writer.readPosition(fields, Position);
@@ -265,7 +289,7 @@ int parseRmc(const QByteArray &sentence, OvGeoData &record)
 
 int parseGga(const QByteArray &sentence, OvGeoData &record)
 {
-    enum { Time, Position, Satellites = 6, Altitude = 8, SeparationUnit = 11, Count = 14 };
+    enum { Time, Position, Quality = 5, Satellites, Altitude = 8, SeparationUnit = 11, Count = 14 };
     const Fields fields(sentence, "$GPGGA,", Count, Count);
     if (fields.failed())
         return fields.result;
@@ -275,6 +299,9 @@ int parseGga(const QByteArray &sentence, OvGeoData &record)
     if (time.isValid() && record.time.time() <= time)
         record.time.setTime(time);
     writer.readPosition(fields, Position);
+    // Before its first fix a receiver sends no position, and after losing one the last it had.
+    if (fields[Quality] == NoFix)
+        writer.judge(false);
     if (!fields[Satellites].isEmpty())
         record.satellites = quint8(fields[Satellites].toInt());
     if (!fields[Altitude].isEmpty())
@@ -388,7 +415,8 @@ QByteArray frame(const QStringList &fields)
 
 QList<QStringList> sentencesFor(const OvGeoData &record)
 {
-    const auto number = [](float value) { return QString::number(double(value)); };
+    // With all the digits that give the value back: six would move a ddmm.mmmm position by up to 90 m.
+    const auto number = [](float value) { return Ov::exactRealText(value); };
     const QLocale c = QLocale::c();
     const QString fixTime = c.toString(record.time.time(), FixTimeFormat);
     const QString sensorTime = c.toString(record.time.time(), QStringLiteral("hhmmss.zzz"));

@@ -13,13 +13,15 @@ namespace OvNmea {
 inline constexpr char SentenceStart = '$';
 inline constexpr char LineEnd[] = "\r\n";
 
-/// Cuts a byte stream into sentences.
+/// Cuts a byte stream into sentences. A sentence begins at the last "$" before its line end and ends
+/// with the line end. Bytes from an earlier "$" of that line on are noise; they come out as one piece
+/// without a line end, whose parse fails.
 class SentenceCutter
 {
 public:
     struct Result
     {
-        QByteArrayList sentences; ///< each from its "$" to its line end
+        QByteArrayList sentences; ///< each from its "$" to its line end, or a piece of noise
         QByteArray unframed;      ///< set when there were whole lines, but no sentence began in them
     };
 

@@ -29,6 +29,10 @@ OvFileTransfer::OvFileTransfer(OvVorantixDevice *device, OvProtocolLink &link, R
 
 void OvFileTransfer::read(quint16 fileId)
 {
+    if (m_link.isLost()) {
+        reportRead(fileId, {}, OvDeviceError::IoBackend);
+        return;
+    }
     m_reads.enqueue(fileId);
     if (m_reads.size() == 1)
         requestChunk();
@@ -36,6 +40,10 @@ void OvFileTransfer::read(quint16 fileId)
 
 void OvFileTransfer::write(quint16 fileId, QByteArray data)
 {
+    if (m_link.isLost()) {
+        Q_EMIT m_device->fileWriteFinished(fileId, OvDeviceError::IoBackend);
+        return;
+    }
     // The analyser would take a byte beyond the last whole word for a command.
     if (data.size() % WordSize != 0)
         data += '\0';
@@ -46,6 +54,10 @@ void OvFileTransfer::write(quint16 fileId, QByteArray data)
 
 void OvFileTransfer::remove(quint16 fileId)
 {
+    if (m_link.isLost()) {
+        Q_EMIT m_device->fileDeleteFinished(fileId, OvDeviceError::IoBackend);
+        return;
+    }
     m_deletes.enqueue(fileId);
     if (m_deletes.size() == 1)
         sendDelete();
@@ -117,6 +129,35 @@ void OvFileTransfer::handleStatus(int status)
     }
 }
 
+void OvFileTransfer::handleLostLink()
+{
+    // Taken out first, so that nothing here sends the next command, and a request made by a receiver
+    // ends at once.
+    const QQueue<quint16> reads = std::exchange(m_reads, {});
+    const QQueue<Write> writes = std::exchange(m_writes, {});
+    const QQueue<quint16> deletes = std::exchange(m_deletes, {});
+    m_awaitingStatus.clear();
+    m_received.clear();
+    m_readAwaitsChunkSize = false;
+    m_writeAwaitsChunkSize = false;
+
+    const QPointer<QObject> alive(m_device);
+    for (const quint16 fileId : reads) {
+        if (!reportRead(fileId, {}, OvDeviceError::IoBackend))
+            return;
+    }
+    for (const Write &write : writes) {
+        Q_EMIT m_device->fileWriteFinished(write.fileId, OvDeviceError::IoBackend);
+        if (!alive)
+            return;
+    }
+    for (const quint16 fileId : deletes) {
+        Q_EMIT m_device->fileDeleteFinished(fileId, OvDeviceError::IoBackend);
+        if (!alive)
+            return;
+    }
+}
+
 void OvFileTransfer::requestChunk()
 {
     if (m_chunkSize == 0) {
@@ -143,6 +184,14 @@ void OvFileTransfer::finishRead(int status)
         requestChunk();
     if (report)
         Q_EMIT m_device->fileReadFinished(fileId, data, status);
+}
+
+bool OvFileTransfer::reportRead(quint16 fileId, const QByteArray &data, int status)
+{
+    const QPointer<QObject> alive(m_device);
+    if (m_readHook(fileId, data, status) && alive)
+        Q_EMIT m_device->fileReadFinished(fileId, data, status);
+    return alive;
 }
 
 void OvFileTransfer::sendChunk()

@@ -10,7 +10,8 @@ class OvProtocolLink;
 class OvVorantixDevice;
 
 /// Reads, writes and deletes device files in chunks, and emits the device's file signals.
-/// Each of the three works on one file at a time and queues the rest.
+/// Each of the three works on one file at a time and queues the rest. On a lost link each ends at once with
+/// OvDeviceError::IoBackend.
 class OvFileTransfer
 {
 public:
@@ -26,6 +27,8 @@ public:
     void handleChunkSize(int words);
     void handleData(const QByteArray &chunk);
     void handleStatus(int status);
+    /// Ends every transfer, the queued ones too, with OvDeviceError::IoBackend: nothing sent will be answered.
+    void handleLostLink();
 
 private:
     struct Write
@@ -36,6 +39,8 @@ private:
 
     void requestChunk();
     void finishRead(int status);
+    /// Returns false when a receiver has deleted the device.
+    bool reportRead(quint16 fileId, const QByteArray &data, int status);
     void sendChunk();
     void finishWrite(int status);
     void sendDelete();

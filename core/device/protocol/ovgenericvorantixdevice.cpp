@@ -8,6 +8,7 @@
 #include "core/device/protocol/ovvorantixerrorevent.h"
 #include "core/ovcorelogging_p.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -83,7 +84,8 @@ bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray
     return false;
 }
 
-/// Reports the loss as an unplugged chip is reported, and ends every wait for an answer.
+/// Reports the loss as an unplugged chip is reported, and ends every wait for an answer, the file transfers' after the
+/// error, so that a host that learns of a failed transfer finds its reason.
 void OvGenericVorantixDevicePrivate::handleLostLink()
 {
     qCDebug(lcOvCore, "%s: the analyser's connection is lost", Q_FUNC_INFO);
@@ -92,7 +94,10 @@ void OvGenericVorantixDevicePrivate::handleLostLink()
     if (typeCheck)
         typeCheck->finish(VorantixNone);
     dropPendingRequests();
+    const QPointer<OvGenericVorantixDevice> alive(q);
     q->ioBackendError(OvFtdiChip::IoError);
+    if (alive)
+        files.handleLostLink();
 }
 
 void OvGenericVorantixDevicePrivate::triggerInitializationError()

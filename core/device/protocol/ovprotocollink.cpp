@@ -54,7 +54,7 @@ private:
         if (socket->bytesAvailable() > 0)
             read();
         // The peer may have gone while the socket was away from this thread.
-        if (socket->state() != QAbstractSocket::ConnectedState)
+        if (m_link.hasLostPeer())
             m_link.loseConnection();
         exec();
         socket->moveToThread(m_link.m_dispatcher.thread());
@@ -148,6 +148,10 @@ QByteArray OvProtocolLink::requestIdentification()
         if (position >= 0)
             return received.mid(position);
         received = received.right(answer.size() - 1);
+        if (hasLostPeer()) {
+            loseConnection();
+            return {};
+        }
     } while (!deadline.hasExpired());
     return {};
 }
@@ -299,7 +303,15 @@ void OvProtocolLink::deliver(const QByteArray &bytes)
     m_answerCondition.wakeAll();
 }
 
-/// Called in the reader thread. The replies that came before are handed over first.
+bool OvProtocolLink::hasLostPeer() const
+{
+    // A socket that is still connecting has not lost anything yet.
+    const QTcpSocket *const link = socket();
+    return link
+           && (link->state() == QAbstractSocket::UnconnectedState || link->state() == QAbstractSocket::ClosingState);
+}
+
+/// Called in the thread that has the socket. The replies that came before are handed over first.
 void OvProtocolLink::loseConnection()
 {
     m_connected = false;

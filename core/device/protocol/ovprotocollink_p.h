@@ -39,8 +39,9 @@ public:
 
     /// Silences an analyser that is still sending for an earlier user, and discards what it sent.
     void drain();
-    /// Asks for the identification answer for up to three seconds. On success the answer is posted like any other
-    /// reply and the reader thread runs; on failure it does not.
+    /// Asks for the identification answer for up to three seconds, or until a socket's peer hangs up, which makes
+    /// the link lost. On success the answer is posted like any other reply and the reader thread runs; on failure it
+    /// does not.
     bool identify();
 
     /// Returns whether the whole command was taken.
@@ -68,6 +69,8 @@ private:
     QByteArray readAvailable();
     bool waitForBytes();
     void deliver(const QByteArray &bytes);
+    /// Whether the io is a socket whose connection has ended.
+    bool hasLostPeer() const;
     void loseConnection();
 
     const QPointer<QIODevice> m_io;

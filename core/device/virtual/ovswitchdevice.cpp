@@ -63,6 +63,7 @@ void OvSwitchDevice::setMaster(OvVorantixDevice *device)
     m_master = device;
     m_pendingWrites.clear(); // The previous master's confirmations no longer arrive.
     setParent(device);
+    shareErrorsOf(device);
     if (!m_master)
         return;
 

@@ -9,7 +9,7 @@
 ///
 /// Each keeps its own variable values. The active one has written them to the master and passes the master's points and
 /// variable traffic through; the others answer from their own values and deliver no points. The host decides which one
-/// is active: a switch device does not deactivate its siblings.
+/// is active: a switch device does not deactivate its siblings. Its errors are its master's.
 class OVCORE_EXPORT OvSwitchDevice : public OvVorantixDevice
 {
     Q_OBJECT

@@ -222,14 +222,18 @@ bool OvRecordingController::startRecording(REC_MODE mode)
 
 void OvRecordingController::stopRecording()
 {
-    d->mode = REC_NONE;
+    // No part begins after a stop, whether or not the last one can be completed.
     for (QTimer *timer : {&d->delayTimer, &d->durationTimer, &d->batchPartTimer, &d->partTimer})
         timer->stop();
+    d->recorder.stop();
+    // A part whose end the disk refused keeps the recording in its mode until a later stop completes it.
+    if (d->recorder.isStarted())
+        return;
+    d->mode = REC_NONE;
     d->batch = {};
     d->delay = 0;
     d->partCounter = 0;
     d->loopCounter = 0;
-    d->recorder.stop();
 }
 
 bool OvRecordingController::isStarted() const

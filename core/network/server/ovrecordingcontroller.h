@@ -50,6 +50,8 @@ public:
     /// Starts a recording, or schedules a batch that has a start time. False, and nothing changes,
     /// for a batch without a task file or without a task.
     bool startRecording(OvRecordingController::REC_MODE mode);
+    /// Ends the recording and its timers. When the part file cannot be completed, as on a full disk, the recording
+    /// stays started and in its mode, takes no more sweeps, and a later call tries again.
     void stopRecording();
     /// Whether a part file is open. That is not so while a batch waits or idles.
     bool isStarted() const;

@@ -1,5 +1,7 @@
 #include "core/network/server/ovservereventlog.h"
 
+#include "core/network/server/ovserversupport_p.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -101,7 +103,8 @@ void OvServerEventLog::log(QString msg, QQueue<QString> &queue)
 {
     const QString stamp =
         QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy.MM.ddThh:mm:ss.zzz"));
-    queue.enqueue(stamp + QLatin1String(" >> ") + msg + QLatin1Char('\r'));
+    // One message is one line, whatever its text holds.
+    queue.enqueue(stamp + QLatin1String(" >> ") + OvServer::oneLogLine(msg) + QLatin1Char('\r'));
 }
 
 bool OvServerEventLog::hasMessages()

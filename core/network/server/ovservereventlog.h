@@ -11,7 +11,8 @@ class OvServerEventLogPrivate;
 
 /// The network server's two text logs: one of ordinary events, one of errors.
 ///
-/// Messages are stamped with the local time and queued. The queues are written every ten seconds, when
+/// Messages are stamped with the local time and queued. Each is written on one line: what could end the line or act
+/// on a terminal is written as an escape (see OvServer::oneLogLine()). The queues are written every ten seconds, when
 /// one has grown long, by hasMessages() and on destruction. A log that has no file discards its messages.
 /// All work happens in the thread that owns the object; starting it as a thread changes nothing.
 class OVCORE_EXPORT OvServerEventLog : public QThread

@@ -33,6 +33,13 @@ QString pathIn(const QSettings *settings, const char *folderKey, const QString &
 
 /// UTF-8 up to the first NUL, or Latin-1 when the bytes are not valid UTF-8.
 QString decodeText(const QByteArray &bytes);
+/// \a text with everything that could end a log line, start one or act on a terminal written as an
+/// escape: control characters ("\r", "\x1b", "\u0085"), the line and paragraph separators, and the
+/// bidirectional embeddings, overrides and isolates ("\u2028", "\u202e"). Other text stays as it is.
+QString oneLogLine(const QString &text);
+/// A client's \a text as it may stand in a log line: oneLogLine(), and a backslash before each
+/// backslash, quote and "#", so that the text forges no escape, no end of a quoted name and no debug mark.
+QString clientTextForLog(const QString &text);
 /// The number in \a text; 0 unless it is one that a float can hold.
 double finiteNumber(const QString &text);
 

@@ -64,7 +64,8 @@ void OvServerThreadPrivate::logError(const QString &message)
 void OvServerThreadPrivate::send(const QByteArray &bytes)
 {
     if (!socket || !socket->isWritable()) {
-        logError(QLatin1String("Error socket not open or not writable for data: ") + QString::fromLatin1(bytes));
+        logError(QLatin1String("Error socket not open or not writable for data: ")
+                 + OvServer::clientTextForLog(QString::fromLatin1(bytes)));
         return;
     }
     socket->write(bytes);
@@ -231,7 +232,7 @@ void OvServerThread::commandInterpreter(QString line)
     if (!mayHoldDigest)
         qCDebug(lcOvCore) << Q_FUNC_INFO << "Received package from client: " << withoutDigest(line);
     d->log(QStringLiteral("#DEBUG# Got command from client: %1 with IP: %2 data: %3 Type: %4")
-               .arg(QString::number(d->descriptor), peer, loggable, QString::number(type)));
+               .arg(QString::number(d->descriptor), peer, OvServer::clientTextForLog(loggable), QString::number(type)));
 
     if (type == OvServerCommands::AUTHENTICATION) {
         authenticateClient(line);
@@ -267,7 +268,7 @@ void OvServerThread::commandInterpreter(QString line)
         handleProtocolSpecificCommands(line, type);
         break;
     default:
-        d->log(received + QLatin1String("UNKNOWN command: ") + loggable);
+        d->log(received + QLatin1String("UNKNOWN command: ") + OvServer::clientTextForLog(loggable));
         d->inform(QStringLiteral("Received UNKNOWN command: %1\n").arg(line));
         break;
     }
@@ -284,15 +285,15 @@ void OvServerThread::authenticateClient(QString line)
     if (isLoggedIn()) {
         d->logOut();
         d->user = authenticator.user();
-        d->log(QStringLiteral("Authentication for '%1' successful\n").arg(d->user->name));
+        d->log(QStringLiteral("Authentication for '%1' successful").arg(OvServer::clientTextForLog(d->user->name)));
         write(QStringLiteral("AUTHENTICATION:%1\n").arg(d->user->level));
     } else {
         const QString reason = OvTcpProtocols::authErrorString(authenticator.lastError());
         d->logError(QLatin1String(Q_FUNC_INFO) + QLatin1String("#DEBUG# Not authenticated: ") + reason);
         // Outside the debug lines, which the server drops, so that the owner sees who tries.
-        const QString refusal =
-            QStringLiteral("Authentication for '%1' from %2 refused: %3\n")
-                .arg(loginName(line), d->socket ? d->socket->peerAddress().toString() : QString(), reason);
+        const QString refusal = QStringLiteral("Authentication for '%1' from %2 refused: %3")
+                                    .arg(OvServer::clientTextForLog(loginName(line)),
+                                         d->socket ? d->socket->peerAddress().toString() : QString(), reason);
         d->log(refusal);
         d->logError(refusal);
         write(QStringLiteral("AUTHENTICATION:%1:%2\n").arg(state).arg(authenticator.lastError()));

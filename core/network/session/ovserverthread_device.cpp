@@ -115,7 +115,7 @@ void OvServerThread::handleVorantixCommand(QString line, int type)
     enum Field { IndexField, CommandField, ValueField };
 
     line = line.trimmed();
-    d->log(QLatin1String("#DEBUG# Incoming VORANTIX-COMMAND: ") + line);
+    d->log(QLatin1String("#DEBUG# Incoming VORANTIX-COMMAND: ") + OvServer::clientTextForLog(line));
     if (!d->device || !d->processor) {
         d->logError(QStringLiteral("Couldn't find a connected device"));
         return;
@@ -129,16 +129,16 @@ void OvServerThread::handleVorantixCommand(QString line, int type)
     switch (type) {
     case OvServerCommands::VORANTIX_INFO:
         d->log(QStringLiteral("#DEBUG# Incoming VORANTIX-INFO-COMMAND: %1 ID: %2")
-                   .arg(command, QString::number(request.id)));
+                   .arg(OvServer::clientTextForLog(command), QString::number(request.id)));
         reply = d->information(request);
         break;
     case OvServerCommands::VORANTIX_CONTROL:
-        d->log(QLatin1String("#DEBUG# Incoming VORANTIX-CONTROL-COMMAND: ") + command);
+        d->log(QLatin1String("#DEBUG# Incoming VORANTIX-CONTROL-COMMAND: ") + OvServer::clientTextForLog(command));
         if (d->mayRun(request))
             d->control(request);
         break;
     case OvServerCommands::VORANTIX_CALCULATION:
-        d->log(QLatin1String("#DEBUG# Incoming VORANTIX-CALCULATION-COMMAND: ") + command);
+        d->log(QLatin1String("#DEBUG# Incoming VORANTIX-CALCULATION-COMMAND: ") + OvServer::clientTextForLog(command));
         if (d->mayRun(request))
             reply = d->calculation(request);
         break;

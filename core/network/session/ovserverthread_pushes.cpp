@@ -60,7 +60,14 @@ void OvServerThread::boundaryChanged()
 {
     if (d->recorder.isStarted()) {
         d->recorder.stop();
-        d->inform(QStringLiteral("SweepProcessor Boundary Changed: current Recording will be STOPPED!"));
+        if (d->recorder.isStopped()) {
+            d->inform(QStringLiteral("SweepProcessor Boundary Changed: current Recording will be STOPPED!"));
+        } else {
+            // As on a full disk: the file ends on its last whole sweep until a later stop completes it.
+            d->inform(QStringLiteral("SweepProcessor Boundary Changed: current Recording could not be STOPPED (%1), "
+                                     "it takes no more sweeps until a stop completes it!")
+                          .arg(d->recorder.errorString()));
+        }
     }
     d->server->triggerDeviceSetup();
 }

@@ -3,6 +3,7 @@
 #include "core/network/session/ovserverthread_p.h"
 
 #include "core/device/base/ovvorantixdevice.h"
+#include "core/network/server/ovserversupport_p.h"
 
 #include <QLocale>
 
@@ -26,7 +27,7 @@ bool needsAdministrator(int commonCommand)
 void OvServerThread::handleServerCommand(QString line)
 {
     const QString command = line.trimmed().section(QLatin1Char(' '), 0, 0).trimmed();
-    d->log(QLatin1String("#DEBUG# Incoming SERVER-COMMAND: ") + command);
+    d->log(QLatin1String("#DEBUG# Incoming SERVER-COMMAND: ") + OvServer::clientTextForLog(command));
 
     const int id = d->commands->variableIdByCommand(command);
     if (!(id == OvServerCommands::ServerCommands ? d->mayRead() : d->mayChange()))

@@ -131,6 +131,7 @@ bool OvCsvRecorderBackend::start()
         return failWithFileError();
     m_block.reset();
     m_lostSweeps = 0;
+    m_closing = false;
     return true;
 }
 
@@ -138,7 +139,9 @@ bool OvCsvRecorderBackend::stop()
 {
     m_file->close();
     // The file is whole, but a recording that lacks sweeps must not end as if nothing happened.
-    if (const int lost = std::exchange(m_lostSweeps, 0); lost > 0) {
+    const int lost = std::exchange(m_lostSweeps, 0);
+    m_closing = lost > 0;
+    if (m_closing) {
         setLastErrorString(tr("%1 sweeps could not be written").arg(lost));
         return false;
     }
@@ -147,6 +150,10 @@ bool OvCsvRecorderBackend::stop()
 
 bool OvCsvRecorderBackend::write(const OvSweep &sweep)
 {
+    if (m_closing) {
+        setLastErrorString(tr("The recording is being closed"));
+        return false;
+    }
     if (!m_file->isOpen())
         return failWithFileError();
     if (sweep.isEmpty())

@@ -25,7 +25,7 @@ public:
     /// Truncates the file.
     bool start() override;
     /// Closes the file. Fails once, with the number of sweeps lost, when a write() since start()
-    /// failed; the next call succeeds.
+    /// failed; the next call succeeds, and write() refuses sweeps until then.
     bool stop() override;
     bool write(const OvSweep &sweep) override;
 
@@ -43,4 +43,6 @@ private:
     std::optional<Block> m_block;
     /// Sweeps that write() could not put into the file since start().
     int m_lostSweeps = 0;
+    /// Whether the file is closed, but the stop that closed it failed.
+    bool m_closing = false;
 };

@@ -84,17 +84,24 @@ bool OvZdrRecorderBackend::stop()
         return true;
     if (!std::exchange(m_closing, true))
         m_document->closeWriter();
-    // What the disk refuses waits for the next stop(), and the file ends on its last whole sweep meanwhile.
-    if (!commit())
+    // What the disk refuses waits for the next stop(), and the file ends on its last whole sweep meanwhile. A writer
+    // that failed can never end the file, which then stays so: the stop fails once, and the next one succeeds.
+    const bool completed = commit();
+    if (!completed && !m_document->hasWriteError())
         return false;
     m_closing = false;
     m_document.reset();
     m_file->close();
-    return true;
+    return completed;
 }
 
 bool OvZdrRecorderBackend::commit()
 {
+    if (m_document->hasWriteError()) {
+        m_file->discard();
+        setLastErrorString(tr("The recording could not be written"));
+        return false;
+    }
     if (m_file->commit())
         return true;
     setLastErrorString(m_file->errorString());

@@ -14,7 +14,8 @@ class OvZdrDocument;
 ///
 /// Each sweep is handed to the operating system before write() returns, so a process that is killed loses none. A sweep
 /// that write() reports lost leaves no trace in the file, and a stop() that fails keeps the end of the file for the
-/// next stop(); the recording takes no more sweeps meanwhile.
+/// next stop(); the recording takes no more sweeps meanwhile. Should the writer itself fail, the file ends on its last
+/// whole sweep: every later write() fails, and so does the first stop().
 class OVCORE_EXPORT OvZdrRecorderBackend : public OvSweepRecorderBackend
 {
     Q_DECLARE_TR_FUNCTIONS(OvZdrRecorderBackend)

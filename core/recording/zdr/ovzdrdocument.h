@@ -111,7 +111,8 @@ public:
     // Writing
 
     /// Directs the output to \a device, which is opened and truncated unless it is writable already. Returns false when
-    /// it is null or cannot be opened. Write errors show on the device.
+    /// it is null or cannot be opened. Write errors show on the device and in hasWriteError(). Text that XML cannot
+    /// carry, such as a lone surrogate or a control character, is written as U+FFFD.
     bool setOutputDevice(QIODevice *device);
     /// Adds \a metadata, replacing entries of the same name. Call it before startWriter().
     void addMetadata(QMap<QString, QString> metadata);
@@ -128,6 +129,9 @@ public:
     int writeSweeps();
     /// Writes the stop time, ends the document and lets go of the device.
     void closeWriter();
+    /// Whether writing has failed since the document was made: the device refused bytes, or the writer could not
+    /// encode a text. What the writer gives after a failure is no sound XML, so the recording must end before it.
+    bool hasWriteError() const;
 
 private:
     friend class OvZdrRecorderBackend;

@@ -105,3 +105,8 @@ void OvZdrDocument::closeWriter()
     d->writer->writeEndDocument();
     d->writer->setDevice(nullptr);
 }
+
+bool OvZdrDocument::hasWriteError() const
+{
+    return d->writer && d->writer->hasError();
+}

@@ -36,13 +36,19 @@ const QLatin1String TypeAttribute("type");
 // Devices have about ten information lines. The index comes from the file and sizes a list.
 constexpr int MaxInformationLines = 4096;
 
+// The texts come from people and devices, and are written as XML can carry them.
 void writeEntry(QXmlStreamWriter &writer, const QString &tag, const QString &attribute, const QString &attributeValue,
                 const QString &text)
 {
     writer.writeStartElement(tag);
-    writer.writeAttribute(attribute, attributeValue);
-    writer.writeCharacters(text);
+    writer.writeAttribute(attribute, Ov::xmlSafeText(attributeValue));
+    writer.writeCharacters(Ov::xmlSafeText(text));
     writer.writeEndElement();
+}
+
+void writeText(QXmlStreamWriter &writer, const QString &tag, const QString &text)
+{
+    writer.writeTextElement(tag, Ov::xmlSafeText(text));
 }
 
 } // namespace
@@ -82,7 +88,7 @@ void Header::writeOpeningBlocks(QXmlStreamWriter &writer) const
 
     writer.writeStartElement(DeviceBlock);
     for (auto it = deviceSettings.cbegin(); it != deviceSettings.cend(); ++it)
-        writer.writeTextElement(it.key(), it.value());
+        writeText(writer, it.key(), it.value());
     for (int i = 0; i < deviceInformation.size(); ++i)
         writeEntry(writer, InformationTag, IndexAttribute, QString::number(i), deviceInformation.at(i));
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
@@ -95,7 +101,7 @@ void Header::writeOpeningBlocks(QXmlStreamWriter &writer) const
             writeEntry(writer, CurveTag, TypeAttribute, it.key(), it->label());
     }
     writer.writeTextElement(ManualOffsetTag, realText(manualOffset));
-    writer.writeTextElement(ProfileTag, profile);
+    writeText(writer, ProfileTag, profile);
     writer.writeTextElement(SuppressionTag, QString::number(suppressionMode));
     writer.writeEndElement();
 }

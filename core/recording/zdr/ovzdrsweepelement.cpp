@@ -1,6 +1,7 @@
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
 
 #include "core/ovcorelogging_p.h"
+#include "core/values/ovrealtext_p.h"
 #include "core/values/ovxml.h"
 
 #include <QXmlStreamReader>
@@ -390,6 +391,14 @@ QVector<OvFrequency> toFrequencies(const QVector<double> &hertz)
     return frequencies;
 }
 
+/// Whole hertz as an integer, and a frequency with a fraction with all the digits that give it back.
+QString listedFrequencyText(const OvFrequency &frequency)
+{
+    if (frequency == OvFrequency(frequency.roundedHertz(), OvFrequency::Hz))
+        return frequency.toString();
+    return Ov::exactRealText(frequency.floatValue());
+}
+
 void writeList(QXmlStreamWriter &writer, QLatin1String tag, int count, const QString &text,
                std::optional<int> unitId = std::nullopt)
 {
@@ -401,18 +410,21 @@ void writeList(QXmlStreamWriter &writer, QLatin1String tag, int count, const QSt
     writer.writeEndElement();
 }
 
+// Six digits would put a position in ddmm.mmmm form up to 90 m off, so the geo record's values keep all of theirs.
 void writeGeoData(QXmlStreamWriter &writer, const OvGeoData &geo)
 {
+    using Ov::exactRealText;
     writer.writeStartElement(GeoDataTag);
     writer.writeTextElement(GpsTimeTag, geo.time.toString(Qt::ISODate));
     for (const GeoValue &field : PositionValues)
-        writer.writeTextElement(field.tag, realText(geo.*field.value));
+        writer.writeTextElement(field.tag, exactRealText(geo.*field.value));
     writer.writeTextElement(SatellitesTag, QString::number(geo.satellites));
-    writer.writeTextElement(BarometerTag, realText(geo.barometer));
+    writer.writeTextElement(BarometerTag, exactRealText(geo.barometer));
     for (const GeoTriple &triple : SensorTriples) {
-        writer.writeTextElement(QString(triple.prefix) + TripleSuffix,
-                                QStringLiteral("%1; %2; %3")
-                                    .arg(realText(geo.*triple.x), realText(geo.*triple.y), realText(geo.*triple.z)));
+        writer.writeTextElement(
+            QString(triple.prefix) + TripleSuffix,
+            QStringLiteral("%1; %2; %3")
+                .arg(exactRealText(geo.*triple.x), exactRealText(geo.*triple.y), exactRealText(geo.*triple.z)));
     }
     writer.writeEndElement();
 }
@@ -531,7 +543,7 @@ QString realText(double value)
 
 void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies, bool gains)
 {
-    const auto frequencyText = [](const OvMeasurementValue &point) { return point.frequency.toString(); };
+    const auto frequencyText = [](const OvMeasurementValue &point) { return listedFrequencyText(point.frequency); };
     const auto levelText = [](const OvMeasurementValue &point) { return realText(point.value); };
     const auto gainText = [](const OvMeasurementValue &point) { return realText(point.extra); };
     std::optional<int> unitId;
@@ -549,7 +561,7 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
     if (const OvGeoData geo = sweep.geoData(); !geo.isEmpty())
         writeGeoData(writer, geo);
     if (!sweep.userData().isEmpty())
-        writer.writeTextElement(UserdataTag, sweep.userData());
+        writer.writeTextElement(UserdataTag, Ov::xmlSafeText(sweep.userData()));
     writer.writeEndElement();
 }
 

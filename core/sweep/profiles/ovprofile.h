@@ -110,7 +110,8 @@ public:
     /// Writes the profile to \a path, creating its directory, or to source() if \a path is empty.
     /// False, with an existing file left intact, on failure. The flags stay as they are.
     bool saveToFile(const QString &path = QString()) const;
-    /// Copies \a element with its attributes, elements, text and comments to \a writer.
+    /// Copies \a element with its attributes, elements, text and comments to \a writer. A character that XML cannot
+    /// carry is written as U+FFFD.
     static void writeElement(QXmlStreamWriter &writer, const QDomElement &element);
 
 private:

@@ -252,6 +252,8 @@ bool OvProfile::saveToFile(const QString &path) const
     QDomDocument document;
     writeElement(writer, buildElement(document, Target::File));
     writer.writeEndDocument();
+    if (writer.hasError())
+        return false;
 
     const QString target = path.isEmpty() ? m_source : path;
     return QDir().mkpath(QFileInfo(target).absolutePath()) && Ov::writeFileAtomically(target, xml);
@@ -261,17 +263,18 @@ void OvProfile::writeElement(QXmlStreamWriter &writer, const QDomElement &elemen
 {
     writer.writeStartElement(element.tagName());
 
+    // Labels, descriptions and ids are typed by people, and written as XML can carry them.
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.size(); ++i)
-        writer.writeAttribute(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+        writer.writeAttribute(attributes.item(i).nodeName(), Ov::xmlSafeText(attributes.item(i).nodeValue()));
 
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElement())
             writeElement(writer, child.toElement());
         else if (child.isComment())
-            writer.writeComment(commentText(child.nodeValue()));
+            writer.writeComment(commentText(Ov::xmlSafeText(child.nodeValue())));
         else if (child.isText())
-            writer.writeCharacters(child.nodeValue());
+            writer.writeCharacters(Ov::xmlSafeText(child.nodeValue()));
     }
     writer.writeEndElement();
 }

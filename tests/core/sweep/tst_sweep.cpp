@@ -177,7 +177,7 @@ void SweepTest::writesAndReadsItsElement()
     <AntennaGain count="2">2.5; 0; </AntennaGain>
     <GeoData>
         <GPS_Time>2024-02-03T04:05:06Z</GPS_Time>
-        <Latitude>4807.04</Latitude>
+        <Latitude>4807.038</Latitude>
         <Longitude>0</Longitude>
         <Elevation>0</Elevation>
         <Course>0</Course>

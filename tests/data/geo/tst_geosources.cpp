@@ -248,6 +248,35 @@ private Q_SLOTS:
                  QStringList({"own Maximum", "track Maximum", "own Maximum", "logger Maximum"}));
     }
 
+    void voidFixesPlaceNoSweep()
+    {
+        // A receiver without a fix, then on the equator, then further north, then without a fix again.
+        const QByteArray log = "$GPRMC,101500.000,V,,,,,,,010315,,,N*00\r\n"
+                               "$GPGGA,101500.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
+                               "$GPRMC,101501.000,V,,,,,,,010315,,,N*00\r\n"
+                               "$GPGGA,101501.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
+                               "$GPRMC,101502.000,A,0000.0000,N,01115.0000,E,0.0,0.0,010315,,,A*00\r\n"
+                               "$GPGGA,101502.000,0000.0000,N,01115.0000,E,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n"
+                               "$GPRMC,101503.000,A,4830.0000,N,01115.0000,E,0.0,0.0,010315,,,A*00\r\n"
+                               "$GPGGA,101503.000,4830.0000,N,01115.0000,E,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n"
+                               "$GPRMC,101504.000,V,,,,,,,010315,,,N*00\r\n"
+                               "$GPGGA,101504.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n";
+        QTemporaryFile file;
+        QVERIFY(file.open() && file.write(log) > 0 && file.flush());
+        OvGeoDataProcessor processor;
+        QVERIFY(processor.loadStoredNmeaContent(file.fileName(), 1));
+        for (int i = 0; i < 5; ++i) {
+            OvSweep sweep = OvTest::recordedSweep(i);
+            processor.addSweep(sweep);
+        }
+
+        QCOMPARE(processor.assignWaypoints(0), 2);
+        QStringList places;
+        for (const QString &coordinates : exported(processor, "Point/coordinates"))
+            places += coordinates.section(',', 0, 1);
+        QCOMPARE(places, QStringList({"11.250000,0.000000", "11.250000,48.500000"}));
+    }
+
     void exportsWholeRecording()
     {
         QList<OvSweep> sweeps = {OvTest::recordedSweep(0), OvTest::recordedSweep(1), OvTest::recordedSweep(2)};

@@ -1,10 +1,12 @@
 #include "data/geo/ovgeodataprocessor.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
 #include <QDomDocument>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -235,6 +237,37 @@ private Q_SLOTS:
         QVERIFY(text.contains("<td>Average Value:</td><td>-</td>"));
     }
 
+    void writesOnlyPlacesAndLevels()
+    {
+        OvGeoDataProcessor processor;
+        OvGeoData nowhere = OvTest::recordedPosition(1);
+        nowhere.longitude = std::numeric_limits<float>::quiet_NaN();
+        addSweep(processor, {-40}, EMU_DBM, nowhere);
+        // Nothing at all has no level in decibels.
+        addSweep(processor, {0.0, 0.001}, EMU_WATT);
+        processor.processMeasurementData(emu_find(EMU_DBM));
+
+        OvGeoData voidFix = OvTest::recordedPosition(2);
+        voidFix.setFlag(OvGeoData::FlagReceived, OvGeoData::SourceGps, true, false);
+        processor.addNmeaRecord(voidFix);
+        OvGeoData equator = OvTest::recordedPosition(3);
+        equator.latitude = 0.0f;
+        equator.setFlag(OvGeoData::FlagValid, OvGeoData::SourceGps, true, false);
+        equator.setFlag(OvGeoData::FlagReceived, OvGeoData::SourceGps, true, false);
+        processor.addNmeaRecord(equator);
+        processor.addNmeaRecord(nowhere);
+
+        Options options;
+        options.gps = options.track = true;
+        options.nameFlags = OvGeoDataProcessor::NameFromText | OvGeoDataProcessor::NameWithValue;
+        const QDomElement document = exportKml(processor, options);
+        QVERIFY(!document.text().contains("nan", Qt::CaseInsensitive));
+        QVERIFY(!document.text().contains("inf", Qt::CaseInsensitive));
+        QVERIFY(document.text().contains("<td>Minimum Value:</td><td>-</td>"));
+        QCOMPARE(texts(folder(document, "Original GPS Data"), "coord"), QStringList("11.250000 0.000000 0.000000"));
+        QCOMPARE(texts(folder(document, "Maximum Values"), "coord"), QStringList("11.250000 48.500000 100.000000"));
+    }
+
     void addsSensorProfiles()
     {
         OvGeoDataProcessor processor;
@@ -259,6 +292,34 @@ private Q_SLOTS:
         QCOMPARE(heights(withSensors(4), "Air Pressure"), QVector<double>({25, 0, 100}));
         QCOMPARE(heights(withSensors(1), "Gyro Y-Axis"), QVector<double>({75, 100, 0}));
         QVERIFY(withSensors(0).text().contains("<tr><td>Compass Heading:</td><td>225 &deg;</td></tr>\n"));
+    }
+
+    void carriesEveryName_data() { OvTest::addUncarriedCharacterRows(); }
+
+    void carriesEveryName()
+    {
+        QFETCH(QString, text);
+        OvGeoDataProcessor processor;
+        OvGeoData waypoint = OvTest::recordedPosition(0);
+        waypoint.name = text;
+        waypoint.description = text;
+        processor.addNmeaRecord(waypoint);
+        OvGeoData measured = OvTest::recordedPosition(1);
+        measured.name = text;
+        addSweep(processor, {-10, -20}, EMU_DBM, measured);
+        processor.processMeasurementData(nullptr);
+        const std::unique_ptr<QDomDocument> kml(
+            processor.toKml(text, 100.0f, true, true, false, OvGeoDataProcessor::NameFromText, false, 0));
+
+        const QByteArray written = kml->toByteArray();
+        QVERIFY(OvTest::isWellFormed(written));
+        const QDomElement document = OvTest::parseXml(written).documentElement().firstChildElement("Document");
+        const QString replaced = OvTest::replacedCharacterText();
+        QCOMPARE(document.firstChildElement("name").text(), replaced);
+        const QDomElement route = document.firstChildElement("Folder");
+        QCOMPARE(texts(route, "name").constLast(), replaced);
+        QCOMPARE(texts(route, "description"), QStringList{replaced});
+        QCOMPARE(texts(folder(document, "Maximum Values"), "name").constLast(), replaced + " Maximum");
     }
 
     void addsRouteInTimeOrder()

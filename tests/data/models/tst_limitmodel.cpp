@@ -1,12 +1,11 @@
 #include "core/sweep/limits/ovlimit.h"
 #include "data/models/ovlimitmodel.h"
+#include "tests/support/ovtestdisk.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +55,8 @@ private Q_SLOTS:
     void savesTheSameLimits_data();
     void savesTheSameLimits();
     void savesEdits();
+    void savesEveryTypedText_data();
+    void savesEveryTypedText();
     void reportsLoadErrors();
     void keepsTheFileWhenWritingFails();
 
@@ -124,6 +125,27 @@ void LimitModelTest::savesEdits()
         QVERIFY2(saved.contains(expected), expected);
 }
 
+void LimitModelTest::savesEveryTypedText_data()
+{
+    OvTest::addUncarriedCharacterRows();
+}
+
+void LimitModelTest::savesEveryTypedText()
+{
+    QFETCH(QString, text);
+    OvLimitModel model;
+    QVERIFY(model.loadFromFile(m_file));
+    for (const OvLimitModel::Column column :
+         {OvLimitModel::NameColumn, OvLimitModel::DescriptionColumn, OvLimitModel::ColorColumn})
+        model.item(0, column)->setText(text);
+    QVERIFY(model.saveToFile(m_file));
+
+    const QString replaced = OvTest::replacedCharacterText();
+    const QStringList limits = limitsIn(m_file);
+    QCOMPARE(limits.mid(0, 3), QStringList({replaced, replaced, replaced}));
+    QCOMPARE(limits.filter("Bare").size(), 1);
+}
+
 void LimitModelTest::reportsLoadErrors()
 {
     OvLimitModel model;
@@ -150,16 +172,11 @@ void LimitModelTest::keepsTheFileWhenWritingFails()
     QSignalSpy errors(&model, &OvLimitModel::saveError);
     QVERIFY(model.loadFromFile(m_file));
 
-    // A disk that is full after a few bytes.
-    rlimit normal{};
-    getrlimit(RLIMIT_FSIZE, &normal);
-    const rlimit tiny{16, normal.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved = model.saveToFile(m_file);
-    setrlimit(RLIMIT_FSIZE, &normal);
-
-    QVERIFY(!saved);
+    {
+        // A disk that is full after a few bytes.
+        const OvTest::FileSizeLimit tiny(16);
+        QVERIFY(!model.saveToFile(m_file));
+    }
     QCOMPARE(errors.count(), 1);
     QCOMPARE(OvTest::readFile(m_file), Limits);
 }

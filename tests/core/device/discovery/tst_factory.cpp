@@ -13,8 +13,14 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -73,6 +79,55 @@ void measureWith(DevicePointer device, ScriptedAnalyser &analyser)
     QTRY_COMPARE(analyser.commands().last(), OvProtocol::command(OvProtocol::Logout));
     QCOMPARE(analyser.variable(OvVar::UsbMeasurementData), 0.0f);
 }
+
+/// A peer on the loopback address, in a thread of its own, that hangs up each connection once it has taken
+/// \a bytes of it from the network.
+class HangingUpPeer
+{
+public:
+    explicit HangingUpPeer(int bytes)
+        : m_thread(QThread::create([this, bytes] { serve(bytes); }))
+    {
+        m_thread->start();
+        m_listening.acquire();
+    }
+
+    ~HangingUpPeer()
+    {
+        m_stopped = true;
+        m_thread->wait();
+    }
+
+    quint16 port() const { return m_port; }
+
+private:
+    void serve(int bytes)
+    {
+        constexpr int SliceMs = 50;
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_listening.release();
+        while (!m_stopped) {
+            if (!server.waitForNewConnection(SliceMs))
+                continue;
+            const std::unique_ptr<QTcpSocket> client(server.nextPendingConnection());
+            if (bytes > 0) {
+                // What the socket does not take stays with the system, so that closing resets the connection.
+                client->setReadBufferSize(bytes);
+                while (client->bytesAvailable() < bytes && client->waitForReadyRead(PatienceMs)) {
+                }
+                client->read(bytes);
+            }
+            client->close();
+        }
+    }
+
+    std::atomic<bool> m_stopped{false};
+    quint16 m_port = 0;
+    QSemaphore m_listening;
+    const std::unique_ptr<QThread> m_thread;
+};
 
 } // namespace
 
@@ -148,6 +203,72 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
         QTest::ignoreMessage(QtWarningMsg, "failed to connect socket!");
         QVERIFY(!OvVorantixFactory::openDevice(QHostAddress::LocalHost, port));
+    }
+
+    void noticesHangUpDuringIdentification_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after one byte") << 1;
+        QTest::newRow("after four bytes") << 4;
+    }
+
+    void noticesHangUpDuringIdentification()
+    {
+        // The identification gives up after three seconds.
+        constexpr int WellBeforeDeadlineMs = 1500;
+        QFETCH(int, bytes);
+        const HangingUpPeer peer(bytes);
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!OvVorantixFactory::openDevice(QHostAddress::LocalHost, peer.port()));
+        QVERIFY2(waited.elapsed() < WellBeforeDeadlineMs, QByteArray::number(waited.elapsed()));
+
+        auto *const socket = new QTcpSocket;
+        socket->connectToHost(QHostAddress::LocalHost, peer.port());
+        QVERIFY(socket->waitForConnected(PatienceMs));
+        waited.restart();
+        const OvGenericVorantixDevice device(socket, nullptr, VorantixNone, false);
+        QVERIFY2(waited.elapsed() < WellBeforeDeadlineMs, QByteArray::number(waited.elapsed()));
+        QVERIFY(!device.isVerified() && !device.isOpen());
+        QTRY_COMPARE(device.lastError(), int(OvDeviceError::IoBackend));
+        QCOMPARE(device.lastBackendError(), int(OvFtdiChip::IoError));
+    }
+
+    void endsTransfersWhenConnectionIsLost()
+    {
+        ScriptedAnalyser analyser(VorantixZU);
+        const DevicePointer device(OvVorantixFactory::openDevice(QHostAddress::LocalHost, analyser.listen()));
+        QVERIFY(device);
+        QTRY_VERIFY_WITH_TIMEOUT(device->lastCalibrationDate().isValid(), PatienceMs); // the last file it reads
+        QSignalSpy reads(device.get(), &OvVorantixDevice::fileReadFinished);
+        QSignalSpy writes(device.get(), &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy deletes(device.get(), &OvVorantixDevice::fileDeleteFinished);
+        QList<int> errorsOnRead;
+        connect(device.get(), &OvVorantixDevice::fileReadFinished, this,
+                [&errorsOnRead, &device] { errorsOnRead.append(device->lastError()); });
+
+        analyser.setSilentAboutFiles(true);
+        for (const quint16 id : {100, 101})
+            device->readFile(id);
+        device->writeFile(102, "ab");
+        device->writeFile(103, "cd");
+        device->deleteFile(104);
+        analyser.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(deletes, (QList<QVariantList>{{104, int(OvDeviceError::IoBackend)}}), PatienceMs);
+        QCOMPARE(reads, (QList<QVariantList>{{100, QByteArray(), int(OvDeviceError::IoBackend)},
+                                             {101, QByteArray(), int(OvDeviceError::IoBackend)}}));
+        QCOMPARE(writes,
+                 (QList<QVariantList>{{102, int(OvDeviceError::IoBackend)}, {103, int(OvDeviceError::IoBackend)}}));
+        QCOMPARE(errorsOnRead, (QList<int>{OvDeviceError::IoBackend, OvDeviceError::IoBackend}));
+
+        // Asked for later, they end at once.
+        device->readFile(100);
+        device->writeFile(102, "ab");
+        device->deleteFile(104);
+        QCOMPARE(reads.size(), 3);
+        QCOMPARE(writes.size(), 3);
+        QCOMPARE(deletes.size(), 2);
     }
 
     void settlesLine_data()

@@ -36,6 +36,56 @@ QFile *fileWith(const QByteArray &content)
     return new QFile(OvTest::writeFile(QDir::home().filePath("track.nmea"), content));
 }
 
+/// A fix of second \a number of a drive north, as a receiver sends it.
+QByteArray fixSentence(int number)
+{
+    const QByteArray body = "GPRMC," + QTime(10, 15).addSecs(number).toString("hhmmss").toLatin1() + ".00,A,"
+                            + QByteArray::number(4800 + number) + ".000,N,01131.000,E,0.0,0.0,010315,,,A";
+    char sum = 0;
+    for (const char byte : body)
+        sum ^= byte;
+    return '$' + body + '*' + QByteArray(1, sum).toHex().toUpper() + "\r\n";
+}
+
+/// What a logger made of a stream.
+struct Received
+{
+    QByteArrayList sentences;
+    QStringList fixes; ///< time and latitude
+    QStringList errors;
+};
+
+/// Lets a logger read \a stream from a file, or from the USB link in small pieces.
+void receive(const QByteArray &stream, bool overUsb, int fixCount, Received &received)
+{
+    UsbRig rig;
+    if (overUsb) {
+        rig.logger->init();
+        QTRY_VERIFY(!rig.logger->lastRecord().isEmpty());
+    } else {
+        rig.logger = std::make_unique<OvGpsLoggerDevice>(nullptr, fileWith(stream));
+    }
+    OvGpsLoggerDevice &logger = *rig.logger;
+    QObject::connect(&logger, &OvGpsLoggerDevice::sentenceTransmitted,
+                     [&](const QByteArray &sentence, bool fromDevice) {
+                         if (fromDevice)
+                             received.sentences += sentence;
+                     });
+    QObject::connect(&logger, &OvGpsLoggerDevice::gpsRecordRead, [&](const OvGeoData &record) {
+        received.fixes += record.time.toString(Qt::ISODateWithMs) + ' ' + QString::number(record.latitude);
+    });
+    QObject::connect(&logger, &OvGpsLoggerDevice::error, [&](const QString &error) { received.errors += error; });
+
+    if (overUsb) {
+        constexpr int pieceSize = 37;
+        for (int at = 0; at < stream.size(); at += pieceSize)
+            rig.link.send(stream.mid(at, pieceSize));
+        QTRY_COMPARE(received.fixes.size(), fixCount);
+    } else {
+        logger.setStreaming(true);
+    }
+}
+
 } // namespace
 
 class GpsLoggerTest : public QObject
@@ -85,6 +135,12 @@ private Q_SLOTS:
         QTest::newRow("GGA, microseconds")
             << QByteArray("$GPGGA,094738.123456,5251.0101,N,00518.8102,E,1,07,1.2,2.3,M,46.5,M,,*6C\r\n")
             << QTime(9, 47, 38, 123);
+        QTest::newRow("RMC, leap second")
+            << QByteArray("$GPRMC,235960,A,5251.0093,N,00518.8170,E,5.6,230.5,311216,1.4,E,A*1F\r\n")
+            << QTime(23, 59, 59, 999);
+        QTest::newRow("GGA, leap second")
+            << QByteArray("$GPGGA,235960.50,5251.0101,N,00518.8102,E,1,07,1.2,2.3,M,46.5,M,,*64\r\n")
+            << QTime(23, 59, 59, 999);
     }
 
     void readsFixTimes()
@@ -106,6 +162,42 @@ private Q_SLOTS:
         QCOMPARE(parsed, sentence.size());
         QCOMPARE(direct.time.time(), time);
         QVERIFY(direct.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceGps));
+    }
+
+    void refusesFixAtNoTime_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("letters") << "ab1234";
+        QTest::newRow("hour 25, minute 61") << "256161";
+        QTest::newRow("no seconds") << "1235";
+        QTest::newRow("point without fraction") << "123519.";
+        QTest::newRow("letter in fraction") << "123519.2x";
+        QTest::newRow("hour 24") << "240000";
+        QTest::newRow("leap second within the day") << "123560";
+    }
+
+    void refusesFixAtNoTime()
+    {
+        QFETCH(QString, time);
+        const auto fix = [](const QString &time) {
+            return QStringList{"GPRMC", time, "A", "4807.038", "N", "01131.000", "E", "0", "0", "290200", "", "", "A"};
+        };
+        OvGpsLoggerDevice logger;
+        QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        QSignalSpy errors(&logger, &OvGpsLoggerDevice::error);
+        logger.playSentence(fix("123519"));
+        logger.playSentence(fix(time));
+        QVERIFY(errors.wait());
+        QVERIFY2(errors[0][0].toString().contains(": -6;"), qPrintable(errors[0][0].toString()));
+        QCOMPARE(fixes.size(), 1);
+        QCOMPARE(logger.lastRecord().time, QDateTime(QDate(2000, 2, 29), QTime(12, 35, 19), Qt::UTC));
+
+        OvGeoData record = logger.lastRecord();
+        const QByteArray sentence = "$GPRMC," + time.toLatin1() + ",A,1.0,S,1.0,W,1,1,010101,,,N\r\n";
+        QCOMPARE(logger.parseSentenceRMC(sentence, &record), OvGpsLoggerDevice::UnreadableField);
+        QCOMPARE(record.time, logger.lastRecord().time);
+        QCOMPARE(record.flags, logger.lastRecord().flags);
+        QCOMPARE(record.latitude, 4807.038f);
     }
 
     void numbersThatAreNotFiniteGiveZero()
@@ -155,6 +247,8 @@ private Q_SLOTS:
             QVERIFY2(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps), bad);
         }
         OvGeoData record;
+        logger.parseSentenceGGA(QByteArray(Gga).replace(",1,08,", ",0,08,"), &record);
+        QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps));
         logger.parseSentenceDATA("$PQVX,DATA,C,123524,x,1,1,A\r\n", &record);
         QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
     }
@@ -190,8 +284,9 @@ private Q_SLOTS:
         QCOMPARE(info.value(0), (QVariantList{7u, 1024, QDateTime(QDate(2015, 4, 3), QTime(12, 30))}));
     }
 
-    void playedRecordComesBack()
+    void playedRecordComesBack_data()
     {
+        QTest::addColumn<OvGeoData>("record");
         OvGeoData record;
         record.time = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 1, 50), Qt::UTC);
         record.latitude = -3330.5f;
@@ -199,7 +294,23 @@ private Q_SLOTS:
         record.satellites = 9;
         record.tiltY = -0.25f;
         record.barometer = 990.5f;
+        QTest::newRow("six digits") << record;
+        // Sydney, to the last digit of a float: six digits would put it 70 m off.
+        record.latitude = -3351.5678f;
+        record.longitude = 15112.3456f;
+        record.elevation = 58.123456f;
+        record.speed = 12.345678f;
+        record.course = 359.87654f;
+        record.tiltX = 0.123456789f;
+        record.compassZ = -412.34567f;
+        record.gyroY = 1.2345678e-3f;
+        record.barometer = 1013.2546f;
+        QTest::newRow("all digits") << record;
+    }
 
+    void playedRecordComesBack()
+    {
+        QFETCH(OvGeoData, record);
         OvGpsLoggerDevice logger;
         QVERIFY(logger.init());
         QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
@@ -211,8 +322,12 @@ private Q_SLOTS:
         const OvGeoData read = logger.lastRecord();
         QCOMPARE(read.time, record.time);
         QCOMPARE(read.satellites, record.satellites);
-        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::tiltY, &OvGeoData::barometer})
-            QCOMPARE(read.*field, record.*field);
+        QVERIFY(read.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceTilt));
+        // Exactly: QCOMPARE would let floats differ in their sixth digit.
+        for (const auto field :
+             {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::elevation, &OvGeoData::speed, &OvGeoData::course,
+              &OvGeoData::tiltX, &OvGeoData::tiltY, &OvGeoData::compassZ, &OvGeoData::gyroY, &OvGeoData::barometer})
+            QCOMPARE(QString::number(read.*field, 'g', 9), QString::number(record.*field, 'g', 9));
     }
 
     void replaysAFileEachTimeOnce()
@@ -276,6 +391,44 @@ private Q_SLOTS:
         rig.link.send(Gga.mid(30));
         QTRY_COMPARE(rig.logger->lastRecord().satellites, 8);
         rig.chip.unplug();
+    }
+
+    void noiseCostsNoSentence_data()
+    {
+        QTest::addColumn<bool>("overUsb");
+        QTest::newRow("file") << false;
+        QTest::newRow("USB link") << true;
+    }
+
+    void noiseCostsNoSentence()
+    {
+        QFETCH(bool, overUsb);
+        constexpr int count = 100;
+        constexpr int noiseEvery = 5;
+        const QByteArrayList noise = {"$", "$GPGGA,1015", "$\xb5\x62\x01\x07", "$PQVX,DATA,T,1", "$GP$$GPRMC,10"};
+        QByteArrayList clean;
+        QByteArrayList noisy;
+        for (int i = 0; i < count; ++i) {
+            if (i % noiseEvery == 0)
+                noisy += noise.at(i / noiseEvery % noise.size());
+            clean += fixSentence(i);
+            noisy += fixSentence(i);
+        }
+
+        Received fromClean;
+        receive(clean.join(), overUsb, count, fromClean);
+        Received fromNoisy;
+        receive(noisy.join(), overUsb, count, fromNoisy);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(fromClean.sentences, clean);
+        QCOMPARE(fromClean.fixes.size(), count);
+        QVERIFY(fromClean.errors.isEmpty());
+        // The noise of a line is one piece, reported once.
+        QCOMPARE(fromNoisy.sentences, noisy);
+        QCOMPARE(fromNoisy.fixes, fromClean.fixes);
+        QCOMPARE(fromNoisy.errors.size(), count / noiseEvery);
     }
 
     void failedSetUpWritesNothing()

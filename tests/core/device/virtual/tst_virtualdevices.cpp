@@ -1,4 +1,5 @@
 #include "core/device/base/ovvorantixvariablescache.h"
+#include "core/device/ftdi/ovftdichip.h"
 #include "core/device/ftdi/ovftdiemulator.h"
 #include "core/device/protocol/ovzuvorantixdevice.h"
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
@@ -159,6 +160,26 @@ private Q_SLOTS:
         QCOMPARE(onMaster(OvVar::AntennaType), -1.0f); // "None"
         QCOMPARE(onMaster(OvVar::SweepTime), 500.0f);
         QCOMPARE(second.getVariable(OvVar::StopFrequency, 0), 2400.0f);
+    }
+
+    void switchDeviceAnswersItsMastersErrors()
+    {
+        OvPreviewVorantixDevice master(VorantixZU);
+        master.setErrorString(QStringLiteral("before"));
+        master.setLastError(OvDeviceError::FileNotFound);
+        OvSwitchDevice device(&master);
+        QCOMPARE(device.lastError(), int(OvDeviceError::FileNotFound));
+        QCOMPARE(device.errorString(), QStringLiteral("before"));
+
+        QStringList toldInSlot;
+        connect(&device, &OvVorantixDevice::error, this,
+                [&device, &toldInSlot](int code) { toldInSlot << QString::number(code) + ' ' + device.errorString(); });
+        master.setLastBackendError(OvFtdiChip::IoError);
+        QCOMPARE(toldInSlot, QStringList{QString::number(OvDeviceError::IoBackend) + ' ' + master.errorString()});
+        QCOMPARE(device.lastBackendError(), int(OvFtdiChip::IoError));
+
+        device.setMaster(nullptr);
+        QCOMPARE(device.lastError(), int(OvDeviceError::None));
     }
 
     void switchDeviceWaitsForConfirmations()

@@ -1,6 +1,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 
@@ -10,9 +11,6 @@
 #include <QTest>
 
 #include <climits>
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace OvTest;
 
@@ -55,23 +53,6 @@ int sweepsIn(const QString &path)
     const std::unique_ptr<OvZdrDocument> document(OvZdrDocument::fromXml(&content));
     return document ? document->sweepCount() : -1;
 }
-
-/// While it lives, no file of this process can grow beyond \a bytes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_usual);
-        const rlimit limit{rlim_t(bytes), m_usual.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_usual); }
-
-private:
-    rlimit m_usual{};
-};
 
 } // namespace
 
@@ -217,10 +198,12 @@ private Q_SLOTS:
             bench.controller.stopRecording();
         }
         QVERIFY(bench.controller.isStarted());
+        QCOMPARE(bench.controller.mode(), OvRecordingController::REC_SINGLE);
         QCOMPARE(failures.size(), 1);
 
         bench.controller.stopRecording();
         QVERIFY(!bench.controller.isStarted());
+        QCOMPARE(bench.controller.mode(), OvRecordingController::REC_NONE);
         QCOMPARE(sweepsIn(part), 2);
         QCOMPARE(OvZdrDocument::lastError(), QString());
     }
@@ -260,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(ask("BREC 1"), "BREC:Local recorder is already started (manual) ");
         {
             const FileSizeLimit full(QFileInfo(site.recordings().value(0)).size());
-            QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is started (none) ");
+            QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is started (manual) ");
+            QCOMPARE(ask("RECORD"), "RECORD:Local recorder is started (manual) ");
         }
         QCOMPARE(ask("RECORD 0"), "RECORD:Local recorder is stopped");
 

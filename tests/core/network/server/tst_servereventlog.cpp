@@ -42,9 +42,12 @@ void ServerEventLogTest::appendsQueuedLinesToTheirFiles()
 
         log.dropDebugLines = true;
         log.log("c #DEBUG#");
+        log.log(QString::fromUtf8("one\r\nmessage\u2028\x1b[2K"));
         log.log("last");
     }
-    QCOMPARE(messagesIn(events), "earlier\r\n|Default-Log started!\r\n|a DEBUG b DEBUG\r\n|last\r\n");
+    QCOMPARE(messagesIn(events),
+             "earlier\r\n|Default-Log started!\r\n|a DEBUG b DEBUG\r\n|one\\r\\nmessage\\u2028\\x1b[2K\r\n"
+             "|last\r\n");
 }
 
 void ServerEventLogTest::discardsWithoutAFile()

@@ -324,7 +324,7 @@ private Q_SLOTS:
         const QByteArray mail =
             "1:" + recipient + "\nserver@example.invalid|Roof, north - Vorantix device error||" + message;
         QCOMPARE(readFile(site.path("mailer.out")), sent ? mail : QByteArray());
-        QVERIFY(readFile(site.path("errors.log")).contains(message));
+        QVERIFY(readFile(site.path("errors.log")).contains(QByteArray(message).replace("\n", "\\n")));
         QCOMPARE(client->rest(), message + "\nAINFO:Shutting down Server!\nAINFO:You will be disconnected now!\n");
         QCOMPARE(stranger->rest(), "");
         QCOMPARE(shutDown.size(), 1);

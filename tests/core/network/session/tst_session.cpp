@@ -1,14 +1,18 @@
 #include "core/network/session/ovserverthread.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCodec>
 
 using namespace OvTest;
 
@@ -19,6 +23,27 @@ QString debugLog;
 QList<OvServerThread *> sessionsOf(const ServerSite &site)
 {
     return site.server->findChildren<OvServerThread *>();
+}
+
+/// What could end a line of text, start one, or act on a terminal.
+const QRegularExpression
+    lineBreaker(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f\\x{2028}\\x{2029}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]"));
+
+/// The messages of a server log, in order, after checking that each line is stamped as the server stamps its own.
+QStringList messagesOf(const QString &text)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} >> "));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.takeLast() != QString())
+        return {QStringLiteral("(an unfinished line)")};
+    QStringList messages;
+    for (const QString &line : qAsConst(lines)) {
+        const QRegularExpressionMatch match = stamp.match(line);
+        messages.append(match.hasMatch() && !line.contains(lineBreaker) ? line.mid(match.capturedLength())
+                                                                        : QStringLiteral("(foreign line) ") + line);
+    }
+    return messages;
 }
 
 } // namespace
@@ -108,6 +133,78 @@ private Q_SLOTS:
             QVERIFY2(text.contains(">> Authentication for " + logged), log);
             QVERIFY(!text.contains(QLatin1String(ServerSite::digest("reader").left(16))));
         }
+    }
+
+    void logsClientTextOnItsOwnLine_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        const auto row = [](const char *title, const QByteArray &name, const char *shown) {
+            QTest::newRow(title) << name << QString::fromUtf8(shown);
+        };
+        row("plain", "eve", "eve");
+        row("non-ASCII", "J\xc3\xbcrgen Zo\xc3\xab", "J\xc3\xbcrgen Zo\xc3\xab");
+        row("carriage return", "eve\r2026.12.29T08:00:00.000 >> Authentication for 'admin' from 127.0.0.1 accepted",
+            R"(eve\r2026.12.29T08:00:00.000 >> Authentication for \'admin\' from 127.0.0.1 accepted)");
+        row("tab, vertical tab, form feed, delete", "a\tb\vc\fd\x7f", R"(a\tb\vc\fd\x7f)");
+        row("terminal wipe", "\x1b[2K\x1b[1Geve", R"(\x1b[2K\x1b[1Geve)");
+        row("closing quote", "eve' from 10.0.0.9 refused: none", R"(eve\' from 10.0.0.9 refused: none)");
+        row("forged escape", R"(eve\' x\r)", R"(eve\\\' x\\r)");
+        row("debug mark", "eve #DEBUG#", R"(eve \#DEBUG\#)");
+        row("next line", "eve\xc2\x85mallory", R"(eve\u0085mallory)");
+        row("C1 control read as Latin-1",
+            "eve\x9b"
+            "2K",
+            R"(eve\u009b2K)");
+        row("line and paragraph separators",
+            "a\xe2\x80\xa8"
+            "b\xe2\x80\xa9"
+            "c",
+            R"(a\u2028b\u2029c)");
+        row("bidirectional override and isolate",
+            "eve\xe2\x80\xae"
+            "nimda\xe2\x81\xa6",
+            R"(eve\u202enimda\u2066)");
+    }
+
+    void logsClientTextOnItsOwnLine()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        ServerSite site;
+        const auto client = site.connect();
+        client->send("AUTHENTICATION:" + name + "&AD4&00\n");
+        QCOMPARE(client->rest(), "AUTHENTICATION:0:1\n");
+        site.server.reset();
+
+        const QString refusal =
+            QStringLiteral("Authentication for '%1' from 127.0.0.1 refused: Access denied: Unknown user or password "
+                           "invalid!")
+                .arg(shown);
+        const QString events = QTextCodec::codecForLocale()->toUnicode(readFile(site.path("events.log")));
+        const QString errors = QString::fromLatin1(readFile(site.path("errors.log")));
+        for (const QString &text : {events, errors}) {
+            const QStringList messages = messagesOf(text);
+            QCOMPARE(messages.filter(QStringLiteral("(foreign line)")), QStringList());
+            QCOMPARE(messages.filter(QStringLiteral("Authentication for")), QStringList{refusal});
+        }
+    }
+
+    void escapesCommandsInLogLines()
+    {
+        ServerSite site;
+        site.attach();
+        const auto client = site.connect("admin");
+        OvServerThread *const session = sessionsOf(site).first();
+        QStringList logged;
+        for (const auto signal : {&OvServerThread::eventLogDefault, &OvServerThread::eventLogError})
+            connect(session, signal, this, [&logged](const QString &text) { logged += text; });
+
+        client->exchange("VORA:CTRL:RBW\x1b]0;title\x07\rSERVER:SDN\nSERVER:CONF\xe2\x80\xa8\n\\u2028\x1b[2K\n");
+        QCOMPARE(logged.filter(lineBreaker), QStringList());
+        QVERIFY(!logged.filter(QStringLiteral(R"(VORA:CTRL:RBW\x1b]0;title\x07\rSERVER:SDN)")).isEmpty());
+        QVERIFY(!logged.filter(QStringLiteral(R"(SERVER:CONF\u2028)")).isEmpty());
+        QVERIFY(!logged.filter(QStringLiteral(R"(\\u2028\x1b[2K)")).isEmpty());
     }
 
     void clearsOnlyItsOwnMark()
@@ -339,6 +436,19 @@ private Q_SLOTS:
         client->send("VORA:CTRL:RBW 3\n");
         QCOMPARE(client->next("AINFO"), "AINFO:SweepProcessor Boundary Changed: current Recording will be STOPPED!");
         QVERIFY(client->next("DEVICE_SETUP").contains("#3:3#"));
+
+        // A stop that the disk refuses is told as it is, and a later one completes the file.
+        QVERIFY(session->startRecording(true));
+        const QString latest = QDir().entryList({"*_recorded.zdr"}, QDir::Files, QDir::Name).constLast();
+        {
+            const FileSizeLimit full(QFileInfo(latest).size());
+            client->send("VORA:CTRL:RBW 1\n");
+            QCOMPARE(client->next("AINFO"), "AINFO:SweepProcessor Boundary Changed: current Recording could not be "
+                                            "STOPPED (File too large), it takes no more sweeps until a stop completes "
+                                            "it!");
+        }
+        QVERIFY(!session->startRecording(false));
+        QVERIFY(readFile(latest).endsWith("</ZynDataRecording>\n"));
     }
 };
 

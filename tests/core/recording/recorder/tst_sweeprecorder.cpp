@@ -194,9 +194,12 @@ void SweepRecorderTest::keepsNoTraceOfALostSweep()
         QCOMPARE(rig.errors.count(), 3);
         QCOMPARE(rig.recorder.errorString(), "2 sweeps could not be written");
         QVERIFY(!rig.recorder.isStopped());
+        rig.deliver(recordedSweep(4, points));
+        QCOMPARE(rig.errors.count(), 4);
+        QCOMPARE(rig.recorder.errorString(), "The recording is being closed");
         rig.recorder.stop();
     }
-    QCOMPARE(rig.errors.count(), format == "csv" ? 3 : 2);
+    QCOMPARE(rig.errors.count(), format == "csv" ? 4 : 2);
     QVERIFY(rig.recorder.isStopped());
 
     const QByteArray text = rig.text();
@@ -297,14 +300,18 @@ void SweepRecorderTest::zdrNeedsADevice()
 void SweepRecorderTest::zdrRestartsAfresh()
 {
     Rig rig("zdr");
-    static_cast<OvZdrRecorderBackend *>(rig.recorder.backend())->addMetadata("Title", "roof");
+    // Characters that XML cannot carry are no write error.
+    const QString lone = QChar(0xDFFF);
+    static_cast<OvZdrRecorderBackend *>(rig.recorder.backend())->addMetadata("Title", "roof " + lone);
     OvSweep sweep = recordedSweep(0);
     sweep.setGeoData(OvTest::recordedPosition(0));
-    sweep.setUserData("a control character \x01 is no write error");
+    sweep.setUserData("a control character \x01 and a lone surrogate " + lone);
     rig.recorder.start();
     rig.deliver(sweep);
     rig.recorder.stop();
-    QVERIFY(!rig.read()->sweepAt(0).geoData().isEmpty());
+    const Document first = rig.read();
+    QVERIFY(first);
+    QVERIFY(!first->sweepAt(0).geoData().isEmpty());
 
     rig.recorder.backend()->setIncludeGpsData(false);
     rig.recorder.start();
@@ -317,7 +324,8 @@ void SweepRecorderTest::zdrRestartsAfresh()
     QCOMPARE(document->sweepAt(0).size(), 4);
     QVERIFY(document->sweepAt(0).geoData().isEmpty());
     QCOMPARE(document->deviceInformation(), rig.device.manufacturerInformation());
-    QCOMPARE(document->recordingMetadata().value("Title"), "roof");
+    QCOMPARE(document->recordingMetadata().value("Title"), "roof \uFFFD");
+    QCOMPARE(document->sweepAt(0).userData(), "a control character \uFFFD and a lone surrogate \uFFFD");
     QVERIFY(document->recordingStopDate().isValid());
 }
 

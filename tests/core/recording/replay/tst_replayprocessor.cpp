@@ -276,17 +276,26 @@ void ReplayProcessorTest::positionsReachSweepsAndLogger()
 {
     QList<OvSweep> sweeps = steadyRun(3);
     sweeps[0].setGeoData(OvTest::recordedPosition(0));
-    sweeps[2].setGeoData(OvTest::recordedPosition(2));
+    // In Sydney, with every digit that a float holds.
+    OvGeoData precise = OvTest::recordedPosition(2);
+    precise.latitude = -3351.5678f;
+    precise.longitude = 15112.3456f;
+    sweeps[2].setGeoData(precise);
     Player player(sweeps);
     float latitude = 0.0f;
     connect(&player.replay, &OvSweepProcessor::gpsData, this, [&](const OvGeoData &data) { latitude = data.latitude; });
 
+    // Exactly: QCOMPARE would let floats differ in their sixth digit.
+    const auto digits = [](float value) { return QString::number(value, 'g', 9); };
     player.replay.startPlayback(0);
     QTRY_COMPARE(player.stopped.count(), 1);
-    QTRY_COMPARE(latitude, OvTest::recordedPosition(2).latitude);
+    QTRY_COMPARE(digits(latitude), digits(precise.latitude));
     QVERIFY(!player.replay.device()->gpsDevice()->isStreaming());
-    for (int i = 0; i < sweeps.size(); ++i)
-        QCOMPARE(player.replay.sweep(i).geoData().latitude, sweeps.at(i).geoData().latitude);
+    for (int i = 0; i < sweeps.size(); ++i) {
+        const OvGeoData played = player.replay.sweep(i).geoData();
+        QCOMPARE(digits(played.latitude), digits(sweeps.at(i).geoData().latitude));
+        QCOMPARE(digits(played.longitude), digits(sweeps.at(i).geoData().longitude));
+    }
 }
 
 void ReplayProcessorTest::playsAList()

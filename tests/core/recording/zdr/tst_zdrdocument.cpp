@@ -1,6 +1,7 @@
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "core/sweep/profiles/ovprofile.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
@@ -94,6 +95,10 @@ private Q_SLOTS:
     void listsAreWrittenWhenTheyChange_data() { addReaderRows(); }
     void listsAreWrittenWhenTheyChange();
     void writesHeldSweepsAgain();
+    void keepsEveryText_data();
+    void keepsEveryText();
+    void tellsOfAWriteError();
+    void keepsEveryDigitOfAPosition();
     void ignoresWildInformationIndices_data() { addReaderRows(); }
     void ignoresWildInformationIndices();
     void refusesWhatIsNoRecording_data();
@@ -230,6 +235,115 @@ void ZdrDocumentTest::writesHeldSweepsAgain()
     QCOMPARE(output.data().count("<Sweep>"), 12);
     QCOMPARE(output.data().count("<Frequencies"), 1);
     QVERIFY(!output.data().contains("DocumentSettings"));
+}
+
+void ZdrDocumentTest::keepsEveryText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    const QString replaced = QStringLiteral("a\uFFFDb");
+    const auto between = [](char16_t unit) { return QLatin1Char('a') + QChar(unit) + QLatin1Char('b'); };
+    QTest::newRow("lone high surrogate") << between(0xD83D) << replaced;
+    QTest::newRow("lone low surrogate") << between(0xDD1E) << replaced;
+    QTest::newRow("surrogates swapped") << QString(QChar(0xDD1E)) + QChar(0xD834) << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("start of heading") << between(0x01) << replaced;
+    QTest::newRow("unit separator") << between(0x1F) << replaced;
+    QTest::newRow("U+FFFE") << between(0xFFFE) << replaced;
+    QTest::newRow("U+FFFF") << between(0xFFFF) << replaced;
+    const QString typed = QString::fromUtf8("K\xc3\xbc"
+                                            "che \xf0\x9d\x84\x9e\ttab <&>");
+    QTest::newRow("what XML carries") << typed << typed;
+}
+
+void ZdrDocumentTest::keepsEveryText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    // Every text of a recording that a person or a device chooses.
+    OvReplayDevice device("OvZLVorantixDevice", {}, 0, {"Model", text, "2", "3", "4", "5", "S-6"}, OvFrequency());
+    device.lock();
+    OvProfile profile(QByteArray("<profile id='p'/>"));
+    profile.setProfileID(text);
+    OvSweepProcessor processor;
+    processor.setDevice(&device);
+    processor.setProfile(&profile, false);
+    processor.setAntenna(curve(text, 6));
+    OvSweep first = recordedSweep(0);
+    first.setUserData(text);
+
+    QBuffer output;
+    {
+        OvZdrDocument writer;
+        writer.addMetadata({{"Title", text}, {text, "named"}});
+        QVERIFY(writer.setOutputDevice(&output));
+        writer.addSettings(&processor);
+        writer.startWriter();
+        writer.writeSweep(first);
+        writer.writeSweep(recordedSweep(1));
+        writer.closeWriter();
+        QVERIFY(!writer.hasWriteError());
+    }
+
+    OvZdrDocument::setCalibrationDatabases({{"antenna", {curve(readBack, 6)}}});
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+        Input input(output.data(), reader);
+        const Document document = input.read();
+        QVERIFY2(document, qPrintable(OvZdrDocument::lastError()));
+        QCOMPARE(document->sweepCount(), 2);
+        QCOMPARE(document->sweepAt(0).userData(), readBack);
+        QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
+        QCOMPARE(document->recordingMetadata().value("Title"), readBack);
+        QCOMPARE(document->recordingMetadata().value(readBack), "named");
+        QCOMPARE(document->deviceInformation().value(1), readBack);
+        QCOMPARE(document->profile(), readBack);
+        QCOMPARE(document->calibration("antenna").label(), readBack);
+        QVERIFY(document->recordingStopDate().isValid());
+    }
+}
+
+void ZdrDocumentTest::tellsOfAWriteError()
+{
+    QFile full("/dev/full");
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    OvZdrDocument document;
+    QVERIFY(document.setOutputDevice(&full));
+    QVERIFY(!document.hasWriteError());
+    document.writeSweep(recordedSweep(0));
+    QVERIFY(document.hasWriteError());
+}
+
+void ZdrDocumentTest::keepsEveryDigitOfAPosition()
+{
+    OvGeoData position = OvTest::recordedPosition(0);
+    position.latitude = -3351.5678f;
+    position.longitude = 15112.3456f;
+    position.elevation = 48.1173f;
+    position.speed = 1.2345678e-3f;
+    position.tiltX = 0.123456789f;
+    position.compassZ = -412.34567f;
+    position.barometer = 1013.2546f;
+    OvSweep sweep = recordedSweep(0);
+    sweep.setGeoData(position);
+    sweep[0].value = -50.1234567;
+    sweep[1].frequency = OvFrequency(101000000.25, OvFrequency::Hz);
+    const QByteArray text = OvTest::zdrRecording({sweep});
+    // The shortest digits that give the float back, and levels and whole hertz as they always were.
+    for (const char *written :
+         {"<Latitude>-3351.5679</Latitude>", "<Longitude>15112.346</Longitude>", "<Elevation>48.1173</Elevation>",
+          "<Speed>0.0012345678</Speed>", "<Frequencies count=\"4\">100000000; 101000000.25; 102000000; ",
+          "<Values count=\"4\" unit=\"0\">-50.1235; -50; "})
+        QVERIFY2(text.contains(written), written);
+
+    const auto digits = [](float value) { return QString::number(value, 'g', 9); };
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+        Input input(text, reader);
+        const OvSweep read = input.read()->sweepAt(0);
+        QCOMPARE(read.at(1).frequency, sweep.at(1).frequency);
+        const OvGeoData geo = read.geoData();
+        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::elevation, &OvGeoData::speed,
+                                 &OvGeoData::tiltX, &OvGeoData::compassZ, &OvGeoData::barometer})
+            QCOMPARE(digits(geo.*field), digits(position.*field));
+    }
 }
 
 void ZdrDocumentTest::ignoresWildInformationIndices()

@@ -1,6 +1,8 @@
 #include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void comparesChannelData_data();
     void comparesChannelData();
     void savesToFile();
+    void savesEveryTypedText_data();
+    void savesEveryTypedText();
     void loadsADirectoryTree();
 };
 
@@ -206,6 +210,42 @@ void ProfileTest::savesToFile()
     loaded->setValidDevice(VorantixAny);
     QVERIFY(loaded->saveToFile(QString()));
     QVERIFY(OvTest::readFile(path).contains("<group>radio</group>\n    <label"));
+}
+
+void ProfileTest::savesEveryTypedText_data()
+{
+    OvTest::addUncarriedCharacterRows();
+}
+
+void ProfileTest::savesEveryTypedText()
+{
+    QFETCH(QString, text);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("typed.profile");
+    OvProfile profile(WlanProfile);
+    profile.setProfileID(text);
+    profile.setGroupId("group " + text);
+    profile.setLabel(text);
+    profile.setDescription(text, "de");
+    QDomDocument channels;
+    QDomElement overlay = channels.createElement("overlaydata");
+    QDomElement channel = overlay.appendChild(channels.createElement("channel")).toElement();
+    channel.setAttribute("label", text);
+    channel.appendChild(channels.createTextNode("2412 MHz"));
+    overlay.appendChild(channels.createComment(text));
+    profile.setChannelData(overlay);
+    QVERIFY(profile.saveToFile(path));
+
+    const QString replaced = OvTest::replacedCharacterText();
+    const std::unique_ptr<OvProfile> loaded(OvProfile::fromFile(path));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->id(), replaced);
+    QCOMPARE(loaded->groupId(), "group " + replaced);
+    QCOMPARE(loaded->label(), replaced);
+    QCOMPARE(loaded->description("de"), replaced);
+    QCOMPARE(loaded->channelData().firstChildElement("channel").attribute("label"), replaced);
+    QCOMPARE(loaded->channelData().lastChild().nodeValue(), replaced);
+    QCOMPARE(loaded->settings().value("ReferenceLevel"), -30.0f);
 }
 
 void ProfileTest::loadsADirectoryTree()
