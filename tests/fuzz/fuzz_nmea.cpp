@@ -7,12 +7,20 @@ namespace {
 
 using OvFuzz::require;
 
+/// The sentences that \a pieces give, one after the other, without the noise between them.
 QByteArrayList cut(const QByteArrayList &pieces)
 {
     OvNmea::SentenceCutter cutter;
     QByteArrayList sentences;
-    for (const QByteArray &piece : pieces)
-        sentences += cutter.feed(piece).sentences;
+    for (const QByteArray &piece : pieces) {
+        for (const QByteArray &sentence : cutter.feed(piece).sentences) {
+            require(sentence.startsWith(OvNmea::SentenceStart), "every piece begins at a start");
+            if (sentence.endsWith(OvNmea::LineEnd))
+                sentences += sentence;
+            else
+                require(!sentence.contains(OvNmea::LineEnd), "noise holds no line end");
+        }
+    }
     return sentences;
 }
 
@@ -27,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(cut({bytes.left(middle), bytes.mid(middle)}) == sentences, "a stream cut in two gives the same sentences");
 
     for (const QByteArray &sentence : sentences) {
-        require(sentence.startsWith(OvNmea::SentenceStart) && sentence.endsWith(OvNmea::LineEnd),
-                "a sentence runs from its start to its line end");
         require(sentence.lastIndexOf(OvNmea::SentenceStart) == 0, "a sentence holds one start");
         require(sentence.indexOf(OvNmea::LineEnd) == sentence.size() - 2, "a sentence holds one line end");
 

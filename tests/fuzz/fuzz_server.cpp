@@ -6,6 +6,8 @@
 #include "core/network/session/ovserverthread.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -31,12 +33,22 @@ void check(const QString &message)
     require(staysOneLine(message), "a logged event stays one line");
 }
 
+/// A server with the administrator "admin", whose password is its name, and its files in the temporary folder.
 OvTcpServer &server()
 {
     static OvTcpServer *const server = [] {
+        const QString digest = QCryptographicHash::hash("admin", QCryptographicHash::Sha256).toHex();
+        const QString users = OvFuzz::writeFile(
+            QStringLiteral("users.yml"), "admin:\n    password: " + digest.toLatin1() + "\n    roles: [ROLE_ADMIN]\n");
+        const QString folder = QFileInfo(users).absolutePath();
+        QByteArray configuration =
+            "[files]\ndefaultlog_file=events.log\nerrorlog_file=errors.log\nusers_file=users.yml\n"
+            "[pathes]\n";
+        for (const char *key : {"defaultLog", "errorLog", "users", "configPath", "tmpPath", "recordings", "profiles"})
+            configuration += QByteArray(key) + '=' + folder.toLocal8Bit() + '\n';
         auto *made = new OvTcpServer;
-        const QString config = OvFuzz::writeFile(QStringLiteral("server.ini"), "[Server]\nKey=fuzz\n");
-        made->loadConfigFile(config);
+        require(made->loadConfigFile(OvFuzz::writeFile(QStringLiteral("server.ini"), configuration)),
+                "the server takes its settings");
         return made;
     }();
     return *server;
