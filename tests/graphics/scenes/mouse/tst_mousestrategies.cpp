@@ -117,6 +117,7 @@ private Q_SLOTS:
 
     void editsMarkers();
     void dropsMarkersDeletedMeanwhile();
+    void rightClickRemovesAMarkerOrOpensTheMenu();
 
     void zoomsToARubberBand();
     void zoomsWithWheelAndDoubleClick();
@@ -430,6 +431,23 @@ void MouseStrategiesTest::dropsMarkersDeletedMeanwhile()
     w.move(w.at(0.5, 0.5));
     w.release(w.at(0.5, 0.5));
     QVERIFY(w.plot.markerList()->isEmpty());
+}
+
+void MouseStrategiesTest::rightClickRemovesAMarkerOrOpensTheMenu()
+{
+    Window w;
+    w.scene.setContextMenuEnabled(true);
+    const QMenu *menu = w.scene.contextMenu();
+    w.install<OvMarkerMouseStrategy>();
+    w.doubleClick(w.at(0.7, 0.5));
+    QCOMPARE(w.plot.markerList()->listcount(), 1);
+
+    w.click(w.at(0.7, 0.5), Qt::RightButton);
+    QVERIFY(w.plot.markerList()->isEmpty());
+    QVERIFY(!menu->isVisible());
+
+    w.click(w.at(0.7, 0.5), Qt::RightButton);
+    QTRY_VERIFY(menu->isVisible());
 }
 
 void MouseStrategiesTest::zoomsToARubberBand()
