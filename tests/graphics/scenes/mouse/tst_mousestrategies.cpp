@@ -122,6 +122,7 @@ private Q_SLOTS:
     void zoomsToARubberBand();
     void zoomsWithWheelAndDoubleClick();
     void rightClickResetsTheZoomOrOpensTheMenu();
+    void clicksCountRightAfterTheWheel();
 };
 
 void MouseStrategiesTest::rubberBandRetunesTheDevice_data()
@@ -512,6 +513,24 @@ void MouseStrategiesTest::rightClickResetsTheZoomOrOpensTheMenu()
     w.click(w.at(0.5, 0.5), Qt::MiddleButton);
     QVERIFY(!w.plot.isZoomed());
     QVERIFY(!menu->isVisible());
+}
+
+void MouseStrategiesTest::clicksCountRightAfterTheWheel()
+{
+    Window w;
+    w.scene.setContextMenuEnabled(true);
+    const QMenu *menu = w.scene.contextMenu();
+    w.install<OvZoomMouseStrategy>();
+
+    w.wheel(w.at(0.5, 0.5), Up);
+    QVERIFY(w.plot.isZoomed());
+    w.click(w.at(0.5, 0.5), Qt::RightButton);
+    QVERIFY(!w.plot.isZoomed());
+    QVERIFY(!menu->isVisible());
+
+    w.wheel(w.at(0.5, 0.5), Up);
+    w.drag(w.at(0.4, 0.5), w.at(0.8, 0.9));
+    COMPARE_PICKED(w.shownTo() - w.shownFrom(), 0.4 * 100.0 / 1.5);
 }
 
 OV_TEST_MAIN(MouseStrategiesTest)
