@@ -32,6 +32,20 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
 /// is "can't set xml content: ..."; on success \a errorText is left alone.
 QDomDocument parseDocument(QIODevice *device, QString *errorText);
 
+/// "can't set xml content: %1 (%2:%3)", for a file that cannot be read at all.
+QString contentErrorText(const QString &message, qint64 line, qint64 column);
+
+// The stream readers walk elements without recursion and know how deep each one lies, the root
+// being 1. An element deeper than Ov::MaxXmlDepth stops the reader with an error there, as damage.
+
+/// Passes over the element at whose start \a reader stands, \a depth levels deep.
+void skipElement(QXmlStreamReader &reader, int depth);
+
+enum class ChildText { Skipped, Included };
+/// The text of the element at whose start \a reader stands, \a depth levels deep, as
+/// QXmlStreamReader::readElementText() gives it.
+QString readElementText(QXmlStreamReader &reader, int depth, ChildText children);
+
 /// Reads the local dates of a recording, and turns them into milliseconds since the epoch with the zone's offset,
 /// which it asks the system for once an hour instead of for every date.
 class LocalClock
@@ -75,7 +89,8 @@ struct PackedSweep
 };
 
 /// Reads the "Sweep" elements of one document in their order, and carries the frequency and gain
-/// lists from each to the next. Damage is logged and never stops the reading.
+/// lists from each to the next. Damage is logged and never stops the reading. Of two children of one
+/// name the last holds, as it would if the sweep were read in one pass.
 class SweepReader
 {
 public:
@@ -86,14 +101,16 @@ public:
     /// with its count is used as it is.
     OvSweep read(const QDomElement &element);
 
-    /// Reads from the current "Sweep" start element to its end, or until \a reader has an error.
-    /// Timestamps start at 0, and a list that disagrees with its count is ignored.
-    OvSweep read(QXmlStreamReader &reader);
+    /// Reads from the current "Sweep" start element, \a depth levels deep, to its end. Timestamps
+    /// start at 0, and a list that disagrees with its count is ignored. Empty where \a reader meets
+    /// an error.
+    std::optional<OvSweep> read(QXmlStreamReader &reader, int depth);
     /// The same, packed.
-    PackedSweep readPacked(QXmlStreamReader &reader);
+    std::optional<PackedSweep> readPacked(QXmlStreamReader &reader, int depth);
 
-    /// Reads the current "GeoData" element; an empty record if \a reader stands elsewhere.
-    static OvGeoData readGeoData(QXmlStreamReader &reader);
+    /// Reads the current "GeoData" element, \a depth levels deep; an empty record if \a reader
+    /// stands elsewhere.
+    static OvGeoData readGeoData(QXmlStreamReader &reader, int depth);
 
 private:
     QVector<OvFrequency> m_frequencies;
