@@ -124,7 +124,7 @@ OvZdrDocument::OvZdrDocument(const QDomNode &node)
     : d(std::make_unique<OvZdrDocumentPrivate>())
 {
     d->header.read(node, calibrationDatabases);
-    d->sweeps = OvZdr::SweepReader::readAll(node);
+    d->sweeps = OvZdr::SweepReader::readAll(node, &d->leftOutSweeps);
 }
 
 OvZdrDocument::OvZdrDocument(QIODevice *device)
@@ -134,6 +134,7 @@ OvZdrDocument::OvZdrDocument(QIODevice *device)
         return;
     d->stream = std::make_unique<OvZdr::SweepStream>(device);
     d->stream->scan(d->header, calibrationDatabases, d->sweeps);
+    d->leftOutSweeps = d->stream->leftOut();
 }
 
 OvZdrDocument::~OvZdrDocument()
@@ -161,8 +162,7 @@ OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
         errorMsg = stream.stop()->fatalText();
         return nullptr;
     }
-    if (stream.stop())
-        errorMsg = stream.stop()->text();
+    errorMsg = OvZdr::readingReport(stream.stop(), document->d->leftOutSweeps);
     return document.release();
 }
 
@@ -180,9 +180,9 @@ OvZdrDocument *OvZdrDocument::readInMemory(QIODevice *device, bool tolerant)
     const QDomElement root = recordingRoot(reading, tolerant, &errorMsg);
     if (root.isNull())
         return nullptr;
-    if (reading.stop)
-        errorMsg = reading.stop->text();
-    return new OvZdrDocument(root);
+    auto *document = new OvZdrDocument(root);
+    errorMsg = OvZdr::readingReport(reading.stop, document->d->leftOutSweeps);
+    return document;
 }
 
 QString OvZdrDocument::lastError()

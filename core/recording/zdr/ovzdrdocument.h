@@ -55,7 +55,8 @@ public:
     /// document. With \a tolerant set the input is always read into memory, and its root may be any element, such as a
     /// single "Sweep". A recording that was cut off, as a killed recorder or a full disk leaves it, or that is damaged
     /// after its settings, opens with every sweep whole before the damage, and lastError() then says where and why it
-    /// stops. Damage before the first sweep fails.
+    /// stops. A sweep whose lists disagree with their "count" is left out, and so are those that take its lists;
+    /// lastError() says how many. Damage before the first sweep fails.
     static OvZdrDocument *fromXml(QIODevice *device, bool tolerant = false);
     /// Reads the recording in \a data into memory, whatever its size.
     static OvZdrDocument *fromXml(QByteArray *data, bool tolerant = false);

@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace OvZdr {
@@ -366,6 +367,73 @@ void readList(QXmlStreamReader &reader, int depth, std::vector<double> &numbers,
     takeLastItem(bytes, numbers);
 }
 
+/// Counts the items of a list given in fragments, split as takeItems() splits them: at every "; ",
+/// empty items dropped.
+class ItemCounter
+{
+public:
+    void take(QStringView text)
+    {
+        // One character at a time: items are short, and a search for each separator costs more.
+        bool semicolon = m_semicolon;
+        bool inItem = m_inItem;
+        int items = m_items;
+        for (const QChar character : text) {
+            const char16_t unit = character.unicode();
+            if (semicolon) {
+                semicolon = false;
+                if (unit == Separator[1]) {
+                    items += inItem;
+                    inItem = false;
+                    continue;
+                }
+                inItem = true;
+            }
+            if (unit == Separator[0])
+                semicolon = true;
+            else
+                inItem = true;
+        }
+        m_semicolon = semicolon;
+        m_inItem = inItem;
+        m_items = items;
+    }
+
+    int count()
+    {
+        m_inItem = m_inItem || m_semicolon;
+        endItem();
+        return m_items;
+    }
+
+private:
+    static constexpr char16_t Separator[] = u"; ";
+
+    void endItem()
+    {
+        m_items += m_inItem;
+        m_inItem = false;
+    }
+
+    int m_items = 0;
+    bool m_inItem = false;
+    bool m_semicolon = false; ///< The last fragment ended in the first character of a separator.
+};
+
+/// The number of items of the current list element, \a depth levels deep, which it passes over.
+int countItems(QXmlStreamReader &reader, int depth)
+{
+    ItemCounter counter;
+    takeElementText(reader, depth, [&counter](const QStringRef &text) { counter.take(text); });
+    return counter.count();
+}
+
+/// Whether a list of \a items items may be used under its "count" attribute \a count.
+bool agreesWithCount(int count, int items)
+{
+    return count <= 0 || count == items;
+}
+
 /// The text of \a element without that of its child elements, as the stream readers take it.
 QString ownText(const QDomElement &element)
 {
@@ -488,13 +556,14 @@ OvGeoData readGeoElement(const QDomElement &element)
     return geo;
 }
 
-QVector<double> readListElement(const QDomElement &element, const char *itemName)
+/// The numbers of a list \a element, and whether they agree with its count.
+std::pair<QVector<double>, bool> readListElement(const QDomElement &element, const char *itemName)
 {
     const QVector<double> numbers = parseList(ownText(element));
     const int count = element.attribute(CountAttribute).toInt();
     if (count != numbers.size())
         qCDebug(lcOvCore, "%s count mismatch: %d != %d", itemName, numbers.size(), count);
-    return numbers;
+    return {numbers, agreesWithCount(count, numbers.size())};
 }
 
 /// Makes \a points level i at frequency i with gain i (0 where the gains end), for \a count points, with timestamps
@@ -639,35 +708,46 @@ QString readElementText(QXmlStreamReader &reader, int depth, ChildText children)
     return text;
 }
 
-QList<OvSweep> SweepReader::readAll(const QDomNode &node)
+QList<OvSweep> SweepReader::readAll(const QDomNode &node, int *leftOut)
 {
     SweepReader reader;
     QList<OvSweep> sweeps;
-    for (const QDomElement &element : Ov::descendants(node, SweepTag))
-        sweeps.append(reader.read(element));
+    for (const QDomElement &element : Ov::descendants(node, SweepTag)) {
+        if (std::optional<OvSweep> sweep = reader.read(element))
+            sweeps.append(std::move(*sweep));
+    }
+    if (leftOut)
+        *leftOut = reader.leftOut();
     return sweeps;
 }
 
-OvSweep SweepReader::read(const QDomElement &element)
+std::optional<OvSweep> SweepReader::read(const QDomElement &element)
 {
     OvSweep sweep;
     bool hasFrequencies = false;
     bool hasGains = false;
     QVector<double> levels;
+    bool levelsAgree = true;
     quint8 unitId = 0;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         switch (sweepChild(tag)) {
-        case SweepChild::Frequencies:
-            m_frequencies = toFrequencies(readListElement(child, "frequency"));
+        case SweepChild::Frequencies: {
+            const auto [hertz, agrees] = readListElement(child, "frequency");
+            m_frequencies = toFrequencies(hertz);
+            m_frequenciesDamaged = !agrees;
             hasFrequencies = true;
             break;
-        case SweepChild::Gains:
-            m_gains = readListElement(child, "antenna gain values");
+        }
+        case SweepChild::Gains: {
+            const auto [gains, agrees] = readListElement(child, "antenna gain values");
+            m_gains = gains;
+            m_gainsDamaged = !agrees;
             hasGains = true;
             break;
+        }
         case SweepChild::Levels:
-            levels = readListElement(child, "value");
+            std::tie(levels, levelsAgree) = readListElement(child, "value");
             unitId = quint8(child.attribute(UnitAttribute).toInt());
             break;
         case SweepChild::StartDate:
@@ -691,6 +771,8 @@ OvSweep SweepReader::read(const QDomElement &element)
         qCDebug(lcOvCore, "no frequencies defined");
     if (!hasGains && m_gains.isEmpty())
         qCDebug(lcOvCore, "no antenna gain values defined");
+    if (!keeps(levelsAgree))
+        return std::nullopt;
 
     warnOfUnpairedLevels(levels.size(), m_frequencies.size());
     if (levels.isEmpty())
@@ -716,6 +798,7 @@ std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int
     OvSweep &sweep = packed.fields;
     std::optional<qint64> startMsecs;
     std::optional<qint64> stopMsecs;
+    bool levelsAgree = true;
 
     while (reader.readNextStartElement()) {
         const SweepChild child = sweepChild(reader.name());
@@ -749,15 +832,17 @@ std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int
         }
 
         readList(reader, depth + 1, m_numbers, m_text);
-        const int itemCount = int(m_numbers.size());
-        if (count > 0 && count != itemCount) {
-            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, itemCount);
-        } else if (reader.hasError()) {
+        if (reader.hasError())
             break; // the text was cut off, perhaps in the middle of its last number
-        } else if (child == SweepChild::Levels) {
+        const int itemCount = int(m_numbers.size());
+        const bool agrees = agreesWithCount(count, itemCount);
+        if (!agrees)
+            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, itemCount);
+        if (child == SweepChild::Levels) {
             packed.levels.assign(m_numbers.cbegin(), m_numbers.cend());
             packed.hasLevels = true;
             packed.unitId = quint8(attributes.value(UnitAttribute).toInt());
+            levelsAgree = agrees;
         } else if (child == SweepChild::Frequencies) {
             // Sweeps read before keep the list they were read with.
             QVector<OvFrequency> frequencies;
@@ -765,11 +850,13 @@ std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int
             for (const double hertz : m_numbers)
                 frequencies.append(OvFrequency(hertz, OvFrequency::Hz));
             m_frequencies = std::move(frequencies);
+            m_frequenciesDamaged = !agrees;
         } else {
             m_gains = QVector<double>(m_numbers.cbegin(), m_numbers.cend());
+            m_gainsDamaged = !agrees;
         }
     }
-    if (reader.hasError())
+    if (reader.hasError() || !keeps(levelsAgree))
         return std::nullopt;
 
     if (packed.hasLevels) {
@@ -780,6 +867,35 @@ std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int
         packed.gains = m_gains;
     }
     return packed;
+}
+
+bool SweepReader::skip(QXmlStreamReader &reader, int depth)
+{
+    bool levelsAgree = true;
+    while (reader.readNextStartElement()) {
+        const SweepChild child = sweepChild(reader.name());
+        if (!isList(child)) {
+            skipElement(reader, depth + 1);
+            continue;
+        }
+        const int count = reader.attributes().value(CountAttribute).toInt();
+        const bool agrees = agreesWithCount(count, countItems(reader, depth + 1));
+        if (child == SweepChild::Levels)
+            levelsAgree = agrees;
+        else if (child == SweepChild::Frequencies)
+            m_frequenciesDamaged = !agrees;
+        else
+            m_gainsDamaged = !agrees;
+    }
+    return !reader.hasError() && keeps(levelsAgree);
+}
+
+bool SweepReader::keeps(bool levelsAgree)
+{
+    if (levelsAgree && !m_frequenciesDamaged && !m_gainsDamaged)
+        return true;
+    ++m_leftOut;
+    return false;
 }
 
 OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader, int depth)

@@ -32,6 +32,18 @@ QString Stop::text() const
         .arg(why, QString::number(line), QString::number(column));
 }
 
+QString readingReport(const std::optional<Stop> &stop, int leftOut)
+{
+    QStringList report;
+    if (stop)
+        report.append(stop->text());
+    if (leftOut == 1)
+        report.append(QStringLiteral("1 sweep left out, whose lists disagree with their counts"));
+    else if (leftOut > 1)
+        report.append(QStringLiteral("%1 sweeps left out, whose lists disagree with their counts").arg(leftOut));
+    return report.join(QLatin1String("; "));
+}
+
 SweepStream::SweepStream(QIODevice *device)
     : m_device(device)
     , m_xml(device)
@@ -57,9 +69,7 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
         } else if (atSweep()) {
             sweepMet = true;
             if (!m_device->isSequential()) {
-                skipElement(m_xml, m_depth);
-                // A sweep that the end of the data cuts off is none.
-                m_count += !m_xml.hasError();
+                m_count += m_sweepReader.skip(m_xml, m_depth);
             } else if (std::optional<OvSweep> sweep = m_sweepReader.read(m_xml, m_depth)) {
                 held.append(std::move(*sweep));
             }
@@ -74,6 +84,7 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
     }
     if (m_xml.hasError())
         m_stop = Stop(m_xml, !sweepMet);
+    m_leftOut = m_sweepReader.leftOut();
     rewind();
 }
 
@@ -90,7 +101,7 @@ OvSweep SweepStream::sweepAt(int index)
     while (advanceToSweep()) {
         std::optional<PackedSweep> read = readCurrentSweep();
         if (!read)
-            break;
+            continue; // left out, as scan() left it out
         const bool wanted = m_position == index;
         auto packed = std::make_unique<PackedSweep>(std::move(*read));
         // Made before the cache may drop a sweep too large for it.

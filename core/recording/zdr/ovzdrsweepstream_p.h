@@ -33,6 +33,10 @@ struct Stop
     QString reason;
 };
 
+/// What fromXml() says of a recording that opened: why it ended early, and how many sweeps it left
+/// out. Empty for a whole recording.
+QString readingReport(const std::optional<Stop> &stop, int leftOut);
+
 /// Reads the sweeps of a recording from a device on demand, and remembers those read last.
 class SweepStream
 {
@@ -50,6 +54,8 @@ public:
     int count() const { return m_count; }
     /// Set by scan() when the recording ends before the end of its root.
     const std::optional<Stop> &stop() const { return m_stop; }
+    /// The sweeps that scan() left out, since their lists disagree with their counts.
+    int leftOut() const { return m_leftOut; }
 
     /// Empty when the stream has no sweep \a index.
     OvSweep sweepAt(int index);
@@ -79,6 +85,7 @@ private:
     int m_depth = 0;    ///< How deep the reader's current element lies; 1 for the root.
     bool m_isRecording = false;
     std::optional<Stop> m_stop;
+    int m_leftOut = 0;
 };
 
 } // namespace OvZdr

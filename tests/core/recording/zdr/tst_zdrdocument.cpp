@@ -181,6 +181,8 @@ private Q_SLOTS:
     void opensACutRecording();
     void readsAsFarAsItIsWhole_data();
     void readsAsFarAsItIsWhole();
+    void leavesOutSweepsWhoseListsDisagree_data();
+    void leavesOutSweepsWhoseListsDisagree();
     void recoversACutFileInItsEncoding_data();
     void recoversACutFileInItsEncoding();
     void readersAgree_data();
@@ -607,6 +609,50 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole()
         for (int i = 0; i < std::max(wholeSweeps, 0); ++i)
             levels.append(QString::number(-50 - i));
         QCOMPARE(lines.at(2), levels.join(' '));
+    }
+}
+
+void ZdrDocumentTest::leavesOutSweepsWhoseListsDisagree_data()
+{
+    QTest::addColumn<QByteArray>("sweeps");
+    QTest::addColumn<QStringList>("kept"); // as pointTexts() gives them
+    QTest::addColumn<QString>("error");
+    const QByteArray first = "<Sweep><Frequencies count='2'>1; 2; </Frequencies><Values count='2'>-1; -1; </Values>"
+                             "<AntennaGain count='2'>0; 0; </AntennaGain></Sweep>";
+    const QByteArray second = "<Sweep><Frequencies count='2'>7; 8; </Frequencies><Values count='2'>-4; -4; </Values>"
+                              "<AntennaGain count='2'>0; 0; </AntennaGain></Sweep>";
+    const QByteArray inheriting = "<Sweep><Values count='2'>-3; -3; </Values></Sweep>";
+    QTest::newRow("frequencies, and the sweep that takes them")
+        << first + "<Sweep><Frequencies count='3'>5; 6; </Frequencies><Values count='2'>-2; -2; </Values></Sweep>"
+               + inheriting + second
+        << QStringList{"1=-1 2=-1", "7=-4 8=-4"} << "2 sweeps left out, whose lists disagree with their counts";
+    QTest::newRow("antenna gains")
+        << first + "<Sweep><Values count='2'>-2; -2; </Values><AntennaGain count='1'>1; 1; </AntennaGain></Sweep>"
+               + inheriting + second
+        << QStringList{"1=-1 2=-1", "7=-4 8=-4"} << "2 sweeps left out, whose lists disagree with their counts";
+    QTest::newRow("levels") << first + "<Sweep><Values count='3'>-2; -2; </Values></Sweep>" + inheriting
+                            << QStringList{"1=-1 2=-1", "1=-3 2=-3"}
+                            << "1 sweep left out, whose lists disagree with their counts";
+    QTest::newRow("a huge count") << first + "<Sweep><Values count='2000000000'>-2; -2; </Values></Sweep>"
+                                  << QStringList{"1=-1 2=-1"}
+                                  << "1 sweep left out, whose lists disagree with their counts";
+    QTest::newRow("no count") << first + "<Sweep><Values>-2; -2; </Values></Sweep>"
+                              << QStringList{"1=-1 2=-1", "1=-2 2=-2"} << QString();
+}
+
+void ZdrDocumentTest::leavesOutSweepsWhoseListsDisagree()
+{
+    QFETCH(QByteArray, sweeps);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, error);
+    const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
+    for (const auto &[name, input] : {std::make_pair("tree", text), std::make_pair("stream", beyondTreeLimit(text))}) {
+        for (const Reader reader : {Reader::Tree, Reader::Sequential}) {
+            const Document document = Input(input, reader).read();
+            QVERIFY2(document, name);
+            QCOMPARE(OvZdrDocument::lastError(), error);
+            QCOMPARE(pointTexts(*document), kept);
+        }
     }
 }
 
