@@ -106,7 +106,7 @@ void makeReport(const QString &templatePath, const QString &recordingPath, const
     OvZdrDocument *recording = OvZdrDocument::fromXml(&recordingFile);
     if (!recording)
         return complain(QStringLiteral("%1: %2").arg(recordingPath, OvZdrDocument::lastError()));
-    if (!OvZdrDocument::lastError().isEmpty()) // an unfinished recording, whose whole sweeps are reported
+    if (!OvZdrDocument::lastError().isEmpty()) // cut off or damaged: its whole sweeps are reported
         qWarning("%s: %s", qUtf8Printable(recordingPath), qUtf8Printable(OvZdrDocument::lastError()));
 
     QObject owner;

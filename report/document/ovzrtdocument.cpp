@@ -1,6 +1,7 @@
 #include "report/document/ovzrtdocument.h"
 
 #include "core/values/ovfileio.h"
+#include "report/ovreportlogging_p.h"
 #include "report/pages/ovzrtpageelement.h"
 #include "report/template/ovzrthtmlcontent.h"
 
@@ -194,6 +195,9 @@ QByteArray OvZrtDocument::substituteVariables(const QByteArray &bytes, QMap<QStr
     QByteArray substituted = bytes;
     for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it) {
         OvZrtVariable *variable = it.value();
+        // Most often a misspelt name, or a variable that the host did not create.
+        if (!values.contains(it.key()) && !variable->isDefinedInTemplate())
+            qCWarning(lcOvReport, "no value for the template's token %%%s%%", qUtf8Printable(it.key()));
         variable->setValue(values.value(it.key(), variable->value()));
         const QByteArray token = '%' + it.key().toLatin1() + '%';
         substituted.replace(token, variable->value().toUtf8());

@@ -31,7 +31,8 @@ public:
     /// Reads a template, in place of the present one, which a failure leaves as it is.
     ///
     /// \a values maps token names, with their "#", to the markup that replaces them; tokens it
-    /// lacks get their default. With an empty map all tokens stay. \a device is opened if need be
+    /// lacks get their default, and one without a definition in the template is emptied and named
+    /// in a warning of the log. With an empty map all tokens stay. \a device is opened if need be
     /// and not closed; when it is at its end it is rewound, once in its life.
     bool loadTemplateDocument(QIODevice *device, QMap<QString, QString> values = {});
     /// Writes the template as UTF-8. \a device is opened if need be and not closed.

@@ -136,4 +136,20 @@ QImage renderOnPaper(QGraphicsScene &scene)
     return image;
 }
 
+QColor legibleOnPaper(QColor color)
+{
+    // A contrast of 4.5 to 1 with white, in the relative luminance of sRGB.
+    constexpr double DarkestLuminance = 1.05 / 4.5 - 0.05;
+    constexpr int Step = 110;
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](const QColor &c) {
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    while (luminance(color) > DarkestLuminance)
+        color = color.darker(Step);
+    return color;
+}
+
 } // namespace OvZrt

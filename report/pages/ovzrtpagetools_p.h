@@ -4,6 +4,7 @@
 
 #include "core/values/units/emconv.h"
 
+#include <QColor>
 #include <QDomElement>
 #include <QImage>
 #include <QList>
@@ -70,5 +71,7 @@ QString noValueText();
 
 /// Paints the scene rectangle on white, pixel for pixel. Null when there is no memory for it.
 QImage renderOnPaper(QGraphicsScene &scene);
+/// \a color, darkened as far as text in it needs to stand out on white as well as black text on grey.
+QColor legibleOnPaper(QColor color);
 
 } // namespace OvZrt

@@ -38,6 +38,16 @@ void styleForPaper(QListWidget *legend)
     legend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+/// The rows of the legend are made for a dark plot: each lies on a shade, and many are pale.
+void makeRowsLegible(QListWidget *legend)
+{
+    for (int i = 0; i < legend->count(); ++i) {
+        QListWidgetItem *row = legend->item(i);
+        row->setBackground(Qt::transparent);
+        row->setForeground(legibleOnPaper(row->foreground().color()));
+    }
+}
+
 } // namespace
 
 OvZrtSpectrumPage::OvZrtSpectrumPage(QObject *parent)
@@ -130,6 +140,7 @@ void OvZrtSpectrumPage::setupScene()
         return;
     for (OvZrtSpectrumTrace *trace : qAsConst(m_traces))
         trace->apply(m_scene);
+    makeRowsLegible(m_scene->spectrumWidget()->traceLegendWidget());
     setupChannelOverlay();
     setupMarkers();
 }

@@ -227,7 +227,6 @@ void OvZrtSpectrumTrace::updateLegend(OvGraphicsSpectrumScene *scene) const
     const QListWidget *legend = scene->spectrumWidget()->traceLegendWidget();
     for (int i = 0; i < legend->count(); ++i) {
         QListWidgetItem *row = legend->item(i);
-        row->setBackground(Qt::transparent);
         if (row->data(Qt::UserRole).toString() != m_plotTrace->identity())
             continue;
         row->setForeground(m_plotTrace->linePen().color());

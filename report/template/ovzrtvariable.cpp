@@ -2,6 +2,7 @@
 
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/base/ovvorantixvariablescache.h"
+#include "core/device/tables/ovbandwidths.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 
 #include <QLocale>
@@ -50,8 +51,6 @@ constexpr struct
     {"CENTER", OvVar::CenterFrequency},         {"SPAN", OvVar::SpanFrequency},
     {"RESOLUTION", OvVar::ResolutionBandwidth}, {"VIDEO", OvVar::VideoBandwidth},
 };
-
-constexpr int AutomaticAttenuation = -10;
 
 /// The words of \a name after its \a family; none when it belongs to another.
 QStringList wordsAfterFamily(const QString &name, QLatin1String family)
@@ -131,9 +130,10 @@ std::optional<QString> sensorText(int sensor, int dimension)
 
 QString attenuationText(int attenuation)
 {
-    if (attenuation == AutomaticAttenuation)
+    if (attenuation == OvAttenuator::Automatic)
         return OvZrtVariable::tr("auto");
-    return attenuation == 0 ? OvZrtVariable::tr("off") : QStringLiteral("-%1 dBm").arg(attenuation);
+    // In dB, as the analyser's own list of settings reads them.
+    return attenuation == 0 ? OvZrtVariable::tr("off") : QStringLiteral("%L1 dB").arg(attenuation);
 }
 
 /// TEST, SITE name the key "TestSite".

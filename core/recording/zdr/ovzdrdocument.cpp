@@ -1,9 +1,12 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
 #include "core/values/ovfileio.h"
+#include "core/values/ovxml.h"
 
 #include <QBuffer>
 #include <QDomDocument>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 namespace {
 
@@ -14,74 +17,94 @@ QString noRecordingText()
     return QStringLiteral("no ZynDataRecording element");
 }
 
-QString unfinishedText(qint64 line, qint64 column)
+/// A document read into a tree as far as it is whole.
+struct TreeReading
 {
-    return QStringLiteral("unfinished recording: it stops at line %1, column %2").arg(line).arg(column);
+    QDomDocument tree;
+    /// Set where the document ends before the end of its root.
+    std::optional<OvZdr::Stop> stop;
+};
+
+/// Whether the element \a tag, \a depth levels deep, is one that the readers take only when it is whole.
+bool isTakenWhole(const QString &tag, int depth)
+{
+    return tag == OvZdr::SweepTag || (depth == OvZdr::BlockDepth && OvZdr::isBlock(tag));
 }
 
-/// \a text up to the end of its last whole element below the root, with the root closed again. Null unless \a text is
-/// a recording that is well-formed as far as it goes and stops before its end; then \a whereCut says where.
-QByteArray closedRecording(const QByteArray &text, QString *whereCut)
+/// Reads the document on \a device into a tree, with the parser that streams recordings, so that both agree on
+/// where a document is damaged and on what its text is: space between the pieces of a text stays. Reading ends
+/// with the root. Where the document ends before, the sweep or settings block it ends in is left out, and what is
+/// whole before stays. Elements nested deeper than Ov::MaxXmlDepth are damage; there is no recursion.
+TreeReading readTree(QIODevice *device)
 {
-    const QString characters = QString::fromUtf8(text);
-    QXmlStreamReader reader(characters);
-    int depth = 0;
-    qint64 wholeUpTo = -1;
+    TreeReading reading;
+    QDomDocument &tree = reading.tree;
+    QXmlStreamReader reader(device);
+    QVector<QDomElement> open;
+    bool sweepMet = false;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && depth++ == 0) {
-            if (reader.name() != OvZdr::RootTag)
-                return QByteArray();
-            wholeUpTo = reader.characterOffset();
-        } else if (token == QXmlStreamReader::EndElement && --depth == 1) {
-            wholeUpTo = reader.characterOffset();
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (open.size() == Ov::MaxXmlDepth) {
+                reader.raiseError(Ov::xmlDepthMessage());
+                break;
+            }
+            QDomElement element = tree.createElement(reader.qualifiedName().toString());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            QDomNode parent = open.isEmpty() ? QDomNode(tree) : QDomNode(open.last());
+            parent.appendChild(element);
+            open.append(element);
+            const bool inBlock = open.size() > OvZdr::BlockDepth && OvZdr::isBlock(open.at(1).tagName());
+            sweepMet = sweepMet || (reader.name() == OvZdr::SweepTag && !inBlock);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.removeLast();
+            if (open.isEmpty())
+                return reading;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (!open.isEmpty()) {
+                const QString text = reader.text().toString();
+                open.last().appendChild(reader.isCDATA() ? QDomNode(tree.createCDATASection(text))
+                                                         : QDomNode(tree.createTextNode(text)));
+            }
+            break;
+        default:
+            break;
         }
     }
-    if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || wholeUpTo < 0)
-        return QByteArray();
-    *whereCut = unfinishedText(reader.lineNumber(), reader.columnNumber());
-    return characters.left(int(wholeUpTo)).toUtf8() + "\n</" + OvZdr::RootTag.data() + ">\n";
-}
-
-/// Reads all that is left of \a device into a tree. A recording that was cut off gives what it holds whole, and
-/// \a errorText says that it is unfinished.
-QDomDocument readRecordingTree(QIODevice *device, QString *errorText)
-{
-    QByteArray text = device->readAll();
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly);
-    QDomDocument tree = OvZdr::parseDocument(&buffer, errorText);
-    if (!tree.isNull())
-        return tree;
-
-    QString whereCut;
-    QByteArray closed = closedRecording(text, &whereCut);
-    if (closed.isNull())
-        return tree;
-    QBuffer closedBuffer(&closed);
-    closedBuffer.open(QIODevice::ReadOnly);
-    tree = OvZdr::parseDocument(&closedBuffer, errorText);
-    if (!tree.isNull())
-        *errorText = whereCut;
-    return tree;
-}
-
-OvZdrDocument *readTree(QIODevice *device, bool tolerant, QString *errorText)
-{
-    QDomDocument tree = readRecordingTree(device, errorText);
-    if (tree.isNull())
-        return nullptr;
-
-    QDomElement root = tree.firstChildElement(OvZdr::RootTag);
-    if (root.isNull()) {
-        if (!tolerant) {
-            *errorText = noRecordingText();
-            return nullptr;
+    reading.stop = OvZdr::Stop(reader, !sweepMet);
+    for (int i = 0; i < open.size(); ++i) {
+        if (isTakenWhole(open.at(i).tagName(), i + 1)) {
+            open[i].parentNode().removeChild(open.at(i));
+            break;
         }
-        root = tree.createElement(QStringLiteral("root"));
-        root.appendChild(tree.documentElement());
     }
-    return new OvZdrDocument(root);
+    return reading;
+}
+
+/// The element of \a reading to read as a recording; null when there is none, and then \a errorText says why.
+QDomElement recordingRoot(TreeReading &reading, bool tolerant, QString *errorText)
+{
+    const QDomElement root = reading.tree.documentElement();
+    const bool isRecording = root.tagName() == OvZdr::RootTag;
+    if (reading.stop && (!isRecording || reading.stop->isFatal())) {
+        *errorText = reading.stop->fatalText();
+        return QDomElement();
+    }
+    if (isRecording)
+        return root;
+    if (!tolerant) {
+        *errorText = noRecordingText();
+        return QDomElement();
+    }
+    QDomElement wrapper = reading.tree.createElement(QStringLiteral("root"));
+    wrapper.appendChild(root);
+    return wrapper;
 }
 
 } // namespace
@@ -101,7 +124,7 @@ OvZdrDocument::OvZdrDocument(const QDomNode &node)
     : d(std::make_unique<OvZdrDocumentPrivate>())
 {
     d->header.read(node, calibrationDatabases);
-    d->sweeps = OvZdr::SweepReader::readAll(node);
+    d->sweeps = OvZdr::SweepReader::readAll(node, &d->leftOutSweeps);
 }
 
 OvZdrDocument::OvZdrDocument(QIODevice *device)
@@ -111,6 +134,7 @@ OvZdrDocument::OvZdrDocument(QIODevice *device)
         return;
     d->stream = std::make_unique<OvZdr::SweepStream>(device);
     d->stream->scan(d->header, calibrationDatabases, d->sweeps);
+    d->leftOutSweeps = d->stream->leftOut();
 }
 
 OvZdrDocument::~OvZdrDocument()
@@ -126,15 +150,19 @@ OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
         return nullptr;
     }
     if (tolerant || (!device->isSequential() && device->size() <= MaxTreeBytes))
-        return readTree(device, tolerant, &errorMsg);
+        return readInMemory(device, tolerant);
 
     auto document = std::make_unique<OvZdrDocument>(device);
-    if (!document->d->stream->isRecording()) {
+    const OvZdr::SweepStream &stream = *document->d->stream;
+    if (!stream.isRecording()) {
         errorMsg = noRecordingText();
         return nullptr;
     }
-    if (const auto &cut = document->d->stream->whereCut())
-        errorMsg = unfinishedText(cut->line, cut->column);
+    if (stream.stop() && stream.stop()->isFatal()) {
+        errorMsg = stream.stop()->fatalText();
+        return nullptr;
+    }
+    errorMsg = OvZdr::readingReport(stream.stop(), document->d->leftOutSweeps);
     return document.release();
 }
 
@@ -143,7 +171,18 @@ OvZdrDocument *OvZdrDocument::fromXml(QByteArray *data, bool tolerant)
     errorMsg.clear();
     QBuffer buffer(data);
     buffer.open(QIODevice::ReadOnly);
-    return readTree(&buffer, tolerant, &errorMsg);
+    return readInMemory(&buffer, tolerant);
+}
+
+OvZdrDocument *OvZdrDocument::readInMemory(QIODevice *device, bool tolerant)
+{
+    TreeReading reading = readTree(device);
+    const QDomElement root = recordingRoot(reading, tolerant, &errorMsg);
+    if (root.isNull())
+        return nullptr;
+    auto *document = new OvZdrDocument(root);
+    errorMsg = OvZdr::readingReport(reading.stop, document->d->leftOutSweeps);
+    return document;
 }
 
 QString OvZdrDocument::lastError()

@@ -39,7 +39,7 @@ public:
     explicit OvZdrDocument(const QDomNode &node);
     /// Reads the settings from \a device and counts its sweeps, which sweepAt() then reads on demand; the device must
     /// outlive the document. A sequential device is read whole at once. Reading ends silently where the input is
-    /// damaged or cut off.
+    /// damaged or cut off, and keeps the sweeps whole before.
     explicit OvZdrDocument(QIODevice *device);
     /// Completes a document that is still being written.
     ~OvZdrDocument();
@@ -53,13 +53,15 @@ public:
     ///
     /// Files above 10 MiB and sequential devices are read as a stream, so keep \a device alive and open as long as the
     /// document. With \a tolerant set the input is always read into memory, and its root may be any element, such as a
-    /// single "Sweep". A recording that was cut off, as a killed recorder or a full disk leaves it, opens with every
-    /// sweep that it holds whole, and lastError() then says that it is unfinished; other damage fails in memory and
-    /// ends a stream silently.
+    /// single "Sweep". A recording that was cut off, as a killed recorder or a full disk leaves it, or that is damaged
+    /// after its settings, opens with every sweep whole before the damage, and lastError() then says where and why it
+    /// stops. A sweep whose lists disagree with their "count" is left out, and so are those that take its lists;
+    /// lastError() says how many. Damage before the first sweep fails.
     static OvZdrDocument *fromXml(QIODevice *device, bool tolerant = false);
     /// Reads the recording in \a data into memory, whatever its size.
     static OvZdrDocument *fromXml(QByteArray *data, bool tolerant = false);
-    /// Why the last fromXml() of this process failed, or that the recording it opened is unfinished; empty otherwise.
+    /// Why the last fromXml() of this process failed, or what of the recording it opened could not be read; empty for
+    /// a whole recording.
     static QString lastError();
 
     /// A recording names its calibration curves only by label. Readers look them up in these lists, keyed by kind:
@@ -138,6 +140,9 @@ private:
 
     /// The device refused the last sweep given to writeSweep(sweep), so the next one carries its lists again.
     void forgetUnwrittenSweep();
+
+    /// fromXml() for a document that is read into memory.
+    static OvZdrDocument *readInMemory(QIODevice *device, bool tolerant);
 
     static QMap<QString, QList<OvCalibrationData>> calibrationDatabases;
     static QString errorMsg;

@@ -16,6 +16,8 @@ public:
     QList<OvSweep> sweeps;
     /// Whether the lists last written to the device are those of the last of the sweeps.
     bool readerHasLastLists = false;
+    /// Reading: the sweeps left out, since their lists disagree with their counts.
+    int leftOutSweeps = 0;
     std::unique_ptr<QXmlStreamWriter> writer;   ///< Only in writing documents.
     std::unique_ptr<OvZdr::SweepStream> stream; ///< Only in stream documents.
 };

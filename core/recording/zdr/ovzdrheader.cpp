@@ -53,6 +53,11 @@ void writeText(QXmlStreamWriter &writer, const QString &tag, const QString &text
 
 } // namespace
 
+bool isBlock(QStringView name)
+{
+    return name == DocumentBlock || name == DeviceBlock || name == ProcessorBlock;
+}
+
 struct Header::Entry
 {
     explicit Entry(const QDomElement &element)
@@ -70,7 +75,7 @@ struct Header::Entry
         const QXmlStreamAttributes list = reader.attributes();
         for (const QXmlStreamAttribute &attribute : list)
             attributes.insert(attribute.name().toString(), attribute.value().toString());
-        text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        text = readElementText(reader, BlockDepth + 1, ChildText::Included);
     }
 
     QString tag;
@@ -147,8 +152,6 @@ void Header::readBlock(QXmlStreamReader &reader, const CurveDatabases &databases
     } else if (reader.name() == ProcessorBlock) {
         while (reader.readNextStartElement())
             takeProcessorEntry(Entry(reader), databases);
-    } else {
-        reader.skipCurrentElement();
     }
 }
 

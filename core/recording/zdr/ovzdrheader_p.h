@@ -35,6 +35,12 @@ inline const QLatin1String Attenuator("attenuator");
 
 using CurveDatabases = QMap<QString, QList<OvCalibrationData>>;
 
+/// How deep the settings blocks lie: they are children of the root.
+constexpr int BlockDepth = 2;
+
+/// Whether \a name is that of a settings block.
+bool isBlock(QStringView name);
+
 /// All that a recording holds besides its sweeps: the three kinds of settings block.
 class Header
 {
@@ -47,7 +53,7 @@ public:
 
     /// Reads the blocks among the children of \a root.
     void read(const QDomNode &root, const CurveDatabases &databases);
-    /// Reads the element at whose start \a reader stands; one that is no settings block is skipped.
+    /// Reads the settings block at whose start \a reader stands.
     void readBlock(QXmlStreamReader &reader, const CurveDatabases &databases);
 
     QString started;

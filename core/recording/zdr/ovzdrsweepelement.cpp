@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace OvZdr {
@@ -339,30 +340,115 @@ QVector<double> parseList(const QString &text)
     return numbers;
 }
 
-/// Reads the numbers of the current list element into \a numbers, taking its text as
-/// QXmlStreamReader::readElementText() would, child elements skipped. \a bytes is room for the text.
-void readList(QXmlStreamReader &reader, std::vector<double> &numbers, std::string &bytes)
+/// Hands each fragment of the text of the element at whose start \a reader stands, \a depth levels
+/// deep, to \a take, as QXmlStreamReader::readElementText() would take it, child elements skipped.
+template<typename Take>
+void takeElementText(QXmlStreamReader &reader, int depth, Take take)
+{
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference)
+            take(reader.text());
+        else if (token == QXmlStreamReader::StartElement)
+            skipElement(reader, depth + 1);
+        else if (token == QXmlStreamReader::EndElement)
+            break;
+    }
+}
+
+/// Reads the numbers of the current list element, \a depth levels deep, into \a numbers. \a bytes is
+/// room for the text.
+void readList(QXmlStreamReader &reader, int depth, std::vector<double> &numbers, std::string &bytes)
 {
     numbers.clear();
     bytes.clear();
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
-            const QStringRef text = reader.text();
-            takeFragment(bytes, text.unicode(), text.size(), numbers);
-        } else if (token == QXmlStreamReader::StartElement) {
-            reader.skipCurrentElement();
-        } else if (token == QXmlStreamReader::EndElement) {
-            break;
-        }
-    }
+    takeElementText(reader, depth,
+                    [&](const QStringRef &text) { takeFragment(bytes, text.unicode(), text.size(), numbers); });
     takeLastItem(bytes, numbers);
+}
+
+/// Counts the items of a list given in fragments, split as takeItems() splits them: at every "; ",
+/// empty items dropped.
+class ItemCounter
+{
+public:
+    void take(QStringView text)
+    {
+        // One character at a time: items are short, and a search for each separator costs more.
+        bool semicolon = m_semicolon;
+        bool inItem = m_inItem;
+        int items = m_items;
+        for (const QChar character : text) {
+            const char16_t unit = character.unicode();
+            if (semicolon) {
+                semicolon = false;
+                if (unit == Separator[1]) {
+                    items += inItem;
+                    inItem = false;
+                    continue;
+                }
+                inItem = true;
+            }
+            if (unit == Separator[0])
+                semicolon = true;
+            else
+                inItem = true;
+        }
+        m_semicolon = semicolon;
+        m_inItem = inItem;
+        m_items = items;
+    }
+
+    int count()
+    {
+        m_inItem = m_inItem || m_semicolon;
+        endItem();
+        return m_items;
+    }
+
+private:
+    static constexpr char16_t Separator[] = u"; ";
+
+    void endItem()
+    {
+        m_items += m_inItem;
+        m_inItem = false;
+    }
+
+    int m_items = 0;
+    bool m_inItem = false;
+    bool m_semicolon = false; ///< The last fragment ended in the first character of a separator.
+};
+
+/// The number of items of the current list element, \a depth levels deep, which it passes over.
+int countItems(QXmlStreamReader &reader, int depth)
+{
+    ItemCounter counter;
+    takeElementText(reader, depth, [&counter](const QStringRef &text) { counter.take(text); });
+    return counter.count();
+}
+
+/// Whether a list of \a items items may be used under its "count" attribute \a count.
+bool agreesWithCount(int count, int items)
+{
+    return count <= 0 || count == items;
+}
+
+/// The text of \a element without that of its child elements, as the stream readers take it.
+QString ownText(const QDomElement &element)
+{
+    QString text;
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText())
+            text += child.toText().data();
+    }
+    return text;
 }
 
 /// The children of a "Sweep" that the stream reader tells apart.
 enum class SweepChild { Other, StartDate, StopDate, Userdata, GeoData, Levels, Frequencies, Gains };
 
-SweepChild sweepChild(const QStringRef &name)
+SweepChild sweepChild(QStringView name)
 {
     static const std::pair<QLatin1String, SweepChild> children[] = {
         {ValuesTag, SweepChild::Levels},     {StartDateTag, SweepChild::StartDate},
@@ -464,20 +550,20 @@ void readGeoChild(OvGeoData &geo, const QString &tag, const QString &text)
 
 OvGeoData readGeoElement(const QDomElement &element)
 {
-    // Backwards, so that the first of two children of one name holds.
     OvGeoData geo;
-    for (QDomElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
-        readGeoChild(geo, child.tagName(), child.text());
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        readGeoChild(geo, child.tagName(), ownText(child));
     return geo;
 }
 
-QVector<double> readListElement(const QDomElement &element, const char *itemName)
+/// The numbers of a list \a element, and whether they agree with its count.
+std::pair<QVector<double>, bool> readListElement(const QDomElement &element, const char *itemName)
 {
-    const QVector<double> numbers = parseList(element.text());
+    const QVector<double> numbers = parseList(ownText(element));
     const int count = element.attribute(CountAttribute).toInt();
     if (count != numbers.size())
         qCDebug(lcOvCore, "%s count mismatch: %d != %d", itemName, numbers.size(), count);
-    return numbers;
+    return {numbers, agreesWithCount(count, numbers.size())};
 }
 
 /// Makes \a points level i at frequency i with gain i (0 where the gains end), for \a count points, with timestamps
@@ -571,71 +657,153 @@ QDomDocument parseDocument(QIODevice *device, QString *errorText)
     QString message;
     int line = 0;
     int column = 0;
-    if (document.setContent(device, false, &message, &line, &column))
+    if (Ov::setXmlContent(document, device, &message, &line, &column))
         return document;
 
-    *errorText = QStringLiteral("can't set xml content: %1 (%2:%3)")
-                     .arg(message, QString::number(line), QString::number(column));
+    *errorText = contentErrorText(message, line, column);
     return QDomDocument();
 }
 
-QList<OvSweep> SweepReader::readAll(const QDomNode &node)
+QString contentErrorText(const QString &message, qint64 line, qint64 column)
+{
+    return QStringLiteral("can't set xml content: %1 (%2:%3)")
+        .arg(message, QString::number(line), QString::number(column));
+}
+
+void skipElement(QXmlStreamReader &reader, int depth)
+{
+    for (int level = depth; level >= depth && !reader.atEnd();) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++level > Ov::MaxXmlDepth)
+            reader.raiseError(Ov::xmlDepthMessage());
+        else if (token == QXmlStreamReader::EndElement)
+            --level;
+    }
+}
+
+QString readElementText(QXmlStreamReader &reader, int depth, ChildText children)
+{
+    QString text;
+    if (children == ChildText::Skipped) {
+        takeElementText(reader, depth, [&text](const QStringRef &fragment) { text += fragment; });
+        return text;
+    }
+    for (int level = depth; level >= depth && !reader.atEnd();) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++level > Ov::MaxXmlDepth)
+                reader.raiseError(Ov::xmlDepthMessage());
+            break;
+        case QXmlStreamReader::EndElement:
+            --level;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+QList<OvSweep> SweepReader::readAll(const QDomNode &node, int *leftOut)
 {
     SweepReader reader;
     QList<OvSweep> sweeps;
-    for (const QDomElement &element : Ov::descendants(node, SweepTag))
-        sweeps.append(reader.read(element));
+    for (const QDomElement &element : Ov::descendants(node, SweepTag)) {
+        if (std::optional<OvSweep> sweep = reader.read(element))
+            sweeps.append(std::move(*sweep));
+    }
+    if (leftOut)
+        *leftOut = reader.leftOut();
     return sweeps;
 }
 
-OvSweep SweepReader::read(const QDomElement &element)
+std::optional<OvSweep> SweepReader::read(const QDomElement &element)
 {
-    if (const QDomElement list = element.firstChildElement(FrequenciesTag); !list.isNull())
-        m_frequencies = toFrequencies(readListElement(list, "frequency"));
-    else if (m_frequencies.isEmpty())
-        qCDebug(lcOvCore, "no frequencies defined");
-
-    if (const QDomElement list = element.firstChildElement(AntennaGainTag); !list.isNull())
-        m_gains = readListElement(list, "antenna gain values");
-    else if (m_gains.isEmpty())
-        qCDebug(lcOvCore, "no antenna gain values defined");
-
     OvSweep sweep;
-    sweep.setStartTime(parseDate(element.firstChildElement(StartDateTag).text()));
-    sweep.setStopTime(parseDate(element.firstChildElement(StopDateTag).text()));
-    sweep.setGeoData(readGeoElement(element.firstChildElement(GeoDataTag)));
-    sweep.setUserData(element.firstChildElement(UserdataTag).text());
+    bool hasFrequencies = false;
+    bool hasGains = false;
+    QVector<double> levels;
+    bool levelsAgree = true;
+    quint8 unitId = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        switch (sweepChild(tag)) {
+        case SweepChild::Frequencies: {
+            const auto [hertz, agrees] = readListElement(child, "frequency");
+            m_frequencies = toFrequencies(hertz);
+            m_frequenciesDamaged = !agrees;
+            hasFrequencies = true;
+            break;
+        }
+        case SweepChild::Gains: {
+            const auto [gains, agrees] = readListElement(child, "antenna gain values");
+            m_gains = gains;
+            m_gainsDamaged = !agrees;
+            hasGains = true;
+            break;
+        }
+        case SweepChild::Levels:
+            std::tie(levels, levelsAgree) = readListElement(child, "value");
+            unitId = quint8(child.attribute(UnitAttribute).toInt());
+            break;
+        case SweepChild::StartDate:
+            sweep.setStartTime(parseDate(ownText(child)));
+            break;
+        case SweepChild::StopDate:
+            sweep.setStopTime(parseDate(ownText(child)));
+            break;
+        case SweepChild::GeoData:
+            sweep.setGeoData(readGeoElement(child));
+            break;
+        case SweepChild::Userdata:
+            if (const QString text = ownText(child); !text.isEmpty())
+                sweep.setUserData(text);
+            break;
+        case SweepChild::Other:
+            break;
+        }
+    }
+    if (!hasFrequencies && m_frequencies.isEmpty())
+        qCDebug(lcOvCore, "no frequencies defined");
+    if (!hasGains && m_gains.isEmpty())
+        qCDebug(lcOvCore, "no antenna gain values defined");
+    if (!keeps(levelsAgree))
+        return std::nullopt;
 
-    const QDomElement values = element.firstChildElement(ValuesTag);
-    const QVector<double> levels = readListElement(values, "value");
     warnOfUnpairedLevels(levels.size(), m_frequencies.size());
     if (levels.isEmpty())
         return sweep;
 
     // Timestamps spread evenly over the sweep's time.
     const auto timeStep = quint32(sweep.startTime().msecsTo(sweep.stopTime()) / levels.size());
-    m_timestamp =
-        placePoints(sweep, std::min(levels.size(), m_frequencies.size()), levels.constData(),
-                    quint8(values.attribute(UnitAttribute).toInt()), m_frequencies, m_gains, m_timestamp, timeStep);
+    m_timestamp = placePoints(sweep, std::min(levels.size(), m_frequencies.size()), levels.constData(), unitId,
+                              m_frequencies, m_gains, m_timestamp, timeStep);
     return sweep;
 }
 
-OvSweep SweepReader::read(QXmlStreamReader &reader)
+std::optional<OvSweep> SweepReader::read(QXmlStreamReader &reader, int depth)
 {
-    return readPacked(reader).toSweep();
+    if (const std::optional<PackedSweep> packed = readPacked(reader, depth))
+        return packed->toSweep();
+    return std::nullopt;
 }
 
-PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
+std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int depth)
 {
     PackedSweep packed;
     OvSweep &sweep = packed.fields;
     std::optional<qint64> startMsecs;
     std::optional<qint64> stopMsecs;
+    bool levelsAgree = true;
 
     while (reader.readNextStartElement()) {
         const SweepChild child = sweepChild(reader.name());
         if (child == SweepChild::GeoData) {
-            sweep.setGeoData(readGeoData(reader));
+            sweep.setGeoData(readGeoData(reader, depth + 1));
             continue;
         }
 
@@ -644,7 +812,7 @@ PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
         // Only a damaged element needs its name, for the message.
         const QString tag = count > 0 ? reader.name().toString() : QString();
         if (!isList(child)) {
-            const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            const QString text = readElementText(reader, depth + 1, ChildText::Skipped);
             if (const int items = count > 0 ? parseList(text).size() : 0; items != count && count > 0) {
                 qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, items);
             } else if (reader.hasError()) {
@@ -663,16 +831,18 @@ PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
             continue;
         }
 
-        readList(reader, m_numbers, m_text);
-        const int itemCount = int(m_numbers.size());
-        if (count > 0 && count != itemCount) {
-            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, itemCount);
-        } else if (reader.hasError()) {
+        readList(reader, depth + 1, m_numbers, m_text);
+        if (reader.hasError())
             break; // the text was cut off, perhaps in the middle of its last number
-        } else if (child == SweepChild::Levels) {
+        const int itemCount = int(m_numbers.size());
+        const bool agrees = agreesWithCount(count, itemCount);
+        if (!agrees)
+            qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, itemCount);
+        if (child == SweepChild::Levels) {
             packed.levels.assign(m_numbers.cbegin(), m_numbers.cend());
             packed.hasLevels = true;
             packed.unitId = quint8(attributes.value(UnitAttribute).toInt());
+            levelsAgree = agrees;
         } else if (child == SweepChild::Frequencies) {
             // Sweeps read before keep the list they were read with.
             QVector<OvFrequency> frequencies;
@@ -680,10 +850,14 @@ PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
             for (const double hertz : m_numbers)
                 frequencies.append(OvFrequency(hertz, OvFrequency::Hz));
             m_frequencies = std::move(frequencies);
+            m_frequenciesDamaged = !agrees;
         } else {
             m_gains = QVector<double>(m_numbers.cbegin(), m_numbers.cend());
+            m_gainsDamaged = !agrees;
         }
     }
+    if (reader.hasError() || !keeps(levelsAgree))
+        return std::nullopt;
 
     if (packed.hasLevels) {
         warnOfUnpairedLevels(int(packed.levels.size()), m_frequencies.size());
@@ -695,7 +869,36 @@ PackedSweep SweepReader::readPacked(QXmlStreamReader &reader)
     return packed;
 }
 
-OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader)
+bool SweepReader::skip(QXmlStreamReader &reader, int depth)
+{
+    bool levelsAgree = true;
+    while (reader.readNextStartElement()) {
+        const SweepChild child = sweepChild(reader.name());
+        if (!isList(child)) {
+            skipElement(reader, depth + 1);
+            continue;
+        }
+        const int count = reader.attributes().value(CountAttribute).toInt();
+        const bool agrees = agreesWithCount(count, countItems(reader, depth + 1));
+        if (child == SweepChild::Levels)
+            levelsAgree = agrees;
+        else if (child == SweepChild::Frequencies)
+            m_frequenciesDamaged = !agrees;
+        else
+            m_gainsDamaged = !agrees;
+    }
+    return !reader.hasError() && keeps(levelsAgree);
+}
+
+bool SweepReader::keeps(bool levelsAgree)
+{
+    if (levelsAgree && !m_frequenciesDamaged && !m_gainsDamaged)
+        return true;
+    ++m_leftOut;
+    return false;
+}
+
+OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader, int depth)
 {
     OvGeoData geo;
     if (!reader.isStartElement() || reader.name() != GeoDataTag)
@@ -703,7 +906,7 @@ OvGeoData SweepReader::readGeoData(QXmlStreamReader &reader)
 
     while (reader.readNextStartElement()) {
         const QString tag = reader.name().toString();
-        readGeoChild(geo, tag, reader.readElementText(QXmlStreamReader::SkipChildElements));
+        readGeoChild(geo, tag, readElementText(reader, depth + 1, ChildText::Skipped));
     }
     // Half a position would put the sweep in the wrong place.
     return reader.hasError() ? OvGeoData() : geo;

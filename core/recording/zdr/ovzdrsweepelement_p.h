@@ -32,6 +32,20 @@ void writeSweep(QXmlStreamWriter &writer, const OvSweep &sweep, bool frequencies
 /// is "can't set xml content: ..."; on success \a errorText is left alone.
 QDomDocument parseDocument(QIODevice *device, QString *errorText);
 
+/// "can't set xml content: %1 (%2:%3)", for a file that cannot be read at all.
+QString contentErrorText(const QString &message, qint64 line, qint64 column);
+
+// The stream readers walk elements without recursion and know how deep each one lies, the root
+// being 1. An element deeper than Ov::MaxXmlDepth stops the reader with an error there, as damage.
+
+/// Passes over the element at whose start \a reader stands, \a depth levels deep.
+void skipElement(QXmlStreamReader &reader, int depth);
+
+enum class ChildText { Skipped, Included };
+/// The text of the element at whose start \a reader stands, \a depth levels deep, as
+/// QXmlStreamReader::readElementText() gives it.
+QString readElementText(QXmlStreamReader &reader, int depth, ChildText children);
+
 /// Reads the local dates of a recording, and turns them into milliseconds since the epoch with the zone's offset,
 /// which it asks the system for once an hour instead of for every date.
 class LocalClock
@@ -76,28 +90,46 @@ struct PackedSweep
 
 /// Reads the "Sweep" elements of one document in their order, and carries the frequency and gain
 /// lists from each to the next. Damage is logged and never stops the reading.
+///
+/// A list whose "count" attribute is above 0 and differs from its number of items is damaged. A
+/// sweep that uses a damaged list, its own or one that it would take from the sweeps before, is left
+/// out: its levels would be paired with frequencies that were not written for them. Of two children
+/// of one name the last holds, as it would if the sweep were read in one pass.
 class SweepReader
 {
 public:
-    /// Every "Sweep" element below \a node, which may be a whole document.
-    static QList<OvSweep> readAll(const QDomNode &node);
+    /// Every "Sweep" element below \a node, which may be a whole document, but those left out;
+    /// \a leftOut, if given, is their number.
+    static QList<OvSweep> readAll(const QDomNode &node, int *leftOut = nullptr);
 
-    /// Reads from a tree. Timestamps run on from the previous sweep, and a list that disagrees
-    /// with its count is used as it is.
-    OvSweep read(const QDomElement &element);
+    /// Reads from a tree. Timestamps run on from the previous sweep. Empty for a sweep left out.
+    std::optional<OvSweep> read(const QDomElement &element);
 
-    /// Reads from the current "Sweep" start element to its end, or until \a reader has an error.
-    /// Timestamps start at 0, and a list that disagrees with its count is ignored.
-    OvSweep read(QXmlStreamReader &reader);
+    /// Reads from the current "Sweep" start element, \a depth levels deep, to its end. Timestamps
+    /// start at 0. Empty for a sweep left out, or where \a reader meets an error.
+    std::optional<OvSweep> read(QXmlStreamReader &reader, int depth);
     /// The same, packed.
-    PackedSweep readPacked(QXmlStreamReader &reader);
+    std::optional<PackedSweep> readPacked(QXmlStreamReader &reader, int depth);
+    /// Passes over the current "Sweep" element faster than readPacked() reads it, and returns whether
+    /// readPacked() would give a sweep. The lists are counted, not read.
+    bool skip(QXmlStreamReader &reader, int depth);
 
-    /// Reads the current "GeoData" element; an empty record if \a reader stands elsewhere.
-    static OvGeoData readGeoData(QXmlStreamReader &reader);
+    /// Reads the current "GeoData" element, \a depth levels deep; an empty record if \a reader
+    /// stands elsewhere.
+    static OvGeoData readGeoData(QXmlStreamReader &reader, int depth);
+
+    /// The number of sweeps left out so far.
+    int leftOut() const { return m_leftOut; }
 
 private:
+    /// Whether a sweep whose own levels agree with their count, or that has none, is kept.
+    bool keeps(bool levelsAgree);
+
     QVector<OvFrequency> m_frequencies;
     QVector<double> m_gains;
+    bool m_frequenciesDamaged = false;
+    bool m_gainsDamaged = false;
+    int m_leftOut = 0;
     quint32 m_timestamp = 0;
 
     // What reading a stream reuses from sweep to sweep.

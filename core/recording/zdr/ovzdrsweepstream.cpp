@@ -1,5 +1,7 @@
 #include "core/recording/zdr/ovzdrsweepstream_p.h"
 
+#include "core/values/ovxml.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -8,6 +10,38 @@ namespace OvZdr {
 
 namespace {
 constexpr int MaxCachedPoints = 1'200'000;
+}
+
+Stop::Stop(const QXmlStreamReader &reader, bool inHead)
+    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    , inHead(inHead)
+    , line(reader.lineNumber())
+    , column(reader.columnNumber())
+    , reason(reader.errorString())
+{
+}
+
+QString Stop::text() const
+{
+    if (cut)
+        return QStringLiteral("unfinished recording: it stops at line %1, column %2").arg(line).arg(column);
+    QString why = reason;
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("damaged recording: %1 at line %2, column %3")
+        .arg(why, QString::number(line), QString::number(column));
+}
+
+QString readingReport(const std::optional<Stop> &stop, int leftOut)
+{
+    QStringList report;
+    if (stop)
+        report.append(stop->text());
+    if (leftOut == 1)
+        report.append(QStringLiteral("1 sweep left out, whose lists disagree with their counts"));
+    else if (leftOut > 1)
+        report.append(QStringLiteral("%1 sweeps left out, whose lists disagree with their counts").arg(leftOut));
+    return report.join(QLatin1String("; "));
 }
 
 SweepStream::SweepStream(QIODevice *device)
@@ -19,26 +53,38 @@ SweepStream::SweepStream(QIODevice *device)
 
 void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held)
 {
-    while (!m_xml.atEnd()) {
-        if (!m_xml.readNextStartElement())
+    if (!m_xml.readNextStartElement() || m_xml.name() != RootTag)
+        return;
+    m_isRecording = true;
+    bool sweepMet = false;
+    // Reading ends with the root: all that may follow it is no part of the recording.
+    for (m_depth = 1; m_depth > 0 && !m_xml.atEnd();) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --m_depth;
+        if (token != QXmlStreamReader::StartElement)
             continue;
-        if (m_xml.name() == RootTag) {
-            m_isRecording = true;
-        } else if (!atSweep()) {
-            header.readBlock(m_xml, databases);
-        } else if (m_device->isSequential()) {
-            const OvSweep sweep = m_sweepReader.read(m_xml);
+        if (++m_depth > Ov::MaxXmlDepth) {
+            m_xml.raiseError(Ov::xmlDepthMessage());
+        } else if (atSweep()) {
+            sweepMet = true;
+            if (!m_device->isSequential()) {
+                m_count += m_sweepReader.skip(m_xml, m_depth);
+            } else if (std::optional<OvSweep> sweep = m_sweepReader.read(m_xml, m_depth)) {
+                held.append(std::move(*sweep));
+            }
+            --m_depth;
+        } else if (m_depth == BlockDepth && isBlock(m_xml.name())) {
+            Header block = header;
+            block.readBlock(m_xml, databases);
             if (!m_xml.hasError())
-                held.append(sweep);
-        } else {
-            m_xml.skipCurrentElement();
-            // A sweep that the end of the data cuts off is none.
-            if (!m_xml.hasError())
-                ++m_count;
+                header = std::move(block);
+            --m_depth;
         }
     }
-    if (m_isRecording && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-        m_whereCut = Cut{m_xml.lineNumber(), m_xml.columnNumber()};
+    if (m_xml.hasError())
+        m_stop = Stop(m_xml, !sweepMet);
+    m_leftOut = m_sweepReader.leftOut();
     rewind();
 }
 
@@ -53,8 +99,11 @@ OvSweep SweepStream::sweepAt(int index)
     if (m_position > index)
         rewind();
     while (advanceToSweep()) {
+        std::optional<PackedSweep> read = readCurrentSweep();
+        if (!read)
+            continue; // left out, as scan() left it out
         const bool wanted = m_position == index;
-        auto packed = std::make_unique<PackedSweep>(m_sweepReader.readPacked(m_xml));
+        auto packed = std::make_unique<PackedSweep>(std::move(*read));
         // Made before the cache may drop a sweep too large for it.
         const OvSweep sweep = wanted ? handOut(*packed) : OvSweep();
         cache(std::move(packed));
@@ -72,6 +121,9 @@ void SweepStream::rewind()
     m_device->seek(0);
     m_xml.setDevice(m_device);
     m_position = 0;
+    m_depth = 0;
+    // A sweep read again takes the lists it took the first time, not those of the last sweep read.
+    m_sweepReader = SweepReader();
     advanceToSweep();
 }
 
@@ -82,7 +134,15 @@ bool SweepStream::atSweep() const
 
 void SweepStream::readSweep()
 {
-    cache(std::make_unique<PackedSweep>(m_sweepReader.readPacked(m_xml)));
+    if (std::optional<PackedSweep> packed = readCurrentSweep())
+        cache(std::make_unique<PackedSweep>(std::move(*packed)));
+}
+
+std::optional<PackedSweep> SweepStream::readCurrentSweep()
+{
+    std::optional<PackedSweep> packed = m_sweepReader.readPacked(m_xml, m_depth);
+    --m_depth;
+    return packed;
 }
 
 void SweepStream::cache(std::unique_ptr<PackedSweep> sweep)
@@ -104,17 +164,20 @@ OvSweep SweepStream::handOut(const PackedSweep &sweep)
 
 OvGeoData SweepStream::readGeoData()
 {
-    return SweepReader::readGeoData(m_xml);
+    return SweepReader::readGeoData(m_xml, m_depth + 1);
 }
 
 bool SweepStream::advanceToSweep()
 {
+    // Skip what scan() skipped, so that both agree on the numbering.
     while (!atSweep() && !m_xml.atEnd()) {
-        // Skip what scan() skipped, so that both agree on the numbering.
-        if (m_xml.isStartElement() && m_xml.name() != RootTag)
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::EndElement && --m_depth == 0)
+            return false;
+        if (token == QXmlStreamReader::StartElement && ++m_depth == BlockDepth && isBlock(m_xml.name())) {
             m_xml.skipCurrentElement();
-        else
-            m_xml.readNext();
+            --m_depth;
+        }
     }
     return atSweep();
 }

@@ -5,9 +5,11 @@
 #include "graphics/scenes/mouse/ovplotpointer_p.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
 
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -59,11 +61,18 @@ bool OvMarkerMouseStrategy::consumesEvent(QGraphicsSceneMouseEvent *)
 void OvMarkerMouseStrategy::pressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_activeMarker = markerAtScenePos(event->scenePos());
-    if (m_activeMarker && event->button() == Qt::RightButton) {
+    m_removalTakesMenu = m_activeMarker && event->button() == Qt::RightButton;
+    if (m_removalTakesMenu) {
         m_widget->markerList()->removeMarker(m_activeMarker);
         forgetDeletedMarkers();
         showChange();
     }
+}
+
+bool OvMarkerMouseStrategy::consumesContextMenu(QGraphicsSceneContextMenuEvent *event)
+{
+    // Some window systems send it after the press, others after the release.
+    return event->reason() == QGraphicsSceneContextMenuEvent::Mouse && std::exchange(m_removalTakesMenu, false);
 }
 
 void OvMarkerMouseStrategy::moveEvent(QGraphicsSceneMouseEvent *event)

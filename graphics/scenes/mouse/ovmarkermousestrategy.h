@@ -11,7 +11,8 @@ class OvSpectrumMarker;
 
 /// Edits the markers of a spectrum plot with the mouse, without undo.
 ///
-/// A double click adds a marker, a right click removes one and a drag moves one. The top fifth of
+/// A double click adds a marker, a right click removes one and a drag moves one. A right click that
+/// removes a marker brings no context menu; elsewhere the scene shows its menu. The top fifth of
 /// the graph puts it on the maximum trace and the bottom fifth on the minimum trace, if those are
 /// on. The marker under the pointer shows its line.
 class OVGRAPHICS_EXPORT OvMarkerMouseStrategy : public OvMouseStrategy
@@ -26,6 +27,8 @@ public:
     OvSpectrumMarker *markerAtScenePos(QPointF scenePos, bool stdOnly = false) const;
 
     bool consumesEvent(QGraphicsSceneMouseEvent *event) override;
+    /// Takes the context menu of a right click that removed a marker.
+    bool consumesContextMenu(QGraphicsSceneContextMenuEvent *event) override;
     void pressEvent(QGraphicsSceneMouseEvent *event) override;
     void moveEvent(QGraphicsSceneMouseEvent *event) override;
     void releaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -43,4 +46,6 @@ private:
     OvSpectrumMarker *m_activeMarker = nullptr;
     OvSpectrumMarker *m_hoverMarker = nullptr;
     bool m_hoverHighlightSet = false;
+    /// A right press removed a marker: the context menu event that comes with it is the removal's.
+    bool m_removalTakesMenu = false;
 };

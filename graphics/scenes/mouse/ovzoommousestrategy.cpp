@@ -103,6 +103,9 @@ bool OvZoomMouseStrategy::consumesEvent(QGraphicsSceneMouseEvent *event)
 void OvZoomMouseStrategy::pressEvent(QGraphicsSceneMouseEvent *event)
 {
     d->resetTakesMenu = false;
+    // A click ends a wheel gesture at once, so that it counts as it would on a plot left alone.
+    if (d->mode == Private::WheelZoom)
+        resetMode();
     if (d->mode != Private::Idle)
         return;
 

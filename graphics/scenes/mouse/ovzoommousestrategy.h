@@ -15,7 +15,8 @@ class OvZoomMouseStrategyPrivate;
 ///
 /// A drag of more than 50 pixels each way, the wheel and a double click zoom; a middle click, and a
 /// right click while the plot is zoomed, show the whole plot again. A right click on the whole plot
-/// brings the scene's context menu, so both stay within reach.
+/// brings the scene's context menu, so both stay within reach. A press ends a run of wheel steps,
+/// so these rules hold also right after the wheel.
 class OVGRAPHICS_EXPORT OvZoomMouseStrategy : public OvMouseStrategy
 {
     Q_OBJECT

@@ -2,6 +2,9 @@
 
 #include "graphics/widgets/axes/ovfrequencyrasteraxis.h"
 
+#include <QFontMetricsF>
+#include <QTextDocumentFragment>
+
 #include <algorithm>
 
 namespace {
@@ -83,6 +86,27 @@ QPointF placeAboveOrBelow(const OvGenericRasterAxis &axis, const QRectF &graph, 
     if (edgeOf(axis) == Edge::Top)
         return {x, inside ? graph.top() : graph.top() - height};
     return {x, inside ? graph.bottom() - height : graph.bottom()};
+}
+
+/// Moves \a title, laid along the \a edge of \a outer, as little as it takes to lie within it.
+void keepWithin(OvRasterText &title, Edge edge, const QRectF &outer)
+{
+    // Turned titles stand on their top-left corner: the left one reads upwards, the right one downwards.
+    const double length = title.rect.width();
+    switch (edge) {
+    case Edge::Left:
+        title.rect.moveTop(std::max(std::min(title.rect.top(), outer.bottom()), outer.top() + length));
+        break;
+    case Edge::Right:
+        title.rect.moveTop(std::max(std::min(title.rect.top(), outer.bottom() - length), outer.top()));
+        break;
+    case Edge::Top:
+    case Edge::Bottom:
+        title.rect.moveLeft(std::max(std::min(title.rect.left(), outer.right() - length), outer.left()));
+        break;
+    case Edge::None:
+        break;
+    }
 }
 
 QLineF gridLine(const OvGenericRasterAxis &axis, const QRectF &graph, double position)
@@ -208,9 +232,15 @@ QVector<OvRasterText> OvRasterLayout::layOutTitles(const QList<OvGenericRasterAx
         title.html = QStringLiteral("<b>%1</b>").arg(axis->label());
         title.color = fontColor;
         title.rect.setSize(measure(title.html));
+        // A title longer than its side is cut. One that has no graph yet has not been given its size.
+        const Edge edge = edgeOf(*axis);
+        const bool upright = edge == Edge::Left || edge == Edge::Right;
+        const double room = upright ? outer.height() : outer.width();
+        if (!graph.isEmpty() && title.rect.width() > room)
+            shorten(title, room);
 
         const double halfLength = title.rect.width() * 0.5;
-        switch (edgeOf(*axis)) {
+        switch (edge) {
         case Edge::Left:
             title.rotation = -QuarterTurn;
             title.rect.moveTo(outer.left(), graph.center().y() + halfLength);
@@ -228,9 +258,22 @@ QVector<OvRasterText> OvRasterLayout::layOutTitles(const QList<OvGenericRasterAx
         case Edge::None:
             break;
         }
+        if (!graph.isEmpty())
+            keepWithin(title, edge, outer);
         titles.append(title);
     }
     return titles;
+}
+
+void OvRasterLayout::shorten(OvRasterText &title, double width)
+{
+    QFont bold = font(false);
+    bold.setBold(true);
+    const double margins = 2.0 * m_document.documentMargin();
+    const QString text = QTextDocumentFragment::fromHtml(title.html).toPlainText();
+    const QString elided = QFontMetricsF(bold).elidedText(text, Qt::ElideRight, std::max(width - margins, 0.0));
+    title.html = QStringLiteral("<b>%1</b>").arg(elided.toHtmlEscaped());
+    title.rect.setSize(measure(title.html));
 }
 
 QSizeF OvRasterLayout::measure(const QString &html, bool emphasized)

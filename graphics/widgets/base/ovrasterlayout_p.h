@@ -44,6 +44,8 @@ private:
     void layOutAxis(const OvGenericRasterAxis &axis, const QRectF &graph, const QColor &fontColor, Raster &raster);
     void acceptUnlessCrowded(const OvGenericRasterAxis &axis, OvRasterText text, QVector<OvRasterText> &accepted);
     void emphasize(OvRasterText &text);
+    /// Cuts \a title with an ellipsis to at most \a width.
+    void shorten(OvRasterText &title, double width);
     QSizeF measure(const QString &html, bool emphasized = false);
 
     QFont m_font;

@@ -154,9 +154,10 @@ void OvGraphicsChannelPowerWidget::paint(QPainter *painter, const QStyleOptionGr
     painter->save();
     painter->setClipRect(graphRect(), Qt::IntersectClip);
     painter->setTransform(traceTransform(), true);
+    QVector<QRectF> labels;
     for (const auto &[id, trace] : d->traces) {
         if (trace.line->isActive())
-            trace.line->paint(painter, this);
+            trace.line->paint(painter, this, false, false, labels);
     }
     painter->restore();
 }

@@ -381,11 +381,12 @@ void OvGraphicsSpectrumWidget::paint(QPainter *painter, const QStyleOptionGraphi
 
     // Backwards, so that the current sweep ends on top.
     painter->setTransform(traceTransform(), true);
+    QVector<QRectF> labels;
     for (auto it = d->traces.crbegin(); it != d->traces.crend(); ++it) {
         OvSpectrumTrace *trace = *it;
         if (trace->isActive()) {
             const bool smooth = d->smoothLines && trace->sweepData().size() < graph.width();
-            trace->paint(painter, this, smooth, d->smoothLinesFilled);
+            trace->paint(painter, this, smooth, d->smoothLinesFilled, labels);
         }
     }
 

@@ -9,6 +9,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +45,33 @@ QPainterPath curveThrough(const QVector<QLineF> &lines, bool smooth)
                      QPointF(middle, controlHeight(after, line.y2(), line.y1())), line.p2());
     }
     return path;
+}
+
+/// The place nearest to \a wanted, within \a graph, where a label covers none of \a taken; \a wanted
+/// itself when there is none. It looks just below and just above each label taken.
+QRectF clearOf(const QRectF &wanted, const QVector<QRectF> &taken, const QRectF &graph)
+{
+    const auto isFree = [&](const QRectF &place) {
+        return place.top() >= graph.top() && place.bottom() <= graph.bottom()
+               && std::none_of(taken.cbegin(), taken.cend(),
+                               [&](const QRectF &other) { return other.intersects(place); });
+    };
+    if (isFree(wanted))
+        return wanted;
+
+    QRectF best = wanted;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const QRectF &other : taken) {
+        for (const double top : {other.bottom(), other.top() - wanted.height()}) {
+            const QRectF place = wanted.translated(0.0, top - wanted.top());
+            const double distance = std::abs(top - wanted.top());
+            if (distance < bestDistance && isFree(place)) {
+                best = place;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 void fillBelow(QPainter *painter, QPainterPath curve, double bottom, QColor color)
@@ -190,6 +219,13 @@ QListWidgetItem *OvTraceInterface::legendItem() const
 
 void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth, bool filled)
 {
+    QVector<QRectF> labels;
+    paint(painter, widget, smooth, filled, labels);
+}
+
+void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth, bool filled,
+                             QVector<QRectF> &labels)
+{
     if (m_lines.isEmpty())
         return;
 
@@ -217,11 +253,12 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
         painter->drawLines(m_lines);
 
     if (!m_label.isEmpty())
-        paintLabel(painter, *widget);
+        paintLabel(painter, *widget, labels);
     painter->restore();
 }
 
-void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget) const
+void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget,
+                                  QVector<QRectF> &labels) const
 {
     // Back in widget coordinates the text keeps its size under a zoom.
     const QTransform toWidget = widget.traceTransform();
@@ -230,9 +267,11 @@ void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidge
     const QRectF &graph = widget.graphRect();
     const QPointF start = toWidget.map(m_lines.first().p1());
     const QSizeF size = m_labelText.size();
-    painter->drawStaticText(QPointF(qBound(graph.left(), start.x(), graph.right() - size.width()),
-                                    qBound(graph.top(), start.y() - size.height(), graph.bottom())),
-                            m_labelText);
+    const QPointF wanted(qBound(graph.left(), start.x(), graph.right() - size.width()),
+                         qBound(graph.top(), start.y() - size.height(), graph.bottom()));
+    const QRectF place = clearOf(QRectF(wanted, size), labels, graph);
+    labels.append(place);
+    painter->drawStaticText(place.topLeft(), m_labelText);
 }
 
 #include "moc_ovtraceinterface.cpp"

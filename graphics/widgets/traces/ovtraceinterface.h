@@ -48,6 +48,9 @@ public:
 
     /// Draws the lines and the label. \a painter stands under the widget's traceTransform().
     void paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth = false, bool filled = false);
+    /// The same, for one of several traces: the label keeps clear of \a labels, the places of the
+    /// labels drawn before it in widget coordinates, where the graph has room, and adds its own.
+    void paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth, bool filled, QVector<QRectF> &labels);
 
 public Q_SLOTS:
     /// The width comes from the setting "OvGraphicsSpectrumWidget/tracePenSize".
@@ -74,7 +77,7 @@ protected:
 private:
     class LegendItem;
 
-    void paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget) const;
+    void paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget, QVector<QRectF> &labels) const;
 
     QVector<QLineF> m_lines;
     QPen m_linePen;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void init();
 
     void substitutesVariables();
+    void warnsOfTokensWithoutValue();
     void savesDefinitionsFirstAndAddsWhatIsMissing();
     void savesEveryCharacter();
     void keepsTheTemplateWhenLoadingFails_data();
@@ -111,6 +112,25 @@ void TemplateDocumentTest::substitutesVariables()
     QCOMPARE(variables["BY"].description(), "Author");
     QVERIFY(variables["BY"].isDefinedInTemplate() && !variables["NUM"].isDefinedInTemplate());
     QVERIFY(variables["NUM#"].isNumeric() && variables["NUM#"].name() == "NUM");
+}
+
+void TemplateDocumentTest::warnsOfTokensWithoutValue()
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("ov.report"))
+                warnings += text;
+        });
+    const bool loaded = load("<zrt><variable name='BY'/><head>%BY% %USERDATA_OPERATOR% %RECORDING_TITLE% "
+                             "%USERDATA_OPERATOR%</head></zrt>",
+                             {{"RECORDING_TITLE", ""}, {"RECORDING_USERDATA_OPERATOR", "Kim"}});
+    load("<zrt><head>%USERDATA_OPERATOR%</head></zrt>");
+    qInstallMessageHandler(previous);
+
+    QVERIFY(loaded);
+    QCOMPARE(warnings, QStringList({"no value for the template's token %USERDATA_OPERATOR%"}));
 }
 
 void TemplateDocumentTest::savesDefinitionsFirstAndAddsWhatIsMissing()

@@ -1,7 +1,9 @@
 #include "graphics/scenes/plots/ovgraphicschannelpowerscene.h"
 #include "graphics/scenes/plots/ovgraphicsdaylogscene.h"
 #include "graphics/scenes/plots/ovgraphicshistogramscene.h"
+#include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
+#include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
 #include "report/pages/ovzrtchannelpowerpage.h"
 #include "report/pages/ovzrtdaylogpage.h"
 #include "report/pages/ovzrthistogrampage.h"
@@ -10,6 +12,7 @@
 #include "tests/report/pagefixture.h"
 #include "tests/support/ovtestmain.h"
 
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void showsAPeakOfTheLastSweep_data();
     void showsAPeakOfTheLastSweep();
     void generatesOptions();
+    void keepsTheLegendLegibleOnPaper();
 };
 
 void ScenePagesTest::initTestCase()
@@ -380,6 +384,24 @@ void ScenePagesTest::generatesOptions()
     power.widget()->setChannelInfo(OvDataManager::instance()->getChannelInfoForName("Band"));
     QCOMPARE(generated(OvZrtChannelpowerPage::createTemplateFromScene, power),
              "options(channelprofile=Band mode=average)");
+}
+
+void ScenePagesTest::keepsTheLegendLegibleOnPaper()
+{
+    OvZrtSpectrumPage page;
+    QStringList illegible;
+    run(page, "<spectrumpage width='500'/>", twentySweeps(), [&] {
+        const auto *scene = qobject_cast<OvGraphicsSpectrumScene *>(page.scene());
+        const QListWidget *legend = scene->spectrumWidget()->traceLegendWidget();
+        QVERIFY(legend->count() >= 6);
+        for (int i = 0; i < legend->count(); ++i) {
+            const QListWidgetItem *row = legend->item(i);
+            // Darker than mid-grey, and on the white of the paper.
+            if (qGray(row->foreground().color().rgb()) > 127 || row->background().color().alpha() != 0)
+                illegible.append(row->text());
+        }
+    });
+    QCOMPARE(illegible, QStringList());
 }
 
 OV_TEST_MAIN(ScenePagesTest)

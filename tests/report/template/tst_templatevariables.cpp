@@ -44,7 +44,8 @@ void TemplateVariablesTest::describesSettings_data()
     row(VorantixZU, OvVar::Preamplifier, 0, 0, "SETTING_PREAMPLIFIER", "off", "0");
     row(VorantixZU, OvVar::AttenuationFactor, -10, 0, "SETTING_ATTENUATION", "auto", "-10");
     row(VorantixZU, OvVar::AttenuationFactor, 0, 0, "SETTING_ATTENUATION", "off", "0");
-    row(VorantixZU, OvVar::AttenuationFactor, 20, 0, "SETTING_ATTENUATION", "-20 dBm", "20");
+    row(VorantixZU, OvVar::AttenuationFactor, 20, 0, "SETTING_ATTENUATION", "20 dB", "20");
+    row(VorantixZU, OvVar::AttenuationFactor, -1, 0, "SETTING_ATTENUATION", "-1 dB", "-1");
     row(VorantixZU, OvVar::SweepTime, 50, 0, "SETTING_SAMPLETIME", "50 ms", "50");
     row(VorantixZU, OvVar::SweepFrequencyPoints, 401, 0, "SETTING_SAMPLEPOINTS", "401 (min)", "401");
     row(VorantixZU, OvVar::PulseMode, 1, 0, "SETTING_SENSOR", "on", "1");

@@ -6,10 +6,15 @@
 #include "tests/support/ovtestrecording.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTextCodec>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 using OvTest::recordedSweep;
 using Document = std::unique_ptr<OvZdrDocument>;
@@ -71,6 +76,73 @@ QByteArray beyondTreeLimit(const QByteArray &content)
     return content + QByteArray(10 * 1024 * 1024, ' ');
 }
 
+/// A recording of \a count sweeps of \a points points at levels -50, -51, ..., made by repeating the text of one.
+QByteArray manySweeps(int count, int points)
+{
+    const QByteArray text = OvTest::zdrRecording({recordedSweep(0, points), recordedSweep(1, points)});
+    const int second = text.indexOf("<Sweep>", text.indexOf("<Sweep>") + 1);
+    const int end = text.indexOf("</Sweep>", second) + int(std::strlen("</Sweep>"));
+    const QByteArray sweep = text.mid(second, end - second);
+    QByteArray recording = text.left(second);
+    for (int i = 1; i < count; ++i)
+        recording += QByteArray(sweep).replace("-51", QByteArray::number(-50 - i));
+    return recording + text.mid(end);
+}
+
+/// Where the text of the levels of sweep \a index of \a recording begins.
+int levelsOfSweep(const QByteArray &recording, int index)
+{
+    int at = -1;
+    for (int i = 0; i <= index; ++i)
+        at = recording.indexOf("<Sweep>", at + 1);
+    return recording.indexOf('>', recording.indexOf("<Values", at)) + 1;
+}
+
+int lineAt(const QByteArray &text, int position)
+{
+    return text.left(position).count('\n') + 1;
+}
+
+/// Each sweep of \a document, as "frequency=level" for each of its points.
+QStringList pointTexts(OvZdrDocument &document)
+{
+    QStringList sweeps;
+    for (int i = 0; i < document.sweepCount(); ++i) {
+        QStringList points;
+        for (const OvMeasurementValue &point : document.sweepAt(i))
+            points.append(QString("%1=%2").arg(point.frequency.toString()).arg(point.value));
+        sweeps.append(points.join(' '));
+    }
+    return sweeps;
+}
+
+/// The argument with which the test program reads a file in a child process of its own.
+const char ChildReading[] = "--read-in-child";
+
+/// Reads the recording at \a path, as a file, through a pipe or from bytes (\a way), and writes to the standard
+/// output the number of sweeps (or "null"), lastError() and the last level of each sweep, a line each.
+int readInChild(const QString &path, const QString &way)
+{
+    QFile file(path);
+    Document document;
+    if (way == "file") {
+        document.reset(OvZdrDocument::fromXml(&file));
+    } else if (way == "pipe") {
+        QFile input;
+        input.open(stdin, QIODevice::ReadOnly);
+        document.reset(OvZdrDocument::fromXml(&input));
+    } else {
+        QByteArray content = OvTest::readFile(path);
+        document.reset(OvZdrDocument::fromXml(&content));
+    }
+    QStringList levels;
+    for (int i = 0; document && i < document->sweepCount(); ++i)
+        levels.append(QString::number(document->sweepAt(i).constLast().value));
+    std::printf("%s\n%s\n%s\n", document ? qPrintable(QString::number(document->sweepCount())) : "null",
+                qUtf8Printable(OvZdrDocument::lastError()), qPrintable(levels.join(' ')));
+    return 0;
+}
+
 void addReaderRows()
 {
     QTest::addColumn<int>("reader");
@@ -107,6 +179,14 @@ private Q_SLOTS:
     void largeByteArrayOutlivesTheCall();
     void opensACutRecording_data();
     void opensACutRecording();
+    void readsAsFarAsItIsWhole_data();
+    void readsAsFarAsItIsWhole();
+    void leavesOutSweepsWhoseListsDisagree_data();
+    void leavesOutSweepsWhoseListsDisagree();
+    void recoversACutFileInItsEncoding_data();
+    void recoversACutFileInItsEncoding();
+    void readersAgree_data();
+    void readersAgree();
     void streamRewindsOnlyForEvictedSweeps();
     void streamDeliversASweepTooLargeToCache();
     void streamLeavesTheSweepsItHandedOutAlone();
@@ -366,7 +446,8 @@ void ZdrDocumentTest::refusesWhatIsNoRecording_data()
     QTest::newRow("no XML") << QByteArray("hello") << "can't set xml content: ";
     QTest::newRow("other XML") << QByteArray("<Sweep/>") << "no ZynDataRecording element";
     QTest::newRow("other XML, cut") << QByteArray("<Sweep><Values>-5") << "can't set xml content: ";
-    QTest::newRow("damaged, not cut") << QByteArray("<ZynDataRecording><Sweep></Swep>") << "can't set xml content: ";
+    QTest::newRow("damaged before the first sweep")
+        << QByteArray("<ZynDataRecording><DeviceSettings></DeviceSetings>") << "can't set xml content: ";
     QTest::newRow("cut in the declaration") << QByteArray("<?xml vers") << "can't set xml content: ";
     QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "no ZynDataRecording element";
     QTest::newRow("large, other XML") << beyondTreeLimit("<a><ZynDataRecording/></a>") << "no ZynDataRecording element";
@@ -453,6 +534,185 @@ void ZdrDocumentTest::opensACutRecording()
                                                                         "che \xf0\x9d\x84\x9e"));
         QCOMPARE(document->settings().value("Class"), "OvZUK4VorantixDevice");
         QVERIFY(!document->recordingStopDate().isValid());
+    }
+}
+
+void ZdrDocumentTest::readsAsFarAsItIsWhole_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("wholeSweeps"); // -1: the file does not open
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("errorLine");
+
+    const QByteArray deepNesting = QByteArray("<a>").repeated(30'000) + QByteArray("</a>").repeated(30'000);
+    for (const auto &[size, count, points] : {std::make_tuple("", 10, 4), std::make_tuple(", large", 2200, 1000)}) {
+        const QByteArray whole = manySweeps(count, points);
+        QVERIFY(count < 100 || whole.size() > 10 * 1024 * 1024);
+        const int inSweep = levelsOfSweep(whole, 5);
+        const int line = lineAt(whole, inSweep);
+        const auto row = [&size = size](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString(name) + size));
+        };
+        row("whole") << whole << count << QString() << 0;
+        row("cut in a sweep") << whole.left(inSweep + 2) << 5 << "unfinished recording: it stops at line " << 0;
+        row("stray ampersand in a sweep")
+            << QByteArray(whole).insert(inSweep, "& ") << 5 << "damaged recording: " << line;
+        if (count > 100)
+            continue;
+        // The reader would run out of stack on these, so each is read in a child process.
+        row("nested too deep in a sweep") << QByteArray(whole).insert(inSweep, deepNesting) << 5
+                                          << "damaged recording: elements nested deeper than 64 at line " << line;
+        const int inHead = whole.indexOf("<DeviceSettings>") + int(std::strlen("<DeviceSettings>"));
+        row("nested too deep in the head")
+            << QByteArray(whole).insert(inHead, deepNesting) << -1
+            << "can't set xml content: elements nested deeper than 64 (" << lineAt(whole, inHead);
+        row("nested too deep in the head, cut")
+            << whole.left(inHead) + QByteArray("<a>").repeated(100'000) << -1
+            << "can't set xml content: elements nested deeper than 64 (" << lineAt(whole, inHead);
+        row("stray ampersand in the head")
+            << QByteArray(whole).insert(inHead, "& ") << -1 << "can't set xml content: " << lineAt(whole, inHead);
+    }
+}
+
+void ZdrDocumentTest::readsAsFarAsItIsWhole()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, wholeSweeps);
+    QFETCH(QString, error);
+    QFETCH(int, errorLine);
+    QTemporaryDir folder;
+    const QString path = OvTest::writeFile(folder.filePath("recording.zdr"), content);
+
+    // Large files are streamed from a file, and every file from a pipe; bytes are always read into memory.
+    for (const QString way : {"file", "pipe", "bytes"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {ChildReading, path, way});
+        if (way == "pipe") {
+            child.write(content);
+            child.closeWriteChannel();
+        }
+        const auto killChild = qScopeGuard([&child] { child.kill(), child.waitForFinished(); });
+        QVERIFY2(child.waitForFinished(120'000), qPrintable(way));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(way));
+
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), wholeSweeps < 0 ? QString("null") : QString::number(wholeSweeps));
+        const QString &said = lines.at(1);
+        QVERIFY2(error.isEmpty() ? said.isEmpty() : said.startsWith(error), qPrintable(way + ": " + said));
+        if (errorLine > 0) {
+            const QString where = wholeSweeps < 0 ? QString("(%1:").arg(errorLine) : QString("line %1,").arg(errorLine);
+            QVERIFY2(said.contains(where), qPrintable(way + ": " + said));
+        }
+        QStringList levels;
+        for (int i = 0; i < std::max(wholeSweeps, 0); ++i)
+            levels.append(QString::number(-50 - i));
+        QCOMPARE(lines.at(2), levels.join(' '));
+    }
+}
+
+void ZdrDocumentTest::leavesOutSweepsWhoseListsDisagree_data()
+{
+    QTest::addColumn<QByteArray>("sweeps");
+    QTest::addColumn<QStringList>("kept"); // as pointTexts() gives them
+    QTest::addColumn<QString>("error");
+    const QByteArray first = "<Sweep><Frequencies count='2'>1; 2; </Frequencies><Values count='2'>-1; -1; </Values>"
+                             "<AntennaGain count='2'>0; 0; </AntennaGain></Sweep>";
+    const QByteArray second = "<Sweep><Frequencies count='2'>7; 8; </Frequencies><Values count='2'>-4; -4; </Values>"
+                              "<AntennaGain count='2'>0; 0; </AntennaGain></Sweep>";
+    const QByteArray inheriting = "<Sweep><Values count='2'>-3; -3; </Values></Sweep>";
+    QTest::newRow("frequencies, and the sweep that takes them")
+        << first + "<Sweep><Frequencies count='3'>5; 6; </Frequencies><Values count='2'>-2; -2; </Values></Sweep>"
+               + inheriting + second
+        << QStringList{"1=-1 2=-1", "7=-4 8=-4"} << "2 sweeps left out, whose lists disagree with their counts";
+    QTest::newRow("antenna gains")
+        << first + "<Sweep><Values count='2'>-2; -2; </Values><AntennaGain count='1'>1; 1; </AntennaGain></Sweep>"
+               + inheriting + second
+        << QStringList{"1=-1 2=-1", "7=-4 8=-4"} << "2 sweeps left out, whose lists disagree with their counts";
+    QTest::newRow("levels") << first + "<Sweep><Values count='3'>-2; -2; </Values></Sweep>" + inheriting
+                            << QStringList{"1=-1 2=-1", "1=-3 2=-3"}
+                            << "1 sweep left out, whose lists disagree with their counts";
+    QTest::newRow("a huge count") << first + "<Sweep><Values count='2000000000'>-2; -2; </Values></Sweep>"
+                                  << QStringList{"1=-1 2=-1"}
+                                  << "1 sweep left out, whose lists disagree with their counts";
+    QTest::newRow("no count") << first + "<Sweep><Values>-2; -2; </Values></Sweep>"
+                              << QStringList{"1=-1 2=-1", "1=-2 2=-2"} << QString();
+}
+
+void ZdrDocumentTest::leavesOutSweepsWhoseListsDisagree()
+{
+    QFETCH(QByteArray, sweeps);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, error);
+    const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
+    for (const auto &[name, input] : {std::make_pair("tree", text), std::make_pair("stream", beyondTreeLimit(text))}) {
+        for (const Reader reader : {Reader::Tree, Reader::Sequential}) {
+            const Document document = Input(input, reader).read();
+            QVERIFY2(document, name);
+            QCOMPARE(OvZdrDocument::lastError(), error);
+            QCOMPARE(pointTexts(*document), kept);
+        }
+    }
+}
+
+void ZdrDocumentTest::recoversACutFileInItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-16") << QByteArray("UTF-16");
+}
+
+void ZdrDocumentTest::recoversACutFileInItsEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    const QString place = QString::fromUtf8("M\xc3\xbcnchen");
+    OvSweep first = recordedSweep(0);
+    first.setUserData(place);
+    const QString text = QString::fromUtf8(OvTest::zdrRecording({first, recordedSweep(1), recordedSweep(2)}))
+                             .replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + '"');
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    QByteArray cut = codec->fromUnicode(text.left(text.lastIndexOf("<Values") + 10));
+
+    for (const Reader reader : {Reader::Tree, Reader::Sequential}) {
+        const Document document = Input(cut, reader).read();
+        QVERIFY(document);
+        QVERIFY2(OvZdrDocument::lastError().startsWith("unfinished recording"), qPrintable(OvZdrDocument::lastError()));
+        QCOMPARE(document->sweepCount(), 2);
+        QCOMPARE(document->sweepAt(0).userData(), place);
+        QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
+    }
+    QCOMPARE(Document(OvZdrDocument::fromXml(&cut))->sweepAt(0).userData(), place);
+}
+
+void ZdrDocumentTest::readersAgree_data()
+{
+    QTest::addColumn<QByteArray>("sweeps");
+    QTest::addColumn<QStringList>("read"); // as pointTexts() gives them
+    const QByteArray values = "<Values>-1; -2; </Values>";
+    QTest::newRow("a CDATA section that ends inside a separator")
+        << "<Sweep><Frequencies><![CDATA[100;]]> <![CDATA[200; ]]></Frequencies>" + values + "</Sweep>"
+        << QStringList{"100=-1 200=-2"};
+    QTest::newRow("two lists of one name")
+        << "<Sweep><Frequencies>1; 2; </Frequencies><Frequencies>3; 4; </Frequencies><Values>-5; -6; </Values>" + values
+               + "</Sweep>"
+        << QStringList{"3=-1 4=-2"};
+    QTest::newRow("a list with an element inside")
+        << "<Sweep><Frequencies>1; <Note>9; </Note>2; </Frequencies>" + values + "</Sweep>" << QStringList{"1=-1 2=-2"};
+    QTest::newRow("a sweep inside another element") << "<Sweep><Frequencies>1; 2; </Frequencies>" + values
+                                                           + "</Sweep><Group><Sweep><Values>-3; -4; </Values>"
+                                                             "</Sweep></Group>"
+                                                    << QStringList{"1=-1 2=-2", "1=-3 2=-4"};
+}
+
+void ZdrDocumentTest::readersAgree()
+{
+    QFETCH(QByteArray, sweeps);
+    QFETCH(QStringList, read);
+    const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+        QCOMPARE(pointTexts(*Input(text, reader).read()), read);
     }
 }
 
@@ -646,5 +906,16 @@ void ZdrDocumentTest::readsAListGivenInFragments()
     QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7}));
 }
 
-OV_TEST_MAIN(ZdrDocumentTest)
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], ChildReading) == 0) {
+        QCoreApplication application(argc, argv);
+        return readInChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    }
+    const OvTest::Environment environment;
+    OvTestApplication application(argc, argv);
+    ZdrDocumentTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_zdrdocument.moc"

@@ -117,10 +117,12 @@ private Q_SLOTS:
 
     void editsMarkers();
     void dropsMarkersDeletedMeanwhile();
+    void rightClickRemovesAMarkerOrOpensTheMenu();
 
     void zoomsToARubberBand();
     void zoomsWithWheelAndDoubleClick();
     void rightClickResetsTheZoomOrOpensTheMenu();
+    void clicksCountRightAfterTheWheel();
 };
 
 void MouseStrategiesTest::rubberBandRetunesTheDevice_data()
@@ -432,6 +434,23 @@ void MouseStrategiesTest::dropsMarkersDeletedMeanwhile()
     QVERIFY(w.plot.markerList()->isEmpty());
 }
 
+void MouseStrategiesTest::rightClickRemovesAMarkerOrOpensTheMenu()
+{
+    Window w;
+    w.scene.setContextMenuEnabled(true);
+    const QMenu *menu = w.scene.contextMenu();
+    w.install<OvMarkerMouseStrategy>();
+    w.doubleClick(w.at(0.7, 0.5));
+    QCOMPARE(w.plot.markerList()->listcount(), 1);
+
+    w.click(w.at(0.7, 0.5), Qt::RightButton);
+    QVERIFY(w.plot.markerList()->isEmpty());
+    QVERIFY(!menu->isVisible());
+
+    w.click(w.at(0.7, 0.5), Qt::RightButton);
+    QTRY_VERIFY(menu->isVisible());
+}
+
 void MouseStrategiesTest::zoomsToARubberBand()
 {
     Window w;
@@ -494,6 +513,24 @@ void MouseStrategiesTest::rightClickResetsTheZoomOrOpensTheMenu()
     w.click(w.at(0.5, 0.5), Qt::MiddleButton);
     QVERIFY(!w.plot.isZoomed());
     QVERIFY(!menu->isVisible());
+}
+
+void MouseStrategiesTest::clicksCountRightAfterTheWheel()
+{
+    Window w;
+    w.scene.setContextMenuEnabled(true);
+    const QMenu *menu = w.scene.contextMenu();
+    w.install<OvZoomMouseStrategy>();
+
+    w.wheel(w.at(0.5, 0.5), Up);
+    QVERIFY(w.plot.isZoomed());
+    w.click(w.at(0.5, 0.5), Qt::RightButton);
+    QVERIFY(!w.plot.isZoomed());
+    QVERIFY(!menu->isVisible());
+
+    w.wheel(w.at(0.5, 0.5), Up);
+    w.drag(w.at(0.4, 0.5), w.at(0.8, 0.9));
+    COMPARE_PICKED(w.shownTo() - w.shownFrom(), 0.4 * 100.0 / 1.5);
 }
 
 OV_TEST_MAIN(MouseStrategiesTest)

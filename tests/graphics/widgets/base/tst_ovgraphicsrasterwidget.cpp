@@ -45,6 +45,7 @@ private Q_SLOTS:
     void crowdedTextsGiveWay();
     void gridIsTheSameFilledOrStroked();
     void hidesAxes();
+    void elidesTitlesTooLongForTheirSide();
     void scrollBarMovesReference();
     void titlesItsScene();
     void survivesWithoutDeviceOrRoom();
@@ -233,6 +234,29 @@ void RasterWidgetTest::hidesAxes()
     plot.setAxesVisibility({});
     QCOMPARE(plot.levelAxis->lowerBoundary(), -60.0);
     QVERIFY(textsOf(plot).contains("dBm"));
+}
+
+void RasterWidgetTest::elidesTitlesTooLongForTheirSide()
+{
+    const QString name = "A limit & its long description (German national limit) = Formula (2010)";
+    Plot plot;
+    plot.resize(400, 300);
+    plot.frequencyAxis->setLabel(name.toHtmlEscaped());
+    plot.levelAxis->setLabel(name.toHtmlEscaped());
+
+    int elided = 0;
+    for (const QGraphicsTextItem *text : textsOf(plot)) {
+        if (!text->toPlainText().startsWith("A limit & its"))
+            continue;
+        ++elided;
+        QVERIFY2(text->toPlainText().endsWith(QChar(0x2026)), qPrintable(text->toPlainText()));
+        const QRectF place = text->mapRectToParent(text->boundingRect());
+        QVERIFY2(plot.rect().contains(place), qPrintable(text->toPlainText()));
+    }
+    QCOMPARE(elided, 2);
+
+    plot.resize(1200, 900);
+    QVERIFY(textsOf(plot).contains(name));
 }
 
 void RasterWidgetTest::scrollBarMovesReference()

@@ -14,6 +14,7 @@
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 using OvTest::Spectrum;
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void sizesTheMarkerLegend();
     void zoomsTheCompactLevelAxis();
     void showsUntickedBoxesOnBlack();
+    void keepsLabelsApart();
     void outlivesItsProcessor();
     void repaintsOnlyTheSweptStripe();
 };
@@ -472,6 +474,24 @@ void SpectrumWidgetTest::repaintsOnlyTheSweptStripe()
     QTRY_VERIFY(!view.repainted.isNull());
     QVERIFY(view.repainted.contains(QRect(s.at(0.60, 0.01), s.at(0.76, 0.99))));
     QVERIFY(view.repainted.width() < 300);
+}
+
+void SpectrumWidgetTest::keepsLabelsApart()
+{
+    Spectrum s;
+    s.plot.setTraceControlsVisible(false);
+    s.plot.enableProcessorTrace(OvSweepProcessor::MaximumTrace);
+    s.plot.traceById(OvSweepProcessor::MaximumTrace)->setLinePen(QPen(Qt::red));
+    s.sweepPeak(50, -90.0); // both curves lie on one line
+    for (const int trace : {OvSweepProcessor::HeadTrace, OvSweepProcessor::MaximumTrace})
+        s.plot.traceById(trace)->setLabel("A label");
+
+    QImage image = OvTest::renderScene(s.scene);
+    QPainter(&image).fillRect(0, s.at(0, 0.9).y() - 3, image.width(), 7, Qt::black);
+    const QRect green = boundsOf(image, qGreen);
+    const QRect red = boundsOf(image, qRed);
+    QVERIFY(green.width() > 30 && red.width() > 30);
+    QVERIFY2(!green.intersects(red), qPrintable(QString("%1 %2").arg(green.y()).arg(red.y())));
 }
 
 OV_TEST_MAIN(SpectrumWidgetTest)
