@@ -114,10 +114,16 @@ OvChannelInfo::OvChannelInfo(const OvChannelInfo &other)
 
 OvChannelInfo::~OvChannelInfo()
 {
-    if (m_listedByParent)
-        m_parent->m_children.removeOne(this);
-    // With the list emptied first, the children have nothing to search as they leave.
-    qDeleteAll(std::exchange(m_children, {}));
+    if (m_row >= 0) {
+        m_parent->m_children.removeAt(m_row);
+        m_parent->renumberChildren(m_row);
+    }
+    // With the list emptied first, the children have nothing to renumber as they leave.
+    const QList<OvChannelInfo *> children = std::exchange(m_children, {});
+    for (OvChannelInfo *child : children) {
+        child->m_row = -1;
+        delete child;
+    }
 }
 
 OvChannelInfo::Guard OvChannelInfo::guard(const OvChannelInfo *node)
@@ -153,18 +159,19 @@ bool OvChannelInfo::hasEqualContents(const OvChannelInfo &other) const
            && matchInAnyOrder(m_definitions, other.m_definitions, std::equal_to<>());
 }
 
-int OvChannelInfo::row() const
-{
-    return m_parent ? m_parent->m_children.indexOf(const_cast<OvChannelInfo *>(this)) : 0;
-}
-
 void OvChannelInfo::appendChild(OvChannelInfo *child)
 {
-    if (child->m_listedByParent && m_children.contains(child))
+    if (child->m_row >= 0 && child->m_parent == this)
         return;
     child->m_parent = this;
-    child->m_listedByParent = true;
+    child->m_row = m_children.count();
     m_children.append(child);
+}
+
+void OvChannelInfo::renumberChildren(int first)
+{
+    for (int row = first; row < m_children.count(); ++row)
+        m_children.at(row)->m_row = row;
 }
 
 bool OvChannelInfo::hasChildsWithType(RangeType type) const
@@ -186,6 +193,7 @@ void OvChannelInfo::sortChildren(int column, Qt::SortOrder order)
     if (order == Qt::DescendingOrder)
         std::reverse(keyed.begin(), keyed.end());
     std::transform(keyed.cbegin(), keyed.cend(), m_children.begin(), [](const auto &entry) { return entry.second; });
+    renumberChildren();
 }
 
 QColor OvChannelInfo::color() const
@@ -338,10 +346,11 @@ int OvChannelInfo::clearExpandedAutoChannels()
     const QList<OvChannelInfo *> children = std::exchange(m_children, {});
     for (OvChannelInfo *child : children) {
         if (child->m_type & AutoChannel) {
-            child->m_listedByParent = false;
+            child->m_row = -1;
             delete child;
             ++removed;
         } else {
+            child->m_row = m_children.count();
             m_children.append(child);
         }
     }

@@ -77,8 +77,9 @@ public:
     OvChannelInfo *child(int row) { return m_children.value(row); }
     const OvChannelInfo *child(int row) const { return m_children.value(row); }
     int childCount() const { return m_children.count(); }
-    /// The position among the parent's children, found by searching: 0 for a root, -1 before appendChild().
-    int row() const;
+    /// The position among the parent's children: 0 for a root, -1 before appendChild(). Kept by every change of
+    /// the children, so it costs no search.
+    int row() const { return m_parent ? m_row : 0; }
     /// Takes ownership of \a child, which must not be the child of another node. Ignores one it already has.
     void appendChild(OvChannelInfo *child);
     /// Whether any descendant has a bit of \a type.
@@ -139,9 +140,11 @@ private:
     void expandDefinition(const QVariantMap &definition);
     void stackInto(NodeList &rows, int level) const;
     bool hasEqualContents(const OvChannelInfo &other) const;
+    /// Tells the children from \a first on their rows again.
+    void renumberChildren(int first = 0);
 
     OvChannelInfo *m_parent = nullptr;
-    bool m_listedByParent = false; ///< spares searching the parent's children
+    int m_row = -1; ///< in the parent's children; -1 while not among them
     QList<OvChannelInfo *> m_children;
     OvFrequency m_begin;
     OvFrequency m_end;

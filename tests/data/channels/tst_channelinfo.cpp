@@ -44,6 +44,16 @@ OvChannelInfo *add(OvChannelInfo &parent, const QString &label, int begin, int e
     return node;
 }
 
+/// Whether every node below \a node knows its own row.
+bool knowsItsRows(const OvChannelInfo &node)
+{
+    for (int row = 0; row < node.childCount(); ++row) {
+        if (node.child(row)->row() != row || !knowsItsRows(*node.child(row)))
+            return false;
+    }
+    return true;
+}
+
 QByteArray efisLine(const char *paired, const char *range, const char *uplink = "", const char *from = "2000-01-01",
                     const char *until = "2999-01-01")
 {
@@ -63,6 +73,7 @@ private Q_SLOTS:
     void expandsDefinitionsAgain();
     void stacksOverlappingChildren();
     void sortsAllLevels();
+    void keepsRowsThroughEdits();
     void comparesTrees();
     void readsXml_data();
     void readsXml();
@@ -159,6 +170,31 @@ void ChannelInfoTest::sortsAllLevels()
     QCOMPARE(outline(group), "p 1000-0, b 90-0, a 90-0");
     root.sortChildren(OvChannelInfo::TypeColumn, Qt::AscendingOrder);
     QCOMPARE(outline(group), "b 90-0, a 90-0, p 1000-0");
+}
+
+void ChannelInfoTest::keepsRowsThroughEdits()
+{
+    const auto root = read("<range><begin>100</begin><range label='b'/><channels count='3'/><range label='a'/>"
+                           "<range label='c'><range/><range/></range></range>");
+    OvChannelInfo &range = *root->child(0);
+    range.processChannelDefinitions(false, false);
+    add(range, "d", 1, 2);
+    QVERIFY(knowsItsRows(*root));
+
+    range.sortChildren(OvChannelInfo::NameColumn, Qt::DescendingOrder);
+    QCOMPARE(range.child(0)->label(), "d");
+    QVERIFY(knowsItsRows(*root));
+    delete range.child(1);
+    QVERIFY(knowsItsRows(*root));
+    QCOMPARE(range.clearExpandedAutoChannels(), 3);
+    QCOMPARE(outline(range), "d 1-2, b 0-0, a 0-0");
+    QVERIFY(knowsItsRows(*root));
+
+    OvChannelInfo *moved = range.child(0);
+    range.appendChild(moved); // already there: stays in place
+    QCOMPARE(moved->row(), 0);
+    const OvChannelInfo copy(*root);
+    QVERIFY(knowsItsRows(copy));
 }
 
 void ChannelInfoTest::comparesTrees()
