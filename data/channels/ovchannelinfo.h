@@ -126,7 +126,8 @@ public:
     QDomElement toDomNode(QDomDocument *document) const;
     /// Reads the range \a element into a new child of \a parent; a range outside its parent is dropped.
     /// \a expandMirrors turns mirror entries into shifted copies, \a processDefinitions turns channel
-    /// definitions into channels. Returns the new children of \a parent, the copies first.
+    /// definitions into channels. Returns the new children of \a parent, the copies first. An element nested
+    /// deeper than Ov::MaxXmlDepth is refused with a warning and yields nothing.
     static QList<OvChannelInfo *> processXmlElement(QDomElement *element, OvChannelInfo *parent, bool selectable,
                                                     bool expandMirrors, bool processDefinitions);
     /// Adds the range and channel data of \a profile to \a parent. False for a null or invalid profile.

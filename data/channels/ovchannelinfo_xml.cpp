@@ -4,8 +4,10 @@
 
 #include "core/sweep/profiles/ovprofile.h"
 #include "core/values/ovsettings.h"
+#include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo_p.h"
 #include "data/ovchildelements_p.h"
+#include "data/ovdatalogging_p.h"
 
 #include <QDomDocument>
 
@@ -83,6 +85,29 @@ OvFrequency edgeFromText(const QString &text)
     if (OvFrequency::unitForSuffix(text.toLatin1().constData()) != OvFrequency::NoUnit)
         return OvFrequency(text);
     return OvFrequency(text.toDouble(), OvFrequency::MHz);
+}
+
+/// Whether the elements below \a element nest no deeper than \a maxDepth, counting \a element. Walks without
+/// recursion, so that a deeper tree is measured safely before anything recursive touches it.
+bool isWithinDepth(const QDomElement &element, int maxDepth)
+{
+    int depth = 1;
+    QDomElement node = element;
+    while (!node.isNull()) {
+        if (const QDomElement child = node.firstChildElement(); !child.isNull()) {
+            if (++depth > maxDepth)
+                return false;
+            node = child;
+            continue;
+        }
+        // Up to the next element in document order, without leaving \a element.
+        while (node != element && node.nextSiblingElement().isNull()) {
+            node = node.parentNode().toElement();
+            --depth;
+        }
+        node = node == element ? QDomElement() : node.nextSiblingElement();
+    }
+    return true;
 }
 
 QDomElement definitionToElement(QDomDocument &document, const QVariantMap &definition, const OvChannelInfo &range)
@@ -268,6 +293,12 @@ QList<OvChannelInfo *> OvChannelInfo::processXmlElement(QDomElement *element, Ov
 {
     if (!element)
         return {};
+    // Reading recurses into nested ranges, and a mirror copies and walks the whole element.
+    if (!isWithinDepth(*element, Ov::MaxXmlDepth)) {
+        qCWarning(lcOvData, "Channel range \"%s\" refused: %s", qUtf8Printable(element->attribute(Attribute::Label)),
+                  qUtf8Printable(Ov::xmlDepthMessage()));
+        return {};
+    }
     return XmlReader(expandMirrors, processDefinitions).readRange(*element, parent, selectable);
 }
 

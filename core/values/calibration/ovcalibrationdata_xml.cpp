@@ -371,7 +371,7 @@ bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData
 {
     QFile file(fileName);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !Ov::setXmlContent(document, &file))
         return false;
 
     for (const QDomElement &object : Ov::descendants(document, ObjectTag)) {

@@ -1,4 +1,6 @@
 #include "core/values/calibration/ovcalibrationdata.h"
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -72,6 +74,9 @@ private Q_SLOTS:
         QCOMPARE(curves[0].level(), (QMap<OvFrequency, double>{{megahertz(8.2), -3.0}}));
 
         OvTest::writeFile(path, R"(<a><object label="y"/>)");
+        QVERIFY(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        OvTest::writeFile(
+            path, OvTest::nestedIn(R"(<object label="y"><level frequency="1" gain="1"/></object>)", Ov::MaxXmlDepth));
         QVERIFY(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
         QCOMPARE(curves.size(), 1);
     }

@@ -1,5 +1,7 @@
 #include "core/sweep/profiles/ovprofile.h"
+#include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -54,6 +56,29 @@ bool knowsItsRows(const OvChannelInfo &node)
     return true;
 }
 
+/// Empties \a document from its deepest node up, since Qt frees the nodes of a tree by recursion.
+void takeApart(QDomDocument &document)
+{
+    QDomNode node = document;
+    while (!node.isNull()) {
+        while (node.hasChildNodes())
+            node = node.lastChild();
+        QDomNode parent = node.parentNode();
+        if (!parent.isNull())
+            parent.removeChild(node);
+        node = parent;
+    }
+}
+
+/// The root of \a document: \a depth ranges, each inside the one before.
+QDomElement nestedRanges(QDomDocument &document, int depth)
+{
+    QDomElement root = document.appendChild(document.createElement("range")).toElement();
+    for (QDomElement parent = root; depth > 1; --depth)
+        parent = parent.appendChild(document.createElement("range")).toElement();
+    return root;
+}
+
 QByteArray efisLine(const char *paired, const char *range, const char *uplink = "", const char *from = "2000-01-01",
                     const char *until = "2999-01-01")
 {
@@ -74,6 +99,7 @@ private Q_SLOTS:
     void stacksOverlappingChildren();
     void sortsAllLevels();
     void keepsRowsThroughEdits();
+    void refusesRangesNestedTooDeeply();
     void comparesTrees();
     void readsXml_data();
     void readsXml();
@@ -195,6 +221,29 @@ void ChannelInfoTest::keepsRowsThroughEdits()
     QCOMPARE(moved->row(), 0);
     const OvChannelInfo copy(*root);
     QVERIFY(knowsItsRows(copy));
+}
+
+void ChannelInfoTest::refusesRangesNestedTooDeeply()
+{
+    OvChannelInfo root;
+    QDomDocument shallow;
+    QDomElement element = nestedRanges(shallow, Ov::MaxXmlDepth);
+    QCOMPARE(OvChannelInfo::processXmlElement(&element, &root, true, true, true).count(), 1);
+    QDomDocument deeper;
+    element = nestedRanges(deeper, Ov::MaxXmlDepth + 1);
+    QVERIFY(OvChannelInfo::processXmlElement(&element, &root, true, true, true).isEmpty());
+
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesRangesNestedTooDeeply"));
+        return;
+    }
+    QDomDocument deep;
+    element = nestedRanges(deep, 30'000);
+    QDomElement mirror = deep.createElement("mirror");
+    element.insertBefore(mirror, QDomNode()).appendChild(deep.createTextNode("45 MHz"));
+    QVERIFY(OvChannelInfo::processXmlElement(&element, &root, true, true, true).isEmpty());
+    QCOMPARE(root.childCount(), 1);
+    takeApart(deep);
 }
 
 void ChannelInfoTest::comparesTrees()
