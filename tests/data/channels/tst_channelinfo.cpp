@@ -99,6 +99,7 @@ private Q_SLOTS:
     void stacksOverlappingChildren();
     void sortsAllLevels();
     void keepsRowsThroughEdits();
+    void boundsGeneratedChannels();
     void refusesRangesNestedTooDeeply();
     void comparesTrees();
     void readsXml_data();
@@ -223,6 +224,25 @@ void ChannelInfoTest::keepsRowsThroughEdits()
     QVERIFY(knowsItsRows(copy));
 }
 
+void ChannelInfoTest::boundsGeneratedChannels()
+{
+    OvChannelInfo root;
+    OvChannelInfo &range = *add(root, "r", 100, 0);
+    const auto definition = [](const QString &start, qint64 count) {
+        return QVariantMap{{"start", start}, {"width", "1 kHz"}, {"count", count}, {"step", 1}};
+    };
+    range.setChannelDefinitions(
+        {definition("100 MHz", 600'000), definition("1e400 MHz", 1), definition("1 GHz", 600'000)});
+    root.processChannelDefinitions(false, false);
+    QCOMPARE(range.childCount(), OvChannelInfo::MaximumGeneratedChannels);
+    QCOMPARE(range.child(range.childCount() - 1)->beginFrequency(), OvFrequency("1399.999 MHz"));
+
+    // Channels near the top of what a frequency holds stop before it.
+    range.setChannelDefinitions({definition("9223372036854773760 Hz", 10)}); // 2047 Hz below the top
+    range.processChannelDefinitions(true, true);
+    QCOMPARE(range.childCount(), 2);
+}
+
 void ChannelInfoTest::refusesRangesNestedTooDeeply()
 {
     OvChannelInfo root;
@@ -278,6 +298,22 @@ void ChannelInfoTest::readsXml_data()
         << "r 30-40{1 31-36}, r 50-60{1 51-56}, r 10-20{1 11-16}";
     QTest::newRow("mirror from 0 Hz") << "<end>10</end><mirror>20 MHz</mirror>"
                                       << "r 20-30, r 0-10";
+    QTest::newRow("channels up to the end") << "<begin>100</begin><end>101</end><channels width='300 kHz' count='7'/>"
+                                            << "r 100-101{1 100-100.3, 2 100.3-100.6, 3 100.6-100.9, 4 100.9-101.2}";
+    QTest::newRow("no channel from the end") << "<begin>100</begin><end>101</end><channels start='101 MHz'/>"
+                                             << "r 100-101";
+    QTest::newRow("mirror out of range") << "<begin>890</begin><end>915</end><mirror>-1e400 MHz</mirror>"
+                                         << "r 890-915";
+    QTest::newRow("mirror beyond the top")
+        << "<begin>890</begin><end>915</end><mirror mode='abs'>9223372036854775807</mirror>"
+        << "r 890-915";
+    QTest::newRow("begin out of range") << "<begin>1e400</begin><end>915</end><range/>"
+                                        << "";
+    QTest::newRow("end not a number") << "<end>nan</end>"
+                                      << "";
+    QTest::newRow("definition out of range")
+        << "<begin>100</begin><channels start='1e30 GHz'/><channels width='1e400 Hz'/><channels count='1'/>"
+        << "r 100-0{1 100-105}";
     QTest::newRow("ranges outside the parent")
         << "<begin>910</begin><end>940</end>"
            "<range label='above'><begin>940</begin><end>960</end><range/></range>"
