@@ -48,7 +48,7 @@ bool hasTag(const QDomElement &element, QLatin1String tag)
 QDomElement textElement(QDomDocument document, const QString &tag, const QString &text)
 {
     QDomElement element = document.createElement(tag);
-    element.appendChild(document.createTextNode(text));
+    element.appendChild(document.createTextNode(Ov::xmlSafeText(text)));
     return element;
 }
 
@@ -358,7 +358,7 @@ QDomElement OvChannelInfo::toDomNode(QDomDocument *document) const
     if (m_selectable)
         element.setAttribute(Attribute::Selectable, One);
     if (!m_label.isEmpty())
-        element.setAttribute(Attribute::Label, m_label);
+        element.setAttribute(Attribute::Label, Ov::xmlSafeText(m_label));
     if (const QString type = typeToText(m_type); !type.isEmpty())
         element.setAttribute(Attribute::Type, type);
 

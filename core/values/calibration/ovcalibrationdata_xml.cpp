@@ -39,7 +39,7 @@ void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 void writeCurve(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
     writer.writeStartElement(ObjectTag);
-    writer.writeAttribute(LabelAttribute, curve.label());
+    writer.writeAttribute(LabelAttribute, Ov::xmlSafeText(curve.label()));
     writeLevels(writer, curve);
     writer.writeEndElement();
 }
@@ -646,7 +646,7 @@ bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrati
         writeCurve(writer, curve);
     writer.writeCharacters(QStringLiteral("\n"));
     writer.writeEndDocument();
-    return Ov::writeFileAtomically(fileName, content);
+    return !writer.hasError() && Ov::writeFileAtomically(fileName, content);
 }
 
 bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves,

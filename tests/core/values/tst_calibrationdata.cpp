@@ -61,6 +61,18 @@ private Q_SLOTS:
         QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Probe));
         QCOMPARE(curves.value(0).level().values(), (QList<double>{-1.25, 2.0}));
         QCOMPARE(curves.value(0).type(), OvCalibrationData::Probe);
+
+        // Labels with what XML cannot carry, written anew and into a file that is there.
+        const QString unsafe = QString::fromUtf16(u"a\u0001b") + QChar(0xDC00);
+        const QString safe = QString::fromUtf16(u"a\uFFFDb\uFFFD");
+        QVERIFY(OvCalibrationData::saveAll(path, {curveOf(unsafe, {{megahertz(1), 1.0}})}));
+        QVERIFY(OvCalibrationData::rewriteAll(path, {curveOf(unsafe, {}), curveOf(unsafe + "2", {})},
+                                              OvCalibrationData::Antenna));
+        QVERIFY(OvTest::isWellFormed(OvTest::readFile(path)));
+        curves.clear();
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Probe));
+        QCOMPARE(curves.value(0).label(), safe);
+        QCOMPARE(curves.value(1).label(), safe + "2");
     }
 
     void readsOtherXmlForms()

@@ -2,6 +2,7 @@
 #include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo.h"
 #include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -343,6 +344,14 @@ void ChannelInfoTest::survivesXmlRoundTrip()
 
     const auto restored = read(document.toString());
     QVERIFY(*restored == *root);
+
+    // What XML cannot carry does not spoil the file.
+    root->child(0)->setData(OvChannelInfo::NameColumn, QString::fromUtf16(u"a\u0001b"));
+    root->child(0)->setData(OvChannelInfo::CommentColumn, QString(QChar(0xD800)));
+    QDomDocument unsafe;
+    unsafe.appendChild(root->child(0)->toDomNode(&unsafe));
+    QVERIFY(OvTest::isWellFormed(unsafe.toByteArray()));
+    QCOMPARE(read(unsafe.toString())->child(0)->label(), QString::fromUtf16(u"a\uFFFDb"));
     OvChannelInfo &range = *restored->child(0);
     QCOMPARE(range.type(), OvChannelInfo::Direction);
     QCOMPARE(range.endFrequency().intValue(), 5'100'000'001);
