@@ -134,7 +134,8 @@ QString listText(const OvSweep &sweep, ItemText itemText)
     return text;
 }
 
-/// Gives what QString::toDouble() does, in a fraction of its time for the plain numbers of a list.
+/// Gives what QString::toDouble() does for the UTF-8 \a text, in a fraction of its time for the plain numbers of a
+/// list.
 double parseReal(std::string_view text)
 {
     double value = 0.0;
@@ -142,7 +143,8 @@ double parseReal(std::string_view text)
     const std::from_chars_result result = std::from_chars(text.data(), end, value);
     if (result.ec == std::errc() && result.ptr == end && std::isfinite(value))
         return value;
-    return QString::fromLatin1(text.data(), int(text.size())).toDouble();
+    // Such as a minus sign or a space beyond ASCII, which toDouble() takes as well.
+    return QString::fromUtf8(text.data(), int(text.size())).toDouble();
 }
 
 // Every power of ten up to here is a double without rounding.
@@ -255,29 +257,34 @@ bool isSeparatorAt(const char *at, const char *end)
            && at[1] == ListSeparator[1].toLatin1();
 }
 
-/// Appends \a text to \a bytes as QString::toLatin1() would convert it.
-void appendLatin1(std::string &bytes, const QChar *text, int length)
+/// Appends \a text to \a bytes in UTF-8. Only ASCII bytes can be digits or separators, so that a character beyond it
+/// leaves its item to parseReal() whole.
+void appendUtf8(std::string &bytes, const QChar *text, int length)
 {
     const std::size_t size = bytes.size();
     bytes.resize(size + std::size_t(length));
     char *const out = &bytes[size];
     int i = 0;
 #ifdef __SSE2__
-    // Sixteen characters at a time while none is beyond Latin-1.
+    // Sixteen characters at a time while all are ASCII. Packing saturates any beyond Latin-1 to 0xFF, and so every
+    // character beyond ASCII leaves its top bit set.
     constexpr int Block = int(sizeof(__m128i));
     for (; i + Block <= length; i += Block) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + Block / 2));
-        const __m128i upperBytes = _mm_srli_epi16(_mm_or_si128(low, high), 8);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(upperBytes, _mm_setzero_si128())) != 0xFFFF)
+        const __m128i packed = _mm_packus_epi16(low, high);
+        if (_mm_movemask_epi8(packed) != 0)
             break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), packed);
     }
 #endif
-    for (; i < length; ++i) {
-        const ushort c = text[i].unicode();
-        out[i] = c < 0x100 ? char(c) : '?';
-    }
+    for (; i < length && text[i].unicode() < 0x80; ++i)
+        out[i] = char(text[i].unicode());
+    if (i == length)
+        return;
+    bytes.resize(size + std::size_t(i));
+    const QByteArray rest = QStringView(text + i, length - i).toUtf8();
+    bytes.append(rest.constData(), std::size_t(rest.size()));
 }
 
 /// Appends the numbers of the list in the format's form ("1; 2; 3; ") that \a bytes holds, followed by Padding zero
@@ -324,7 +331,7 @@ template<typename Numbers>
 void takeFragment(std::string &bytes, const QChar *text, int length, Numbers &numbers)
 {
     bytes.resize(bytes.size() >= Padding ? bytes.size() - Padding : 0);
-    appendLatin1(bytes, text, length);
+    appendUtf8(bytes, text, length);
     bytes.append(Padding, '\0');
     takeItems(bytes, numbers);
 }

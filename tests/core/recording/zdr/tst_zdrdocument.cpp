@@ -456,6 +456,7 @@ void ZdrDocumentTest::pointTimesFollowTheZone()
 void ZdrDocumentTest::readsEveryFormOfANumber_data()
 {
     QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("written"); ///< the item in the file, if not in UTF-8
     const char *const items[] = {
         "-75.1234",
         "4.35e-05",
@@ -493,26 +494,55 @@ void ZdrDocumentTest::readsEveryFormOfANumber_data()
         "123456789.123456789",
         "9999999999999999999",
         "-1.5e3",
+        // Beyond ASCII, beside the same numbers in it.
+        "\u2212"
+        "72",
+        "\u2212"
+        "72.5e\u2212"
+        "3",
+        "\u3000"
+        "72",
+        "72\u3000",
+        "\u2000-72",
+        "-72\u202f",
+        "\u1680-72",
+        "-72\u2028",
+        "\u00a0-72",
+        "-72\u00b5",
+        "\u0661\u0662",
+        "\uff17\uff12",
+        "1\u0135",
+        "\U0001d7d8",
     };
     for (const char *item : items)
-        QTest::newRow(item) << QString(item);
+        QTest::newRow(item) << QString::fromUtf8(item) << QByteArray();
+    QTest::newRow("a character reference to a minus") << QString::fromUtf8("\u2212"
+                                                                           "72")
+                                                      << QByteArray("&#x2212;72");
+    QTest::newRow("a character reference to a space") << QString::fromUtf8("\u3000"
+                                                                           "-72")
+                                                      << QByteArray("&#x3000;-72");
 }
 
 void ZdrDocumentTest::readsEveryFormOfANumber()
 {
     QFETCH(QString, item);
+    QFETCH(QByteArray, written);
     const auto bits = [](double value) {
         quint64 word = 0;
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
-    // Every reader takes a number as QString::toDouble() does, to the last bit.
-    const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>1; 2; </Frequencies><Values>" + item.toLatin1()
-                            + "; 2; </Values></Sweep></ZynDataRecording>";
+    // Every reader takes a number as QString::toDouble() does, to the last bit, a level as well as a frequency.
+    const QByteArray listed = (written.isNull() ? item.toUtf8() : written) + "; 2; ";
+    const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>" + listed + "</Frequencies><Values>" + listed
+                            + "</Values></Sweep></ZynDataRecording>";
+    const double expected = item.toDouble();
     for (const Reader reader : {Reader::Tree, Reader::Stream}) {
         const OvSweep sweep = Input(text, reader).read()->sweepAt(0);
         QCOMPARE(sweep.size(), 2);
-        QCOMPARE(bits(sweep.first().value), bits(item.toDouble()));
+        QCOMPARE(bits(sweep.first().value), bits(expected));
+        QCOMPARE(sweep.first().frequency, OvFrequency(expected, OvFrequency::Hz));
     }
 }
 
