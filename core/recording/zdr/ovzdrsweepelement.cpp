@@ -27,9 +27,6 @@ namespace OvZdr {
 namespace {
 
 constexpr int SignificantDigits = 6;
-constexpr qint64 MsecsPerHour = 60 * 60 * 1000;
-constexpr qint64 MsecsPerDay = 24 * MsecsPerHour;
-constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
 constexpr int TypicalItemLength = 12;
 
 const QLatin1String ListSeparator("; ");
@@ -709,32 +706,8 @@ LocalClock::Date LocalClock::read(const QString &text)
     const auto fields = dateFields(text.constData(), text.size());
     if (!fields)
         return {parseDate(text), std::nullopt};
-
-    // Made before the zone is asked about other times: the system resolves a repeated hour by what it was asked last.
     const QDateTime time(fields->first, fields->second);
-    const qint64 local =
-        (fields->first.toJulianDay() - EpochJulianDay) * MsecsPerDay + fields->second.msecsSinceStartOfDay();
-    const qint64 hour = local / MsecsPerHour - (local % MsecsPerHour < 0 ? 1 : 0);
-    if (hour != m_hour) {
-        // An hour next to a change of offset may be ambiguous or missing: its dates are converted one by one.
-        const qint64 top = hour * MsecsPerHour;
-        const int offset = offsetAt(top);
-        const bool steady = offsetAt(top - MsecsPerHour) == offset && offsetAt(top + MsecsPerHour - 1) == offset
-                            && offsetAt(top + 2 * MsecsPerHour - 1) == offset;
-        m_hour = hour;
-        m_offset = steady ? std::optional<int>(offset) : std::nullopt;
-    }
-    if (!m_offset)
-        return {time, time.toMSecsSinceEpoch()};
-    return {time, local - qint64(*m_offset) * 1000};
-}
-
-int LocalClock::offsetAt(qint64 localMsecs)
-{
-    const qint64 day = localMsecs / MsecsPerDay - (localMsecs % MsecsPerDay < 0 ? 1 : 0);
-    const QDate date = QDate::fromJulianDay(EpochJulianDay + day);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(localMsecs - day * MsecsPerDay));
-    return QDateTime(date, time).offsetFromUtc();
+    return {time, m_clock.toMSecsSinceEpoch(time)};
 }
 
 } // namespace OvZdr
