@@ -538,7 +538,7 @@ void ZdrDocumentTest::readsEveryFormOfANumber()
     const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>" + listed + "</Frequencies><Values>" + listed
                             + "</Values></Sweep></ZynDataRecording>";
     const double expected = item.toDouble();
-    for (const Reader reader : {Reader::Tree, Reader::Stream}) {
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
         const OvSweep sweep = Input(text, reader).read()->sweepAt(0);
         QCOMPARE(sweep.size(), 2);
         QCOMPARE(bits(sweep.first().value), bits(expected));
