@@ -550,16 +550,17 @@ void ZdrDocumentTest::readsAListGivenInFragments()
 {
     QFETCH(int, reader);
     // A comment, a character reference and a CDATA section cut the text in several places: in a number, in a
-    // separator, and between items. A character beyond Latin-1 is no digit, whatever its low byte says.
-    Input input("<ZynDataRecording><Sweep><Frequencies>1; 2; 3; 4; 5; 6; 7; 8; </Frequencies>"
-                "<Values count='8'>1\xc4\xb5; -1.5; 2.25; 2<!-- cut -->5; 3;<!---->  4&#46;25; <![CDATA[6; ]]>-7; "
-                "</Values></Sweep></ZynDataRecording>",
+    // separator, and between items. A character beyond Latin-1 is no digit, whatever its low byte says, and a minus
+    // sign beyond ASCII stays with the digits after the cut.
+    Input input("<ZynDataRecording><Sweep><Frequencies>1; 2; 3; 4; 5; 6; 7; 8; 9; </Frequencies>"
+                "<Values count='9'>1\xc4\xb5; -1.5; 2.25; 2<!-- cut -->5; 3;<!---->  4&#46;25; <![CDATA[6; ]]>-7; "
+                "\xe2\x88\x92<!-- cut -->8; </Values></Sweep></ZynDataRecording>",
                 Reader(reader));
     const OvSweep sweep = input.read()->sweepAt(0);
     QList<double> levels;
     for (const OvMeasurementValue &point : sweep)
         levels.append(point.value);
-    QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7}));
+    QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7, -8}));
 }
 
 OV_TEST_MAIN(ZdrDocumentTest)
