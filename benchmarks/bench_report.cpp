@@ -1,5 +1,5 @@
-// A whole report with the sample template over ten hours of recording, one sweep a second, and the
-// histogram page alone, each against the least that its work needs.
+// A whole report with the sample template over ten hours of recording, one sweep a second, the
+// histogram page alone, and reading the recording as a host does, each against the least that its work needs.
 
 #include "benchmarks/support/ratios.h"
 #include "core/recording/replay/ovreplayprocessor.h"
@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,8 @@ constexpr double NoiseSpread = 3.0;
 constexpr double CarrierMHz = 937.0;
 constexpr double CarrierLevel = -30.0;
 constexpr double CarrierReachMHz = 12.0;
-constexpr double ReportBound = 15.0;
+constexpr double ReportBound = 8.0;
+constexpr double HostReadingBound = 1.6;
 constexpr double HistogramBound = 1.5;
 constexpr double MemoryBoundMB = 250.0;
 
@@ -232,6 +234,29 @@ void readingFloor(benchmark::State &state)
     }
 }
 
+/// Opens the recording as a host does, which counts its sweeps, and then takes every sweep in turn.
+void hostReading(benchmark::State &state)
+{
+    const QString path = recordingPath();
+    for (auto _ : state) {
+        QFile file(path);
+        const std::unique_ptr<OvZdrDocument> recording(OvZdrDocument::fromXml(&file));
+        for (int i = 0; i < recording->sweepCount(); ++i)
+            benchmark::DoNotOptimize(recording->sweepAt(i));
+    }
+}
+
+/// Opening alone.
+void hostOpening(benchmark::State &state)
+{
+    const QString path = recordingPath();
+    for (auto _ : state) {
+        QFile file(path);
+        const std::unique_ptr<OvZdrDocument> recording(OvZdrDocument::fromXml(&file));
+        benchmark::DoNotOptimize(recording->sweepCount());
+    }
+}
+
 /// How many cells the histogram of the page has.
 QSize histogramCells()
 {
@@ -327,12 +352,18 @@ void histogramFloor(benchmark::State &state)
 } // namespace
 
 BENCHMARK(readingFloor)->Unit(benchmark::kSecond);
+BENCHMARK(hostReading)->Unit(benchmark::kSecond);
+BENCHMARK(hostOpening)->Unit(benchmark::kSecond);
 BENCHMARK(histogramFloor)->Unit(benchmark::kSecond);
 BENCHMARK(histogramPage)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(sampleReport)->Unit(benchmark::kSecond)->Iterations(1);
 
 OV_BENCHMARK_MAIN(OvBench::costAtMost("10-hour report / reading its numbers", "sampleReport", "readingFloor",
                                       ReportBound),
+                  OvBench::costAtMost("reading 10 hours as a host does / reading its numbers", "hostReading",
+                                      "readingFloor", HostReadingBound),
+                  OvBench::costAtMost("opening 10 hours, which counts the sweeps / reading its numbers", "hostOpening",
+                                      "readingFloor", 0.0),
                   OvBench::costAtMost("10-hour histogram page / its counters alone", "histogramPage", "histogramFloor",
                                       HistogramBound),
                   OvBench::counterAtMost("10-hour report, peak memory in MB", "sampleReport", "peak_MB", MemoryBoundMB))

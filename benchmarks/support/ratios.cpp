@@ -2,7 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 
 namespace OvBench {
@@ -49,28 +52,37 @@ private:
     }
 };
 
-void printCounter(const Target &target, const std::map<std::string, double> &counters)
+/// Drops \a option from the arguments; whether it was there.
+bool takeOption(int &argc, char **argv, const char *option)
+{
+    const auto end = std::remove_if(argv + 1, argv + argc, [&](const char *arg) { return !std::strcmp(arg, option); });
+    const bool found = end != argv + argc;
+    argc = int(end - argv);
+    return found;
+}
+
+void printCounter(const Target &target, const std::string &label, const std::map<std::string, double> &counters)
 {
     const auto value = counters.find(target.benchmark + ':' + target.baseline);
     if (value == counters.end()) {
-        std::printf("ratio: %-62s not run\n", target.label.c_str());
+        std::printf("ratio: %-72s not run\n", label.c_str());
         return;
     }
-    std::printf("ratio: %-62s %9.2f  target <= %-5g %s\n", target.label.c_str(), value->second, target.bound,
+    std::printf("ratio: %-72s %9.2f  target <= %-5g %s\n", label.c_str(), value->second, target.bound,
                 value->second <= target.bound ? "met" : "MISSED");
 }
 
-void printRatio(const Target &target, const std::map<std::string, double> &costs)
+void printRatio(const Target &target, const std::string &label, const std::map<std::string, double> &costs)
 {
     const bool isRate = target.kind == Target::RateMultiple;
     if (!costs.count(target.benchmark) || (!isRate && !costs.count(target.baseline))) {
-        std::printf("ratio: %-62s not run\n", target.label.c_str());
+        std::printf("ratio: %-72s not run\n", label.c_str());
         return;
     }
 
     const double cost = costs.at(target.benchmark);
     const double ratio = isRate ? 1.0 / cost / target.baseRate : cost / costs.at(target.baseline);
-    std::printf("ratio: %-62s %9.2f", target.label.c_str(), ratio);
+    std::printf("ratio: %-72s %9.2f", label.c_str(), ratio);
     if (target.bound > 0.0) {
         const bool met = isRate ? ratio >= target.bound : ratio <= target.bound;
         std::printf("  target %s %-5g %s", isRate ? ">=" : "<=", target.bound, met ? "met" : "MISSED");
@@ -83,15 +95,21 @@ void printRatio(const Target &target, const std::map<std::string, double> &costs
 int run(int argc, char **argv, const std::vector<Target> &targets)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("ov.*.debug=false"));
+    const bool withoutTz = takeOption(argc, argv, WithoutTzOption);
+    if (withoutTz) {
+        qunsetenv("TZ");
+        tzset();
+    }
     benchmark::Initialize(&argc, argv);
     CostReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const Target &target : targets) {
+        const std::string label = withoutTz ? target.label + ", no TZ" : target.label;
         if (target.kind == Target::CounterCeiling)
-            printCounter(target, reporter.counters);
+            printCounter(target, label, reporter.counters);
         else
-            printRatio(target, reporter.costs);
+            printRatio(target, label, reporter.costs);
     }
     return reporter.failed ? 1 : 0;
 }

@@ -54,8 +54,12 @@ inline Target counterAtMost(std::string label, std::string benchmark, std::strin
     return {Target::CounterCeiling, std::move(label), std::move(benchmark), std::move(counter), 0.0, bound};
 }
 
+/// The option that runs a benchmark program in the system's zone with no TZ set, as a host runs. The C library then
+/// looks at the zone's file for every local time that it converts.
+inline constexpr char WithoutTzOption[] = "--without-tz";
+
 /// Runs the registered benchmarks, then prints each ratio beside its target. With
-/// --benchmark_repetitions the fastest repetition counts.
+/// --benchmark_repetitions the fastest repetition counts; with WithoutTzOption each label says so.
 int run(int argc, char **argv, const std::vector<Target> &targets);
 
 } // namespace OvBench

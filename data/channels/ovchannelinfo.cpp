@@ -1,8 +1,10 @@
 #include "data/channels/ovchannelinfo.h"
 
 #include "data/channels/ovchannelinfo_p.h"
+#include "data/ovdatalogging_p.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,24 @@ bool matchInAnyOrder(const QList<T> &a, const QList<T> &b, Equal equal)
     return true;
 }
 
+/// Of \a wanted channels placed from \a start at \a pitch, those that begin below \a end: all without an end.
+qint64 channelsBeginningBefore(const OvFrequency &end, const OvFrequency &start, const OvFrequency &pitch,
+                               qint64 wanted)
+{
+    if (end.isNull() || pitch <= OvFrequency())
+        return wanted;
+    if (start >= end)
+        return 0;
+    const double room = std::ceil((end - start).floatValue() / pitch.floatValue());
+    qint64 count = qint64(std::min(room, double(wanted)));
+    // Channels are placed as start + pitch * i, whose rounding decides at the edge.
+    while (count > 0 && start + pitch * double(count - 1) >= end)
+        --count;
+    while (count < wanted && start + pitch * double(count) < end)
+        ++count;
+    return count;
+}
+
 /// A copy of \a node with its definitions turned into channels; null if it has no definitions.
 std::unique_ptr<OvChannelInfo> expandedCopy(const OvChannelInfo &node)
 {
@@ -114,10 +134,16 @@ OvChannelInfo::OvChannelInfo(const OvChannelInfo &other)
 
 OvChannelInfo::~OvChannelInfo()
 {
-    if (m_listedByParent)
-        m_parent->m_children.removeOne(this);
-    // With the list emptied first, the children have nothing to search as they leave.
-    qDeleteAll(std::exchange(m_children, {}));
+    if (m_row >= 0) {
+        m_parent->m_children.removeAt(m_row);
+        m_parent->renumberChildren(m_row);
+    }
+    // With the list emptied first, the children have nothing to renumber as they leave.
+    const QList<OvChannelInfo *> children = std::exchange(m_children, {});
+    for (OvChannelInfo *child : children) {
+        child->m_row = -1;
+        delete child;
+    }
 }
 
 OvChannelInfo::Guard OvChannelInfo::guard(const OvChannelInfo *node)
@@ -153,18 +179,19 @@ bool OvChannelInfo::hasEqualContents(const OvChannelInfo &other) const
            && matchInAnyOrder(m_definitions, other.m_definitions, std::equal_to<>());
 }
 
-int OvChannelInfo::row() const
-{
-    return m_parent ? m_parent->m_children.indexOf(const_cast<OvChannelInfo *>(this)) : 0;
-}
-
 void OvChannelInfo::appendChild(OvChannelInfo *child)
 {
-    if (child->m_listedByParent && m_children.contains(child))
+    if (child->m_row >= 0 && child->m_parent == this)
         return;
     child->m_parent = this;
-    child->m_listedByParent = true;
+    child->m_row = m_children.count();
     m_children.append(child);
+}
+
+void OvChannelInfo::renumberChildren(int first)
+{
+    for (int row = first; row < m_children.count(); ++row)
+        m_children.at(row)->m_row = row;
 }
 
 bool OvChannelInfo::hasChildsWithType(RangeType type) const
@@ -186,6 +213,7 @@ void OvChannelInfo::sortChildren(int column, Qt::SortOrder order)
     if (order == Qt::DescendingOrder)
         std::reverse(keyed.begin(), keyed.end());
     std::transform(keyed.cbegin(), keyed.cend(), m_children.begin(), [](const auto &entry) { return entry.second; });
+    renumberChildren();
 }
 
 QColor OvChannelInfo::color() const
@@ -302,34 +330,57 @@ void OvChannelInfo::setChannelDefinitions(QList<QVariantMap> definitions)
 
 void OvChannelInfo::processChannelDefinitions(bool clearDefinitions, bool clearExpanded)
 {
+    qint64 budget = MaximumGeneratedChannels;
+    expandDefinitions(clearDefinitions, clearExpanded, budget);
+}
+
+void OvChannelInfo::expandDefinitions(bool clearDefinitions, bool clearExpanded, qint64 &budget)
+{
     if (clearExpanded)
         clearExpandedAutoChannels();
     for (OvChannelInfo *child : qAsConst(m_children))
-        child->processChannelDefinitions(clearDefinitions, clearExpanded);
+        child->expandDefinitions(clearDefinitions, clearExpanded, budget);
     for (const QVariantMap &definition : qAsConst(m_definitions))
-        expandDefinition(definition);
+        expandDefinition(definition, budget);
     if (clearDefinitions)
         m_definitions.clear();
 }
 
-void OvChannelInfo::expandDefinition(const QVariantMap &definition)
+void OvChannelInfo::expandDefinition(const QVariantMap &definition, qint64 &budget)
 {
     const OvFrequency start(definition.value(DefinitionKey::Start).toString());
     const OvFrequency width(definition.value(DefinitionKey::Width).toString());
-    const OvFrequency pitch = width + OvFrequency(definition.value(DefinitionKey::Space).toString());
-    const int count = definition.value(DefinitionKey::Count).toInt();
+    const OvFrequency space(definition.value(DefinitionKey::Space).toString());
+    const OvFrequency pitch = width + space;
+    if (!isHeldFrequency(start) || !isHeldFrequency(width) || !isHeldFrequency(space) || !isHeldFrequency(pitch)) {
+        qCWarning(lcOvData, "Channels of %s not generated: a frequency of their definition is out of range",
+                  qUtf8Printable(name()));
+        return;
+    }
+
+    const qint64 wanted = qMax<qint64>(0, definition.value(DefinitionKey::Count).toLongLong());
+    const qint64 count = qMin(channelsBeginningBefore(m_end, start, pitch, wanted), budget);
     const qint64 first = definition.value(DefinitionKey::First).toInt();
     const qint64 step = definition.value(DefinitionKey::Step).toInt();
     const auto ownColor = definition.value(DefinitionKey::Color).value<QColor>();
     const QVariant color = ownColor.isValid() ? QVariant(ownColor) : m_color;
 
-    for (int i = 0; i < count; ++i) {
-        const OvFrequency begin = start + pitch * double(i);
+    qint64 generated = 0;
+    for (; generated < count; ++generated) {
+        const OvFrequency begin = start + pitch * double(generated);
+        const OvFrequency end = begin + width;
+        if (!isHeldFrequency(begin) || !isHeldFrequency(end))
+            break;
         auto *channel =
-            new OvChannelInfo(this, AutoChannel, begin, begin + width, QString::number(first + i * step), false);
+            new OvChannelInfo(this, AutoChannel, begin, end, QString::number(first + generated * step), false);
         channel->m_color = color;
         appendChild(channel);
     }
+    budget -= generated;
+    if (generated < wanted)
+        qCWarning(lcOvData,
+                  "Channels of %s: %lld of %lld generated; the rest lie beyond its range or the bound of %lld",
+                  qUtf8Printable(name()), generated, wanted, MaximumGeneratedChannels);
 }
 
 int OvChannelInfo::clearExpandedAutoChannels()
@@ -338,10 +389,11 @@ int OvChannelInfo::clearExpandedAutoChannels()
     const QList<OvChannelInfo *> children = std::exchange(m_children, {});
     for (OvChannelInfo *child : children) {
         if (child->m_type & AutoChannel) {
-            child->m_listedByParent = false;
+            child->m_row = -1;
             delete child;
             ++removed;
         } else {
+            child->m_row = m_children.count();
             m_children.append(child);
         }
     }

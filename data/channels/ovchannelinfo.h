@@ -48,6 +48,10 @@ public:
         ColumnCount
     };
 
+    /// The most channels that one run of processChannelDefinitions(), or one read of a range element, generates:
+    /// more than a view can show, fewer than would take the memory of a host.
+    static constexpr qint64 MaximumGeneratedChannels = 1'000'000;
+
     /// Nodes, each with its depth or its row.
     using NodeList = QList<QPair<OvChannelInfo *, int>>;
 
@@ -77,8 +81,9 @@ public:
     OvChannelInfo *child(int row) { return m_children.value(row); }
     const OvChannelInfo *child(int row) const { return m_children.value(row); }
     int childCount() const { return m_children.count(); }
-    /// The position among the parent's children, found by searching: 0 for a root, -1 before appendChild().
-    int row() const;
+    /// The position among the parent's children: 0 for a root, -1 before appendChild(). Kept by every change of
+    /// the children, so it costs no search.
+    int row() const { return m_parent ? m_row : 0; }
     /// Takes ownership of \a child, which must not be the child of another node. Ignores one it already has.
     void appendChild(OvChannelInfo *child);
     /// Whether any descendant has a bit of \a type.
@@ -110,6 +115,10 @@ public:
     void setChannelDefinitions(QList<QVariantMap> definitions);
     /// Generates the AutoChannel children of every definition in this tree. \a clearExpanded removes those of
     /// an earlier run first; \a clearDefinitions drops the definitions afterwards.
+    ///
+    /// A definition yields no channel that begins at or above the end of its node, and one run yields at most
+    /// MaximumGeneratedChannels in all; a definition cut short is logged as a warning. So is one whose frequencies
+    /// OvFrequency cannot hold, which yields nothing.
     void processChannelDefinitions(bool clearDefinitions, bool clearExpanded);
     /// Destroys the direct AutoChannel children and returns their number.
     int clearExpandedAutoChannels();
@@ -126,6 +135,10 @@ public:
     /// Reads the range \a element into a new child of \a parent; a range outside its parent is dropped.
     /// \a expandMirrors turns mirror entries into shifted copies, \a processDefinitions turns channel
     /// definitions into channels. Returns the new children of \a parent, the copies first.
+    ///
+    /// Refused with a warning: an element nested deeper than Ov::MaxXmlDepth, which yields nothing; a range with an
+    /// edge that OvFrequency cannot hold, which is dropped; and a mirror or a channel definition with such a
+    /// frequency, which is left out. All definitions of one read share the bound of MaximumGeneratedChannels.
     static QList<OvChannelInfo *> processXmlElement(QDomElement *element, OvChannelInfo *parent, bool selectable,
                                                     bool expandMirrors, bool processDefinitions);
     /// Adds the range and channel data of \a profile to \a parent. False for a null or invalid profile.
@@ -136,12 +149,16 @@ public:
 private:
     class XmlReader;
 
-    void expandDefinition(const QVariantMap &definition);
+    /// processChannelDefinitions() with the channels that may still be generated in \a budget.
+    void expandDefinitions(bool clearDefinitions, bool clearExpanded, qint64 &budget);
+    void expandDefinition(const QVariantMap &definition, qint64 &budget);
     void stackInto(NodeList &rows, int level) const;
     bool hasEqualContents(const OvChannelInfo &other) const;
+    /// Tells the children from \a first on their rows again.
+    void renumberChildren(int first = 0);
 
     OvChannelInfo *m_parent = nullptr;
-    bool m_listedByParent = false; ///< spares searching the parent's children
+    int m_row = -1; ///< in the parent's children; -1 while not among them
     QList<OvChannelInfo *> m_children;
     OvFrequency m_begin;
     OvFrequency m_end;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <limits>
+
 /// The keys of a channel definition, which are also the attributes of its XML element.
 namespace DefinitionKey {
 inline const QString Start = QStringLiteral("start");
@@ -19,4 +21,11 @@ inline const QString Color = QStringLiteral("color");
 inline QString frequencyToText(const OvFrequency &frequency)
 {
     return frequency.formatString(QStringLiteral("%1 %2"));
+}
+
+/// Whether OvFrequency holds \a frequency, rather than the bound at which a larger or infinite value saturates.
+inline bool isHeldFrequency(const OvFrequency &frequency)
+{
+    const qint64 hertz = frequency.intValue();
+    return hertz > std::numeric_limits<qint64>::min() && hertz < std::numeric_limits<qint64>::max();
 }

@@ -4,12 +4,16 @@
 
 #include "core/sweep/profiles/ovprofile.h"
 #include "core/values/ovsettings.h"
+#include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo_p.h"
 #include "data/ovchildelements_p.h"
+#include "data/ovdatalogging_p.h"
 
 #include <QDomDocument>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,7 +48,7 @@ bool hasTag(const QDomElement &element, QLatin1String tag)
 QDomElement textElement(QDomDocument document, const QString &tag, const QString &text)
 {
     QDomElement element = document.createElement(tag);
-    element.appendChild(document.createTextNode(text));
+    element.appendChild(document.createTextNode(Ov::xmlSafeText(text)));
     return element;
 }
 
@@ -77,12 +81,54 @@ OvChannelInfo::RangeType typeFromText(const QString &text)
     return OvChannelInfo::Generic;
 }
 
+/// Logs that the frequency \a text of \a range cannot be held.
+std::nullopt_t refuseFrequency(const QString &text, const OvChannelInfo &range)
+{
+    qCWarning(lcOvData, "Frequency \"%s\" of the range \"%s\" refused: it is out of range",
+              qUtf8Printable(text.left(40)), qUtf8Printable(range.label()));
+    return std::nullopt;
+}
+
+/// \a frequency, read from \a text, if OvFrequency holds it.
+std::optional<OvFrequency> heldFrequency(const OvFrequency &frequency, const QString &text, const OvChannelInfo &range)
+{
+    if (isHeldFrequency(frequency))
+        return frequency;
+    return refuseFrequency(text, range);
+}
+
 /// Unlike everywhere else in the format, a bare number means megahertz at the edges of a range.
-OvFrequency edgeFromText(const QString &text)
+std::optional<OvFrequency> edgeFromText(const QString &text, const OvChannelInfo &range)
 {
     if (OvFrequency::unitForSuffix(text.toLatin1().constData()) != OvFrequency::NoUnit)
-        return OvFrequency(text);
-    return OvFrequency(text.toDouble(), OvFrequency::MHz);
+        return heldFrequency(OvFrequency(text), text, range);
+    const double megahertz = text.toDouble();
+    if (!std::isfinite(megahertz))
+        return refuseFrequency(text, range);
+    return heldFrequency(OvFrequency(megahertz, OvFrequency::MHz), text, range);
+}
+
+/// Whether the elements below \a element nest no deeper than \a maxDepth, counting \a element. Walks without
+/// recursion, so that a deeper tree is measured safely before anything recursive touches it.
+bool isWithinDepth(const QDomElement &element, int maxDepth)
+{
+    int depth = 1;
+    QDomElement node = element;
+    while (!node.isNull()) {
+        if (const QDomElement child = node.firstChildElement(); !child.isNull()) {
+            if (++depth > maxDepth)
+                return false;
+            node = child;
+            continue;
+        }
+        // Up to the next element in document order, without leaving \a element.
+        while (node != element && node.nextSiblingElement().isNull()) {
+            node = node.parentNode().toElement();
+            --depth;
+        }
+        node = node == element ? QDomElement() : node.nextSiblingElement();
+    }
+    return true;
 }
 
 QDomElement definitionToElement(QDomDocument &document, const QVariantMap &definition, const OvChannelInfo &range)
@@ -106,22 +152,27 @@ QDomElement definitionToElement(QDomDocument &document, const QVariantMap &defin
     return element;
 }
 
-QVariantMap definitionFromElement(const QDomElement &element, const OvChannelInfo &range)
+/// Null, with a warning, if a frequency of the definition is out of range.
+std::optional<QVariantMap> definitionFromElement(const QDomElement &element, const OvChannelInfo &range)
 {
+    QVariantMap definition;
     const auto frequency = [&](const QString &key, const QString &implied) {
-        return frequencyToText(OvFrequency(element.attribute(key, implied)));
+        const QString text = element.attribute(key, implied);
+        const auto held = heldFrequency(OvFrequency(text), text, range);
+        if (held)
+            definition.insert(key, frequencyToText(*held));
+        return held.has_value();
     };
-    const auto number = [&](const QString &key) { return element.attribute(key, One).toInt(); };
+    if (!frequency(DefinitionKey::Start, frequencyToText(range.beginFrequency()))
+        || !frequency(DefinitionKey::Width, DefaultWidth) || !frequency(DefinitionKey::Space, Zero))
+        return std::nullopt;
+
+    for (const QString &key : {DefinitionKey::First, DefinitionKey::Count, DefinitionKey::Step})
+        definition.insert(key, element.attribute(key, One).toInt());
     const QColor ownColor(element.attribute(DefinitionKey::Color));
-    return {
-        {DefinitionKey::Start, frequency(DefinitionKey::Start, frequencyToText(range.beginFrequency()))},
-        {DefinitionKey::Width, frequency(DefinitionKey::Width, DefaultWidth)},
-        {DefinitionKey::Space, frequency(DefinitionKey::Space, Zero)},
-        {DefinitionKey::First, number(DefinitionKey::First)},
-        {DefinitionKey::Count, number(DefinitionKey::Count)},
-        {DefinitionKey::Step, number(DefinitionKey::Step)},
-        {DefinitionKey::Color, ownColor.isValid() ? QVariant(ownColor) : range.data(OvChannelInfo::ColorColumn)},
-    };
+    definition.insert(DefinitionKey::Color,
+                      ownColor.isValid() ? QVariant(ownColor) : range.data(OvChannelInfo::ColorColumn));
+    return definition;
 }
 
 void shiftChannelStarts(const QDomElement &parent, const OvFrequency &offset)
@@ -191,19 +242,20 @@ public:
     {
     }
 
-    QList<OvChannelInfo *> readRange(const QDomElement &element, OvChannelInfo *parent, bool selectable) const;
+    QList<OvChannelInfo *> readRange(const QDomElement &element, OvChannelInfo *parent, bool selectable);
 
 private:
-    QList<OvChannelInfo *> readMirror(const QDomElement &mirror, const QDomElement &element,
-                                      OvChannelInfo &range) const;
-    static void readProperty(const QDomElement &element, OvChannelInfo &range);
+    QList<OvChannelInfo *> readMirror(const QDomElement &mirror, const QDomElement &element, OvChannelInfo &range);
+    /// False for an edge that the range cannot have.
+    static bool readProperty(const QDomElement &element, OvChannelInfo &range);
 
     bool m_expandMirrors;
     bool m_processDefinitions;
+    qint64 m_channelBudget = MaximumGeneratedChannels; ///< shared by all ranges of one read
 };
 
 QList<OvChannelInfo *> OvChannelInfo::XmlReader::readRange(const QDomElement &element, OvChannelInfo *parent,
-                                                           bool selectable) const
+                                                           bool selectable)
 {
     if (!parent || !hasTag(element, Tag::Range))
         return {};
@@ -217,8 +269,8 @@ QList<OvChannelInfo *> OvChannelInfo::XmlReader::readRange(const QDomElement &el
             readRange(child, range.get(), child.attribute(Attribute::Selectable, Zero) != Zero);
         else if (hasTag(child, Tag::Mirror))
             created += readMirror(child, element, *range);
-        else
-            readProperty(child, *range);
+        else if (!readProperty(child, *range))
+            return created;
 
         const bool aboveParent =
             hasTag(child, Tag::Begin) && !parent->m_end.isNull() && range->m_begin >= parent->m_end;
@@ -229,7 +281,7 @@ QList<OvChannelInfo *> OvChannelInfo::XmlReader::readRange(const QDomElement &el
     }
 
     if (m_processDefinitions)
-        range->processChannelDefinitions(true, false);
+        range->expandDefinitions(true, false, m_channelBudget);
     parent->appendChild(range.get());
     created.append(range.release());
     return created;
@@ -237,30 +289,39 @@ QList<OvChannelInfo *> OvChannelInfo::XmlReader::readRange(const QDomElement &el
 
 /// Returns the mirrored copy of \a range, whose own element is \a element, if one is made.
 QList<OvChannelInfo *> OvChannelInfo::XmlReader::readMirror(const QDomElement &mirror, const QDomElement &element,
-                                                            OvChannelInfo &range) const
+                                                            OvChannelInfo &range)
 {
-    OvFrequency begin(mirror.text());
-    if (mirror.attribute(Attribute::Mode, RelativeMode) == RelativeMode)
-        begin += range.m_begin;
+    const QString text = mirror.text();
+    auto begin = heldFrequency(OvFrequency(text), text, range);
+    if (begin && mirror.attribute(Attribute::Mode, RelativeMode) == RelativeMode)
+        begin = heldFrequency(*begin + range.m_begin, text, range);
+    if (!begin || !heldFrequency(range.m_end + (*begin - range.m_begin), text, range))
+        return {};
 
     if (m_expandMirrors)
-        return readRange(mirroredElement(element, range, begin), range.m_parent, range.m_selectable);
-    range.m_mirrorBegin = begin;
+        return readRange(mirroredElement(element, range, *begin), range.m_parent, range.m_selectable);
+    range.m_mirrorBegin = *begin;
     return {};
 }
 
-void OvChannelInfo::XmlReader::readProperty(const QDomElement &element, OvChannelInfo &range)
+bool OvChannelInfo::XmlReader::readProperty(const QDomElement &element, OvChannelInfo &range)
 {
-    if (hasTag(element, Tag::Begin))
-        range.m_begin = edgeFromText(element.text());
-    else if (hasTag(element, Tag::End))
-        range.m_end = edgeFromText(element.text());
-    else if (hasTag(element, Tag::Color))
+    const bool isBegin = hasTag(element, Tag::Begin);
+    if (isBegin || hasTag(element, Tag::End)) {
+        const auto edge = edgeFromText(element.text(), range);
+        if (edge)
+            (isBegin ? range.m_begin : range.m_end) = *edge;
+        return edge.has_value();
+    }
+    if (hasTag(element, Tag::Color)) {
         range.m_color = element.text();
-    else if (hasTag(element, Tag::Comment))
+    } else if (hasTag(element, Tag::Comment)) {
         range.m_comment = element.text();
-    else if (hasTag(element, Tag::Channels))
-        range.m_definitions.append(definitionFromElement(element, range));
+    } else if (hasTag(element, Tag::Channels)) {
+        if (auto definition = definitionFromElement(element, range))
+            range.m_definitions.append(*definition);
+    }
+    return true;
 }
 
 QList<OvChannelInfo *> OvChannelInfo::processXmlElement(QDomElement *element, OvChannelInfo *parent, bool selectable,
@@ -268,6 +329,12 @@ QList<OvChannelInfo *> OvChannelInfo::processXmlElement(QDomElement *element, Ov
 {
     if (!element)
         return {};
+    // Reading recurses into nested ranges, and a mirror copies and walks the whole element.
+    if (!isWithinDepth(*element, Ov::MaxXmlDepth)) {
+        qCWarning(lcOvData, "Channel range \"%s\" refused: %s", qUtf8Printable(element->attribute(Attribute::Label)),
+                  qUtf8Printable(Ov::xmlDepthMessage()));
+        return {};
+    }
     return XmlReader(expandMirrors, processDefinitions).readRange(*element, parent, selectable);
 }
 
@@ -291,7 +358,7 @@ QDomElement OvChannelInfo::toDomNode(QDomDocument *document) const
     if (m_selectable)
         element.setAttribute(Attribute::Selectable, One);
     if (!m_label.isEmpty())
-        element.setAttribute(Attribute::Label, m_label);
+        element.setAttribute(Attribute::Label, Ov::xmlSafeText(m_label));
     if (const QString type = typeToText(m_type); !type.isEmpty())
         element.setAttribute(Attribute::Type, type);
 

@@ -44,7 +44,7 @@ bool isDataTrack(const QDomElement &track)
 bool OvGeoDataProcessor::loadGpxDocument(QIODevice *device, QString *errorMessage, int *errorLine, int *errorColumn)
 {
     // The parser keeps what it read before an error, and half a track must not pass for a whole one.
-    if (!device || !d->gpxDocument.setContent(device, false, errorMessage, errorLine, errorColumn))
+    if (!Ov::setXmlContent(d->gpxDocument, device, errorMessage, errorLine, errorColumn))
         d->gpxDocument.clear();
     return parseGpxTrackData();
 }

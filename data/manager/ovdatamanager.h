@@ -125,7 +125,8 @@ private:
     void updateLimitFile(const QString &file, bool gone);
     void updateProfileFile(const QString &file, bool gone);
     bool readBeforeWriting(const QString &file, OvCalibrationData::CalibrationType type);
-    void writeCalibrationFile(const QString &file, OvCalibrationData::CalibrationType type);
+    void writeCalibrationFile(const QString &file, OvCalibrationData::CalibrationType type,
+                              const QHash<QString, QString> &previousLabels = {});
     void deleteCalibrationFile(const QString &file);
 
     static OvDataManager *m_instance;

@@ -131,6 +131,19 @@ std::optional<OvDataManagerPrivate::StoredCalibration> OvDataManagerPrivate::fin
     return stored;
 }
 
+void OvDataManagerPrivate::replaceCalibration(const QString &file, const QString &label, const OvCalibrationData &curve)
+{
+    QList<OvCalibrationData> &curves = calibrationByFile[file];
+    for (int i = curves.count() - 1; i >= 0; --i) {
+        if (curves.at(i).label() == label) {
+            curves.replace(i, curve);
+            break;
+        }
+    }
+    calibrationByLabel.remove(label);
+    calibrationByLabel.insert(curve.label(), file);
+}
+
 void OvDataManagerPrivate::takeCalibration(const QString &file, const QString &label)
 {
     QList<OvCalibrationData> &curves = calibrationByFile[file];
@@ -203,6 +216,14 @@ void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const
         if (!destinationWasStored && d->calibrationByFile.contains(destination))
             Q_EMIT calibrationDataChanged(object.type());
         Q_EMIT error(tr("File '%1' already holds calibration data named '%2'").arg(destination, object.label()));
+        return;
+    }
+    if (renamed && destination == stored->file) {
+        // In place, so that its object in the file keeps all but the label.
+        d->replaceCalibration(destination, label, object);
+        if (destination != MemoryOnly)
+            writeCalibrationFile(destination, object.type(), {{object.label(), label}});
+        Q_EMIT calibrationDataChanged(object.type());
         return;
     }
     if (renamed) {
@@ -323,11 +344,13 @@ bool OvDataManager::readBeforeWriting(const QString &file, CalibrationType type)
     return false;
 }
 
-/// Keeps what the file holds beyond the curves that were read with \a type.
-void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType type)
+/// Keeps what the file holds beyond the curves that were read with \a type. \a previousLabels gives, by the new
+/// label, the label in the file of a curve that was renamed.
+void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType type,
+                                         const QHash<QString, QString> &previousLabels)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    const bool written = OvCalibrationData::rewriteAll(file, d->calibrationByFile.value(file), type);
+    const bool written = OvCalibrationData::rewriteAll(file, d->calibrationByFile.value(file), type, previousLabels);
     watchFile(file);
     d->brokenCalibrationFiles.remove(file);
     if (!written) {

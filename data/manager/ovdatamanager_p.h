@@ -43,6 +43,8 @@ public:
     /// Of the curves with \a label and \a type the one that hides the others. Lookups and edits both go to it.
     std::optional<StoredCalibration> findCalibration(const QString &label, CalibrationType type) const;
     void takeCalibration(const QString &file, const QString &label);
+    /// Puts \a curve in the place of the last curve of \a file labelled \a label.
+    void replaceCalibration(const QString &file, const QString &label, const OvCalibrationData &curve);
 
     QFileSystemWatcher watcher;
 

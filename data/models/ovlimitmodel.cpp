@@ -301,7 +301,7 @@ bool OvLimitModel::loadFromFile(const QString &path)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(file.readAll(), false, &message, &line, &column)) {
+    if (!Ov::setXmlContent(document, file.readAll(), &message, &line, &column)) {
         Q_EMIT loadError(tr("Could not parse file '%1': %2 (line %3, col %4)")
                              .arg(path, message, QString::number(line), QString::number(column)));
         return false;

@@ -62,3 +62,8 @@ QString replacedCharacterText()
 }
 
 } // namespace OvTest
+
+QByteArray OvTest::nestedIn(const QByteArray &xml, int depth)
+{
+    return QByteArray("<nest>").repeated(depth) + xml + QByteArray("</nest>").repeated(depth);
+}

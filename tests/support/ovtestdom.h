@@ -10,6 +10,9 @@ QDomDocument parseXml(const QByteArray &xml);
 /// Stricter than QDomDocument, which also takes control characters and repeated attributes.
 bool isWellFormed(const QByteArray &xml);
 
+/// \a xml inside \a depth elements, each inside the one before: a file nested deeper than it needs.
+QByteArray nestedIn(const QByteArray &xml, int depth);
+
 /// A tree as one line, with sorted attributes: tag[a=1 b=2](child 'text' #comment).
 QString outline(const QDomNode &node);
 

@@ -29,9 +29,6 @@ namespace OvZdr {
 namespace {
 
 constexpr int SignificantDigits = 6;
-constexpr qint64 MsecsPerHour = 60 * 60 * 1000;
-constexpr qint64 MsecsPerDay = 24 * MsecsPerHour;
-constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
 constexpr int TypicalItemLength = 12;
 
 const QLatin1String ListSeparator("; ");
@@ -136,7 +133,8 @@ QString listText(const OvSweep &sweep, ItemText itemText)
     return text;
 }
 
-/// Gives what QString::toDouble() does, in a fraction of its time for the plain numbers of a list.
+/// Gives what QString::toDouble() does for the UTF-8 \a text, in a fraction of its time for the plain numbers of a
+/// list.
 double parseReal(std::string_view text)
 {
     double value = 0.0;
@@ -144,7 +142,8 @@ double parseReal(std::string_view text)
     const std::from_chars_result result = std::from_chars(text.data(), end, value);
     if (result.ec == std::errc() && result.ptr == end && std::isfinite(value))
         return value;
-    return QString::fromLatin1(text.data(), int(text.size())).toDouble();
+    // Such as a minus sign or a space beyond ASCII, which toDouble() takes as well.
+    return QString::fromUtf8(text.data(), int(text.size())).toDouble();
 }
 
 // Every power of ten up to here is a double without rounding.
@@ -257,29 +256,34 @@ bool isSeparatorAt(const char *at, const char *end)
            && at[1] == ListSeparator[1].toLatin1();
 }
 
-/// Appends \a text to \a bytes as QString::toLatin1() would convert it.
-void appendLatin1(std::string &bytes, const QChar *text, int length)
+/// Appends \a text to \a bytes in UTF-8. Only ASCII bytes can be digits or separators, so that a character beyond it
+/// leaves its item to parseReal() whole.
+void appendUtf8(std::string &bytes, const QChar *text, int length)
 {
     const std::size_t size = bytes.size();
     bytes.resize(size + std::size_t(length));
     char *const out = &bytes[size];
     int i = 0;
 #ifdef __SSE2__
-    // Sixteen characters at a time while none is beyond Latin-1.
+    // Sixteen characters at a time while all are ASCII. Packing saturates any beyond Latin-1 to 0xFF, and so every
+    // character beyond ASCII leaves its top bit set.
     constexpr int Block = int(sizeof(__m128i));
     for (; i + Block <= length; i += Block) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + Block / 2));
-        const __m128i upperBytes = _mm_srli_epi16(_mm_or_si128(low, high), 8);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(upperBytes, _mm_setzero_si128())) != 0xFFFF)
+        const __m128i packed = _mm_packus_epi16(low, high);
+        if (_mm_movemask_epi8(packed) != 0)
             break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), packed);
     }
 #endif
-    for (; i < length; ++i) {
-        const ushort c = text[i].unicode();
-        out[i] = c < 0x100 ? char(c) : '?';
-    }
+    for (; i < length && text[i].unicode() < 0x80; ++i)
+        out[i] = char(text[i].unicode());
+    if (i == length)
+        return;
+    bytes.resize(size + std::size_t(i));
+    const QByteArray rest = QStringView(text + i, length - i).toUtf8();
+    bytes.append(rest.constData(), std::size_t(rest.size()));
 }
 
 /// Appends the numbers of the list in the format's form ("1; 2; 3; ") that \a bytes holds, followed by Padding zero
@@ -326,7 +330,7 @@ template<typename Numbers>
 void takeFragment(std::string &bytes, const QChar *text, int length, Numbers &numbers)
 {
     bytes.resize(bytes.size() >= Padding ? bytes.size() - Padding : 0);
-    appendLatin1(bytes, text, length);
+    appendUtf8(bytes, text, length);
     bytes.append(Padding, '\0');
     takeItems(bytes, numbers);
 }
@@ -917,32 +921,8 @@ LocalClock::Date LocalClock::read(const QString &text)
     const auto fields = dateFields(text.constData(), text.size());
     if (!fields)
         return {parseDate(text), std::nullopt};
-
-    // Made before the zone is asked about other times: the system resolves a repeated hour by what it was asked last.
     const QDateTime time(fields->first, fields->second);
-    const qint64 local =
-        (fields->first.toJulianDay() - EpochJulianDay) * MsecsPerDay + fields->second.msecsSinceStartOfDay();
-    const qint64 hour = local / MsecsPerHour - (local % MsecsPerHour < 0 ? 1 : 0);
-    if (hour != m_hour) {
-        // An hour next to a change of offset may be ambiguous or missing: its dates are converted one by one.
-        const qint64 top = hour * MsecsPerHour;
-        const int offset = offsetAt(top);
-        const bool steady = offsetAt(top - MsecsPerHour) == offset && offsetAt(top + MsecsPerHour - 1) == offset
-                            && offsetAt(top + 2 * MsecsPerHour - 1) == offset;
-        m_hour = hour;
-        m_offset = steady ? std::optional<int>(offset) : std::nullopt;
-    }
-    if (!m_offset)
-        return {time, time.toMSecsSinceEpoch()};
-    return {time, local - qint64(*m_offset) * 1000};
-}
-
-int LocalClock::offsetAt(qint64 localMsecs)
-{
-    const qint64 day = localMsecs / MsecsPerDay - (localMsecs % MsecsPerDay < 0 ? 1 : 0);
-    const QDate date = QDate::fromJulianDay(EpochJulianDay + day);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(localMsecs - day * MsecsPerDay));
-    return QDateTime(date, time).offsetFromUtc();
+    return {time, m_clock.toMSecsSinceEpoch(time)};
 }
 
 } // namespace OvZdr

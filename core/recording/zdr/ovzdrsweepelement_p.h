@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/sweep/ovsweep.h"
+#include "core/values/ovlocalclock.h"
 
 #include <QDomDocument>
 #include <QLatin1String>
 #include <QVector>
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,11 +61,7 @@ public:
     Date read(const QString &text);
 
 private:
-    /// The zone's offset in seconds at the local time \a localMsecs, counted from the epoch as if it were UTC.
-    static int offsetAt(qint64 localMsecs);
-
-    qint64 m_hour = std::numeric_limits<qint64>::min();
-    std::optional<int> m_offset; ///< In seconds; empty in an hour in which it changes.
+    OvLocalClock m_clock;
 };
 
 /// A "Sweep" element of a stream as the reader met it: the sweep's own fields, its levels and the

@@ -3,6 +3,7 @@
 #include "core/ovcorelogging_p.h"
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/sweep/ovsweep.h"
+#include "core/values/ovxml.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -106,7 +107,7 @@ bool OvLimit::readAll(const QString &fileName, QList<const OvLimit *> &limits, Q
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(file.readAll(), false, &message, &line, &column)) {
+    if (!Ov::setXmlContent(document, file.readAll(), &message, &line, &column)) {
         return fail(tr("Error while parsing limits file '%1': %2 @ line %3, col %4")
                         .arg(fileName, message, QString::number(line), QString::number(column)),
                     errorText);

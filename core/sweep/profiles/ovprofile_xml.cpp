@@ -57,7 +57,7 @@ QDomElement copyAsRoot(QDomDocument &document, const QDomElement &element)
 /// The document element, or null if \a xml is not well-formed.
 QDomElement parseInto(QDomDocument &document, const QByteArray &xml)
 {
-    if (!document.setContent(xml))
+    if (!Ov::setXmlContent(document, xml))
         document.clear();
     return document.documentElement();
 }
@@ -287,9 +287,8 @@ OvProfile *OvProfile::fromFile(const QString &path, bool *missingId)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
 
-    // Parsed from the device, so that a large file that is not XML is given up at once.
     QDomDocument document;
-    if (!document.setContent(&file))
+    if (!Ov::setXmlContent(document, &file))
         return nullptr;
 
     QDomElement element = document.documentElement();

@@ -5,7 +5,6 @@
 #include "core/ovcorelogging_p.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/suppression/ovpeaktracker_p.h"
-#include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
 #include <QDomDocument>
@@ -107,7 +106,7 @@ OvPeakSuppressionCustom::~OvPeakSuppressionCustom() = default;
 bool OvPeakSuppressionCustom::reloadFromFile(QIODevice *file)
 {
     QDomDocument document;
-    const bool parsed = Ov::ensureReadable(file) && document.setContent(file->readAll());
+    const bool parsed = Ov::setXmlContent(document, file);
     if (parsed)
         parseConfig(document.documentElement());
     selectConfig();

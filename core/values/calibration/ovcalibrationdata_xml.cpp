@@ -5,11 +5,13 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -24,24 +26,20 @@ const QLatin1String ValueAttribute("value");
 /// A gain of this or less marks a point that was not measured.
 constexpr double MissingGain = -100.0;
 
-/// Attributes of a level beyond those that are read, by the level's frequency.
-using LevelExtras = QMap<OvFrequency, QXmlStreamAttributes>;
-
-void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve, const LevelExtras &extras = {})
+void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
     const auto points = curve.level();
     for (auto point = points.cbegin(); point != points.cend(); ++point) {
         writer.writeEmptyElement(LevelTag);
         writer.writeAttribute(FrequencyAttribute, QString::number(point.key().roundedHertz()));
         writer.writeAttribute(GainAttribute, QString::number(point.value(), 'f', 3));
-        writer.writeAttributes(extras.value(point.key()));
     }
 }
 
 void writeCurve(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
     writer.writeStartElement(ObjectTag);
-    writer.writeAttribute(LabelAttribute, curve.label());
+    writer.writeAttribute(LabelAttribute, Ov::xmlSafeText(curve.label()));
     writeLevels(writer, curve);
     writer.writeEndElement();
 }
@@ -94,158 +92,263 @@ OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::Calibr
     return curve;
 }
 
-/// A node of a calibration file as it stood, whitespace and comments included, or one to be written anew.
-struct XmlNode
+bool isXmlSpace(QChar c)
 {
-    QXmlStreamReader::TokenType kind = QXmlStreamReader::NoToken;
-    QString name; ///< Of an element, a processing instruction or an entity reference.
-    QXmlStreamAttributes attributes;
-    QString text; ///< Of characters, a comment, a processing instruction or a document type.
-    bool isCdata = false;
-    std::vector<XmlNode> children;
-    std::function<void(QXmlStreamWriter &)> write; ///< Of a new node, which has nothing else.
-
-    bool isElement(QLatin1String tag) const { return kind == QXmlStreamReader::StartElement && name == tag; }
-    bool isWhitespace() const { return kind == QXmlStreamReader::Characters && text.trimmed().isEmpty(); }
-};
-
-XmlNode newNode(std::function<void(QXmlStreamWriter &)> write)
-{
-    XmlNode node;
-    node.write = std::move(write);
-    return node;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
-/// Reads the children of the element whose start \a reader has just read, or those of the document.
-void readChildren(QXmlStreamReader &reader, XmlNode &parent)
-{
-    while (!reader.atEnd()) {
-        XmlNode node;
-        node.kind = reader.readNext();
-        switch (node.kind) {
-        case QXmlStreamReader::StartElement:
-            node.name = reader.qualifiedName().toString();
-            node.attributes = reader.attributes();
-            readChildren(reader, node);
-            break;
-        case QXmlStreamReader::EndElement:
-        case QXmlStreamReader::EndDocument:
-            return;
-        case QXmlStreamReader::Characters:
-            node.text = reader.text().toString();
-            node.isCdata = reader.isCDATA();
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::DTD:
-            node.text = reader.text().toString();
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            node.name = reader.processingInstructionTarget().toString();
-            node.text = reader.processingInstructionData().toString();
-            break;
-        case QXmlStreamReader::EntityReference:
-            node.name = reader.name().toString();
-            break;
-        default:
-            continue;
-        }
-        parent.children.push_back(std::move(node));
-    }
-}
-
-void writeNode(QXmlStreamWriter &writer, const XmlNode &node)
-{
-    if (node.write) {
-        node.write(writer);
-        return;
-    }
-    switch (node.kind) {
-    case QXmlStreamReader::StartElement:
-        writer.writeStartElement(node.name);
-        writer.writeAttributes(node.attributes);
-        for (const XmlNode &child : node.children)
-            writeNode(writer, child);
-        writer.writeEndElement();
-        break;
-    case QXmlStreamReader::Characters:
-        if (node.isCdata)
-            writer.writeCDATA(node.text);
-        else
-            writer.writeCharacters(node.text);
-        break;
-    case QXmlStreamReader::Comment:
-        writer.writeComment(node.text);
-        break;
-    case QXmlStreamReader::DTD:
-        writer.writeDTD(node.text);
-        break;
-    case QXmlStreamReader::ProcessingInstruction:
-        writer.writeProcessingInstruction(node.name, node.text);
-        break;
-    case QXmlStreamReader::EntityReference:
-        writer.writeEntityReference(node.name);
-        break;
-    default:
-        break;
-    }
-}
-
-/// Puts curves into the objects of a calibration file as readAll() reads them, and leaves the rest.
-class CurveMerger
+/// A calibration file as text, and the way back to bytes that are the same wherever the text is.
+class FileText
 {
 public:
-    CurveMerger(const QList<OvCalibrationData> &curves, OvCalibrationData::CalibrationType type)
-        : m_curves(curves)
+    /// False for bytes that the encoding of the file does not give back unchanged.
+    bool decode(const QByteArray &bytes)
+    {
+        struct ByteOrderMark
+        {
+            QByteArray bytes;
+            const char *codec;
+        };
+        const ByteOrderMark marks[] = {{QByteArray("\xEF\xBB\xBF"), "UTF-8"},
+                                       {QByteArray("\xFF\xFE\0\0", 4), "UTF-32LE"},
+                                       {QByteArray("\0\0\xFE\xFF", 4), "UTF-32BE"},
+                                       {QByteArray("\xFF\xFE"), "UTF-16LE"},
+                                       {QByteArray("\xFE\xFF"), "UTF-16BE"}};
+        const auto mark = std::find_if(std::cbegin(marks), std::cend(marks),
+                                       [&](const ByteOrderMark &mark) { return bytes.startsWith(mark.bytes); });
+        if (mark != std::cend(marks)) {
+            m_byteOrderMark = mark->bytes;
+            m_codec = QTextCodec::codecForName(mark->codec);
+        } else {
+            QXmlStreamReader declaration(bytes);
+            declaration.readNext();
+            const QString encoding = declaration.documentEncoding().toString();
+            m_codec = QTextCodec::codecForName(encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1());
+        }
+        if (!m_codec)
+            return false;
+
+        const QByteArray content = bytes.mid(m_byteOrderMark.size());
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        text = m_codec->toUnicode(content.constData(), content.size(), &state);
+        return state.invalidChars == 0 && encode(text) == bytes;
+    }
+
+    QByteArray encode(const QString &content) const
+    {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return m_byteOrderMark + m_codec->fromUnicode(content.constData(), content.size(), &state);
+    }
+
+    /// \a value as an attribute value between \a quote characters. What XML cannot carry is replaced, and what the
+    /// encoding cannot becomes a character reference.
+    QString escaped(const QString &value, QChar quote = QLatin1Char('"')) const
+    {
+        const QString safe = Ov::xmlSafeText(value);
+        const int mib = m_codec->mibEnum();
+        const bool encodesAll = mib == UTF8Mib || (mib >= FirstUtf16Mib && mib <= LastUtf32Mib);
+        QString result;
+        result.reserve(safe.size());
+        for (int i = 0; i < safe.size(); ++i) {
+            const QChar c = safe.at(i);
+            switch (c.unicode()) {
+            case '&':
+                result += QLatin1String("&amp;");
+                continue;
+            case '<':
+                result += QLatin1String("&lt;");
+                continue;
+            case '>':
+                result += QLatin1String("&gt;");
+                continue;
+            case '\t':
+                result += QLatin1String("&#9;");
+                continue;
+            case '\n':
+                result += QLatin1String("&#10;");
+                continue;
+            case '\r':
+                result += QLatin1String("&#13;");
+                continue;
+            case '"':
+            case '\'':
+                result += c != quote              ? QString(c)
+                          : c == QLatin1Char('"') ? QStringLiteral("&quot;")
+                                                  : QStringLiteral("&apos;");
+                continue;
+            default:
+                break;
+            }
+            // Only pairs of surrogates are left.
+            const QString character = safe.mid(i, c.isHighSurrogate() ? 2 : 1);
+            i += character.size() - 1;
+            if (encodesAll || m_codec->canEncode(character))
+                result += character;
+            else
+                result += QStringLiteral("&#x%1;").arg(character.toUcs4().value(0), 0, 16);
+        }
+        return result;
+    }
+
+    QString text;
+
+private:
+    static constexpr int UTF8Mib = 106;
+    static constexpr int FirstUtf16Mib = 1013;
+    static constexpr int LastUtf32Mib = 1019;
+
+    QByteArray m_byteOrderMark;
+    QTextCodec *m_codec = nullptr;
+};
+
+/// An element of a file and where its text lies, in characters of the file's text.
+struct ElementSpan
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    int begin = 0;        ///< at the '<' of its start tag
+    int contentBegin = 0; ///< behind its start tag
+    int contentEnd = 0;   ///< at its end tag
+    int end = 0;          ///< behind its end tag
+    int parent = -1;      ///< among the elements; -1 for the root
+    bool followsSibling = false;
+
+    bool isElement(QLatin1String tag) const { return name == tag; }
+    /// Written as <name/>.
+    bool isEmptyTag() const { return contentBegin == end; }
+};
+
+/// The value of an attribute in a start tag, without its quotes.
+struct AttributeSpan
+{
+    int nameBegin = -1;
+    int valueBegin = 0;
+    int valueEnd = 0;
+    QChar quote;
+
+    bool isFound() const { return nameBegin >= 0; }
+};
+
+/// A change of a file's text: what lies from \a begin to \a end gives way to \a text.
+struct TextEdit
+{
+    int begin;
+    int end;
+    QString text;
+};
+
+QString withEdits(const QString &text, std::vector<TextEdit> edits)
+{
+    // At one place, what is inserted comes before what is replaced.
+    std::stable_sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end == a.begin && b.end != b.begin;
+    });
+    QString result;
+    int position = 0;
+    for (const TextEdit &edit : edits) {
+        result += text.midRef(position, edit.begin - position);
+        result += edit.text;
+        position = edit.end;
+    }
+    result += text.midRef(position);
+    return result;
+}
+
+/// Puts curves into the objects of a calibration file as readAll() reads them, and keeps every other character of
+/// the file: an object changes only where its curve does, and one whose curve is gone leaves with its line.
+class CurveSplicer
+{
+public:
+    /// SingleObject: the file is one object, which can neither leave nor take another curve beside it.
+    enum Outcome { Spliced, NotReadable, SingleObject };
+
+    CurveSplicer(const FileText &file, const QList<OvCalibrationData> &curves, OvCalibrationData::CalibrationType type,
+                 const QHash<QString, QString> &previousLabels)
+        : m_file(file)
+        , m_text(file.text)
+        , m_curves(curves)
         , m_type(type)
         , m_taken(size_t(curves.size()), false)
     {
+        for (const OvCalibrationData &curve : curves)
+            m_labelsInFile.append(previousLabels.value(curve.label(), curve.label()));
     }
 
-    /// Objects are matched to curves by label, in order; the objects of curves that are gone are dropped.
-    void merge(XmlNode &parent)
+    /// Objects take the curves of their labels in order; curves that no object takes follow the last object.
+    Outcome splice(QString *result)
     {
-        auto &children = parent.children;
-        for (auto child = children.begin(); child != children.end();) {
-            const bool isCurve = child->isElement(ObjectTag) && !child->attributes.value(LabelAttribute).isEmpty();
-            const int curve = isCurve ? take(child->attributes.value(LabelAttribute).toString()) : -1;
-            if (isCurve && curve < 0) {
-                child = eraseWithIndent(children, child);
+        if (!readElements())
+            return NotReadable;
+        m_removed.assign(m_elements.size(), false);
+        for (int i = 0; i < int(m_elements.size()); ++i) {
+            const ElementSpan &element = m_elements[size_t(i)];
+            if (element.parent >= 0 && m_removed[size_t(element.parent)]) {
+                m_removed[size_t(i)] = true;
                 continue;
             }
-            if (isCurve)
-                replaceLevels(*child, m_curves.at(curve));
-            merge(*child++);
-        }
-    }
-
-    /// Adds the curves that no object took behind the last child of \a root that is or holds an object, so that
-    /// they are read last; without one at the end of \a root.
-    void addRest(XmlNode &root) const
-    {
-        auto &children = root.children;
-        const auto lastObject = std::find_if(children.rbegin(), children.rend(), holdsObject);
-        std::ptrdiff_t place = children.rend() - lastObject; // behind it
-        if (lastObject == children.rend())                   // before the line end of the root's end tag
-            place = std::ptrdiff_t(children.size()) - (!children.empty() && children.back().isWhitespace() ? 1 : 0);
-        for (int i = 0; i < m_curves.size(); ++i) {
-            if (m_taken[size_t(i)])
+            const QString label = element.attributes.value(LabelAttribute).toString();
+            if (!element.isElement(ObjectTag) || label.isEmpty())
                 continue;
-            const OvCalibrationData curve = m_curves.at(i);
-            children.insert(children.begin() + place++,
-                            newNode([curve](QXmlStreamWriter &writer) { writeCurve(writer, curve); }));
+            const int curve = take(label);
+            if (curve >= 0 && !updateObject(i, m_curves.at(curve)))
+                return NotReadable;
+            if (curve < 0 && i == 0) // the root cannot leave
+                return SingleObject;
+            if (curve < 0)
+                remove(i);
         }
+        if (!addRest())
+            return SingleObject;
+        *result = withEdits(m_text, m_edits);
+        return Spliced;
     }
 
 private:
-    static bool holdsObject(const XmlNode &node)
+    /// False if the text is not well-formed, nests more deeply than any calibration file, or declares entities,
+    /// whose elements would have no place of their own in the text.
+    bool readElements()
     {
-        return node.isElement(ObjectTag) || std::any_of(node.children.cbegin(), node.children.cend(), holdsObject);
+        QXmlStreamReader reader(m_text);
+        reader.setNamespaceProcessing(false);
+        std::vector<int> open;
+        std::vector<int> lastChild{-1};
+        while (!reader.atEnd()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+                return false;
+            if (token == QXmlStreamReader::StartElement) {
+                if (open.size() >= size_t(Ov::MaxXmlDepth))
+                    return false;
+                ElementSpan element;
+                element.name = reader.qualifiedName().toString();
+                element.attributes = reader.attributes();
+                element.contentBegin = int(reader.characterOffset());
+                // Attribute values hold no '<', so the last one is that of the tag.
+                element.begin = m_text.lastIndexOf(QLatin1Char('<'), element.contentBegin - 1);
+                if (element.begin < 0 || !m_text.midRef(element.begin + 1).startsWith(element.name))
+                    return false;
+                element.parent = open.empty() ? -1 : open.back();
+                element.followsSibling = lastChild.back() >= 0;
+                lastChild.back() = int(m_elements.size());
+                open.push_back(int(m_elements.size()));
+                lastChild.push_back(-1);
+                m_elements.push_back(element);
+            } else if (token == QXmlStreamReader::EndElement) {
+                ElementSpan &element = m_elements[size_t(open.back())];
+                open.pop_back();
+                lastChild.pop_back();
+                element.end = int(reader.characterOffset());
+                element.contentEnd =
+                    element.isEmptyTag() ? element.end : m_text.lastIndexOf(QLatin1Char('<'), element.end - 1);
+            }
+        }
+        return !reader.hasError() && !m_elements.empty();
     }
 
     int take(const QString &label)
     {
         for (int i = 0; i < m_curves.size(); ++i) {
-            if (!m_taken[size_t(i)] && m_curves.at(i).label() == label) {
+            if (!m_taken[size_t(i)] && m_labelsInFile.at(i) == label) {
                 m_taken[size_t(i)] = true;
                 return i;
             }
@@ -253,58 +356,272 @@ private:
         return -1;
     }
 
-    bool isRead(const XmlNode &node) const
+    bool updateObject(int object, const OvCalibrationData &curve)
     {
-        return node.isElement(LevelTag) && readGain(node.attributes, m_type) > MissingGain;
+        if (curve.label() != m_elements[size_t(object)].attributes.value(LabelAttribute)) {
+            const AttributeSpan label = attribute(object, LabelAttribute);
+            if (!label.isFound())
+                return false;
+            m_edits.push_back({label.valueBegin, label.valueEnd, m_file.escaped(curve.label(), label.quote)});
+        }
+        return updateLevels(object, curve);
     }
 
-    /// The levels that were read give way to the curve's, which stand where the first of them stood. Their further
-    /// attributes stay with their frequencies.
-    void replaceLevels(XmlNode &object, const OvCalibrationData &curve) const
+    /// Leaves the levels that the curve has, changes the gains that it changed, drops the points that it dropped
+    /// and puts in its new points in the order of frequency.
+    bool updateLevels(int object, const OvCalibrationData &curve)
     {
-        LevelExtras extras;
-        for (const XmlNode &child : object.children) {
-            if (!isRead(child))
+        struct ReadLevel
+        {
+            int element;
+            OvFrequency frequency;
+            double gain;
+            bool kept;
+        };
+        std::vector<ReadLevel> levels;
+        QMap<OvFrequency, double> inFile;
+        QMap<OvFrequency, int> readAt; // the last level of a frequency is the one that counts
+        bool onlyReadLevels = true;
+        for (const int child : children(object)) {
+            const ElementSpan &element = m_elements[size_t(child)];
+            const double gain = element.isElement(LevelTag) ? readGain(element.attributes, m_type) : MissingGain;
+            if (gain <= MissingGain) {
+                onlyReadLevels = false;
                 continue;
-            QXmlStreamAttributes further;
-            for (const QXmlStreamAttribute &attribute : child.attributes) {
-                const QStringRef name = attribute.qualifiedName();
-                if (name != FrequencyAttribute && name != GainAttribute && name != ValueAttribute)
-                    further.append(attribute);
             }
-            extras.insert(readFrequency(child.attributes), further);
+            const OvFrequency frequency = readFrequency(element.attributes);
+            readAt.insert(frequency, int(levels.size()));
+            inFile.insert(frequency, gain);
+            levels.push_back({child, frequency, gain, true});
+        }
+        const QMap<OvFrequency, double> wanted = curve.level();
+        if (inFile == wanted)
+            return true;
+
+        const ElementSpan &element = m_elements[size_t(object)];
+        if (wanted.isEmpty() && onlyReadLevels && isBlank(element.contentBegin, element.contentEnd, levels)) {
+            // What saveAll() writes for a curve without points.
+            m_edits.push_back({element.contentBegin - 1, element.end, QStringLiteral("/>")});
+            return true;
         }
 
-        auto levels = newNode([curve, extras](QXmlStreamWriter &writer) { writeLevels(writer, curve, extras); });
-        auto &children = object.children;
-        bool placed = false;
-        for (auto child = children.begin(); child != children.end();) {
-            if (!isRead(*child)) {
-                ++child;
-            } else if (placed) {
-                child = eraseWithIndent(children, child);
-            } else {
-                *child++ = std::move(levels);
-                placed = true;
-            }
+        for (size_t i = 0; i < levels.size(); ++i) {
+            ReadLevel &level = levels[i];
+            level.kept = wanted.contains(level.frequency);
+            if (!level.kept)
+                remove(level.element);
+            else if (readAt.value(level.frequency) == int(i) && wanted.value(level.frequency) != level.gain
+                     && !setGain(level.element, wanted.value(level.frequency)))
+                return false;
         }
-        if (!placed)
-            children.push_back(std::move(levels));
+
+        const auto firstKept = std::find_if(levels.cbegin(), levels.cend(), [](const ReadLevel &l) { return l.kept; });
+        const auto lastKept = std::find_if(levels.crbegin(), levels.crend(), [](const ReadLevel &l) { return l.kept; });
+        for (auto point = wanted.cbegin(); point != wanted.cend(); ++point) {
+            if (inFile.contains(point.key()))
+                continue;
+            const QString level = levelText(point.key(), point.value());
+            const auto above = std::find_if(firstKept, levels.cend(),
+                                            [&](const ReadLevel &l) { return l.kept && point.key() < l.frequency; });
+            if (above != levels.cend())
+                m_edits.push_back(
+                    {span(above->element).begin, span(above->element).begin, level + indentOf(above->element)});
+            else if (lastKept != levels.crend())
+                m_edits.push_back(
+                    {span(lastKept->element).end, span(lastKept->element).end, indentOf(lastKept->element) + level});
+            else if (!levels.empty())
+                m_edits.push_back({span(levels.front().element).end, span(levels.front().element).end,
+                                   indentOf(levels.front().element) + level});
+            else
+                appendContent(object, level);
+        }
+        return true;
     }
 
-    /// Takes the line of an indented element along with it.
-    static std::vector<XmlNode>::iterator eraseWithIndent(std::vector<XmlNode> &nodes,
-                                                          std::vector<XmlNode>::iterator node)
+    /// Whether the text from \a begin to \a end holds nothing but \a levels and white space.
+    template<typename Levels>
+    bool isBlank(int begin, int end, const Levels &levels) const
     {
-        node = nodes.erase(node);
-        if (node != nodes.begin() && node != nodes.end() && node->isWhitespace() && (node - 1)->isWhitespace())
-            node = nodes.erase(node - 1);
-        return node;
+        int position = begin;
+        for (const auto &level : levels) {
+            if (!m_text.midRef(position, span(level.element).begin - position).trimmed().isEmpty())
+                return false;
+            position = span(level.element).end;
+        }
+        return m_text.midRef(position, end - position).trimmed().isEmpty();
     }
 
+    bool setGain(int level, double gain)
+    {
+        const QString text = QString::number(gain, 'f', 3);
+        if (const AttributeSpan value = attribute(level, GainAttribute); value.isFound()) {
+            m_edits.push_back({value.valueBegin, value.valueEnd, text});
+            return true;
+        }
+        // A correction in "value" gives way to the gain.
+        const AttributeSpan value = attribute(level, ValueAttribute);
+        if (value.isFound())
+            m_edits.push_back(
+                {value.nameBegin, value.valueEnd + 1, QStringLiteral("%1=\"%2\"").arg(GainAttribute, text)});
+        return value.isFound();
+    }
+
+    /// Adds \a text at the end of what \a element holds, before the white space in front of its end tag.
+    void appendContent(int element, const QString &text)
+    {
+        const ElementSpan &parent = span(element);
+        if (parent.isEmptyTag()) {
+            m_edits.push_back(
+                {parent.contentBegin - 2, parent.contentBegin, QStringLiteral(">%1</%2>").arg(text, parent.name)});
+            return;
+        }
+        const std::vector<int> inside = children(element);
+        const QString indent = inside.empty() ? QString() : indentOf(inside.front());
+        const int end = whitespaceBefore(parent.contentEnd);
+        m_edits.push_back({end, end, indent + text});
+    }
+
+    void remove(int element)
+    {
+        const ElementSpan &removed = span(element);
+        const int before = whitespaceBefore(removed.begin);
+        const bool onALineOfItsOwn = before < removed.begin && whitespaceAfter(removed.end) > removed.end;
+        m_edits.push_back({onALineOfItsOwn ? before : removed.begin, removed.end, QString()});
+        m_removed[size_t(element)] = true;
+    }
+
+    /// Adds the curves that no object took behind the last child of the root that is or holds an object, so that
+    /// they are read last; without one at the end of the root. False if the root is an object itself.
+    bool addRest()
+    {
+        QString objects;
+        const auto anchor = lastObjectHolder();
+        for (int i = 0; i < m_curves.size(); ++i) {
+            if (!m_taken[size_t(i)])
+                objects += (anchor >= 0 ? indentOf(anchor) : QString()) + objectText(m_curves.at(i));
+        }
+        if (objects.isEmpty())
+            return true;
+        if (m_elements.front().isElement(ObjectTag))
+            return false;
+        if (anchor >= 0)
+            m_edits.push_back({span(anchor).end, span(anchor).end, objects});
+        else
+            appendContent(0, objects);
+        return true;
+    }
+
+    int lastObjectHolder() const
+    {
+        std::vector<bool> holds(m_elements.size(), false);
+        for (int i = int(m_elements.size()) - 1; i > 0; --i) {
+            const ElementSpan &element = m_elements[size_t(i)];
+            if (!m_removed[size_t(i)] && (holds[size_t(i)] || element.isElement(ObjectTag)))
+                holds[size_t(element.parent)] = holds[size_t(i)] = true;
+        }
+        int last = -1;
+        for (int i = 1; i < int(m_elements.size()); ++i) {
+            if (m_elements[size_t(i)].parent == 0 && holds[size_t(i)])
+                last = i;
+        }
+        return last;
+    }
+
+    std::vector<int> children(int element) const
+    {
+        std::vector<int> found;
+        for (int i = element + 1; i < int(m_elements.size()) && m_elements[size_t(i)].begin < span(element).end; ++i) {
+            if (m_elements[size_t(i)].parent == element)
+                found.push_back(i);
+        }
+        return found;
+    }
+
+    const ElementSpan &span(int element) const { return m_elements[size_t(element)]; }
+
+    AttributeSpan attribute(int element, QLatin1String name) const
+    {
+        const int tagEnd = span(element).contentBegin - 1;
+        int i = span(element).begin + 1;
+        while (i < tagEnd && !isXmlSpace(m_text.at(i)))
+            ++i;
+        while (i < tagEnd) {
+            while (i < tagEnd && isXmlSpace(m_text.at(i)))
+                ++i;
+            const int nameBegin = i;
+            while (i < tagEnd && m_text.at(i) != QLatin1Char('=') && !isXmlSpace(m_text.at(i)))
+                ++i;
+            const QStringRef found = m_text.midRef(nameBegin, i - nameBegin);
+            while (i < tagEnd && (isXmlSpace(m_text.at(i)) || m_text.at(i) == QLatin1Char('=')))
+                ++i;
+            if (i >= tagEnd)
+                break;
+            const QChar quote = m_text.at(i);
+            const int valueEnd = m_text.indexOf(quote, i + 1);
+            if (valueEnd < 0 || valueEnd >= tagEnd)
+                break;
+            if (found == name)
+                return {nameBegin, i + 1, valueEnd, quote};
+            i = valueEnd + 1;
+        }
+        return {};
+    }
+
+    /// Where the white space between markup that ends at \a position begins; \a position if there is none.
+    int whitespaceBefore(int position) const
+    {
+        int start = position;
+        while (start > 0 && isXmlSpace(m_text.at(start - 1)))
+            --start;
+        return start > 0 && m_text.at(start - 1) == QLatin1Char('>') ? start : position;
+    }
+
+    int whitespaceAfter(int position) const
+    {
+        int end = position;
+        while (end < m_text.size() && isXmlSpace(m_text.at(end)))
+            ++end;
+        return end < m_text.size() && m_text.at(end) == QLatin1Char('<') ? end : position;
+    }
+
+    /// The white space that sets \a element apart from what comes before it: empty where it only ends the line of
+    /// a parent's start tag, as in the files that saveAll() writes.
+    QString indentOf(int element) const
+    {
+        const int begin = whitespaceBefore(span(element).begin);
+        const QString space = m_text.mid(begin, span(element).begin - begin);
+        const bool indents = space.contains(QLatin1Char(' ')) || space.contains(QLatin1Char('\t'));
+        return span(element).followsSibling || indents ? space : QString();
+    }
+
+    QString levelText(const OvFrequency &frequency, double gain) const
+    {
+        return QStringLiteral("<%1 %2=\"%3\" %4=\"%5\"/>")
+            .arg(LevelTag, FrequencyAttribute, QString::number(frequency.roundedHertz()), GainAttribute,
+                 QString::number(gain, 'f', 3));
+    }
+
+    QString objectText(const OvCalibrationData &curve) const
+    {
+        QString levels;
+        const auto points = curve.level();
+        for (auto point = points.cbegin(); point != points.cend(); ++point)
+            levels += levelText(point.key(), point.value());
+        const QString start =
+            QStringLiteral("<%1 %2=\"%3\"").arg(ObjectTag, LabelAttribute, m_file.escaped(curve.label()));
+        return levels.isEmpty() ? start + QStringLiteral("/>")
+                                : QStringLiteral("%1>%2</%3>").arg(start, levels, ObjectTag);
+    }
+
+    const FileText &m_file;
+    const QString &m_text;
     const QList<OvCalibrationData> m_curves;
     const OvCalibrationData::CalibrationType m_type;
+    QStringList m_labelsInFile; ///< of each curve
     std::vector<bool> m_taken;
+    std::vector<ElementSpan> m_elements; ///< in document order, the root first
+    std::vector<bool> m_removed;
+    std::vector<TextEdit> m_edits;
 };
 
 } // namespace
@@ -329,49 +646,39 @@ bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrati
         writeCurve(writer, curve);
     writer.writeCharacters(QStringLiteral("\n"));
     writer.writeEndDocument();
-    return Ov::writeFileAtomically(fileName, content);
+    return !writer.hasError() && Ov::writeFileAtomically(fileName, content);
 }
 
 bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves,
-                                   CalibrationType type)
+                                   CalibrationType type, const QHash<QString, QString> &previousLabels)
 {
     QFile file(fileName);
     if (file.size() == 0)
         return saveAll(fileName, curves);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-    XmlNode document;
-    readChildren(reader, document);
-    const auto root = std::find_if(document.children.begin(), document.children.end(),
-                                   [](const XmlNode &node) { return node.kind == QXmlStreamReader::StartElement; });
-    if (reader.hasError() || root == document.children.end())
+    FileText text;
+    if (!text.decode(file.readAll()))
         return false;
-    if (root->isElement(ObjectTag)) // a file of a single curve has nothing else to keep
+    file.close();
+
+    QString spliced;
+    switch (CurveSplicer(text, curves, type, previousLabels).splice(&spliced)) {
+    case CurveSplicer::NotReadable:
+        return false;
+    case CurveSplicer::SingleObject: // which has nothing else to keep
         return saveAll(fileName, curves);
-
-    CurveMerger merger(curves, type);
-    merger.merge(document);
-    merger.addRest(*root);
-
-    QByteArray content;
-    QXmlStreamWriter writer(&content);
-    writer.writeStartDocument();
-    for (const XmlNode &node : document.children) {
-        if (!node.isWhitespace()) // the writer ends the document with its own line feed
-            writeNode(writer, node);
+    case CurveSplicer::Spliced:
+        break;
     }
-    writer.writeEndDocument();
-    return !writer.hasError() && Ov::writeFileAtomically(fileName, content);
+    return spliced == text.text || Ov::writeFileAtomically(fileName, text.encode(spliced));
 }
 
 bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type)
 {
     QFile file(fileName);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !Ov::setXmlContent(document, &file))
         return false;
 
     for (const QDomElement &object : Ov::descendants(document, ObjectTag)) {

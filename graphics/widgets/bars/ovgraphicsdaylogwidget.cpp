@@ -1,6 +1,7 @@
 #include "graphics/widgets/bars/ovgraphicsdaylogwidget.h"
 
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "core/values/ovlocalclock.h"
 #include "graphics/widgets/axes/ovmeasurementrasteraxis.h"
 #include "graphics/widgets/axes/ovtimerasteraxis.h"
 #include "graphics/widgets/bars/ovconvertible_p.h"
@@ -34,6 +35,7 @@ public:
     QMap<unsigned int, OvMeasurementValue> sources;
     /// The moment of key 0, in seconds since 1970.
     qint64 baseTime = QDateTime::currentSecsSinceEpoch();
+    OvLocalClock clock;
 
     int seconds = 3600;
     /// The key at the right edge. Kept in seconds, so that the window stays put when the size changes.
@@ -174,7 +176,7 @@ void OvGraphicsDaylogWidget::sweepFinished(OvSweep &sweep)
     if (maximum.isEmpty())
         return;
 
-    const qint64 start = sweep.startTime().toSecsSinceEpoch();
+    const qint64 start = d->clock.toSecsSinceEpoch(sweep.startTime());
     if (d->dataPoints.isEmpty())
         d->baseTime = start;
     const auto key = uint(start - d->baseTime);

@@ -147,7 +147,7 @@ void OvLimitStatistics::PeakShortcut::follow(double lowestPeak)
 
 void OvLimitStatistics::add(Peaks peaks, const QDateTime &stopTime, int timeFrame)
 {
-    const auto now = uint(stopTime.toSecsSinceEpoch());
+    const auto now = uint(m_clock.toSecsSinceEpoch(stopTime));
     for (OvLimitPeak &peak : peaks)
         peak.point.timestamp = now;
     updateTimeBuffer(peaks, now, uint(timeFrame));

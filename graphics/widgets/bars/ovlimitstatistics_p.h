@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/ovlocalclock.h"
 #include "graphics/widgets/bars/ovgraphicslimitwidget.h"
 #include "graphics/widgets/bars/ovlimitlevelbounds_p.h"
 
@@ -77,4 +78,5 @@ private:
     ReportPeaks m_reportPeaks;
     int m_reportCount = 0;
     bool m_uniqueReport = true;
+    OvLocalClock m_clock;
 };

@@ -1,6 +1,7 @@
 #include "graphics/widgets/images/ovgraphicswaterfallwidget.h"
 
 #include "core/device/base/ovvorantixvariablescache.h"
+#include "core/values/ovlocalclock.h"
 #include "data/display/ovcolorlookuptable.h"
 #include "graphics/widgets/axes/ovfrequencyrasteraxis.h"
 #include "graphics/widgets/axes/ovmanualrasteraxis.h"
@@ -58,6 +59,7 @@ public:
     int offset = 0;
     int maxDisplayLines = DefaultDisplayLines;
     int cacheSize = DefaultCacheSize;
+    OvLocalClock clock;
     bool dirty = true;
 
     const bool parallelRebuild = QThread::idealThreadCount() > 1;
@@ -326,7 +328,7 @@ void OvGraphicsWaterfallWidget::sweepFinished(OvSweep &sweep)
     line->pendingBuilder = d->sweepBuilder();
     line->pendingWidth = graphRect().width();
 
-    const qint64 key = line->startTime.toMSecsSinceEpoch();
+    const qint64 key = d->clock.toMSecsSinceEpoch(line->startTime);
     d->lineCache.insert(key, line);
     Q_EMIT cacheChanged();
     updateScrollBar();

@@ -1,4 +1,6 @@
 #include "core/values/calibration/ovcalibrationdata.h"
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -59,6 +61,18 @@ private Q_SLOTS:
         QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Probe));
         QCOMPARE(curves.value(0).level().values(), (QList<double>{-1.25, 2.0}));
         QCOMPARE(curves.value(0).type(), OvCalibrationData::Probe);
+
+        // Labels with what XML cannot carry, written anew and into a file that is there.
+        const QString unsafe = QString::fromUtf16(u"a\u0001b") + QChar(0xDC00);
+        const QString safe = QString::fromUtf16(u"a\uFFFDb\uFFFD");
+        QVERIFY(OvCalibrationData::saveAll(path, {curveOf(unsafe, {{megahertz(1), 1.0}})}));
+        QVERIFY(OvCalibrationData::rewriteAll(path, {curveOf(unsafe, {}), curveOf(unsafe + "2", {})},
+                                              OvCalibrationData::Antenna));
+        QVERIFY(OvTest::isWellFormed(OvTest::readFile(path)));
+        curves.clear();
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Probe));
+        QCOMPARE(curves.value(0).label(), safe);
+        QCOMPARE(curves.value(1).label(), safe + "2");
     }
 
     void readsOtherXmlForms()
@@ -72,6 +86,9 @@ private Q_SLOTS:
         QCOMPARE(curves[0].level(), (QMap<OvFrequency, double>{{megahertz(8.2), -3.0}}));
 
         OvTest::writeFile(path, R"(<a><object label="y"/>)");
+        QVERIFY(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        OvTest::writeFile(
+            path, OvTest::nestedIn(R"(<object label="y"><level frequency="1" gain="1"/></object>)", Ov::MaxXmlDepth));
         QVERIFY(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
         QCOMPARE(curves.size(), 1);
     }
@@ -103,16 +120,19 @@ private Q_SLOTS:
         curves.append(curveOf("New", {{megahertz(1), 3.0}}));
 
         QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna));
-        QCOMPARE(OvTest::readFile(path),
-                 R"(<?xml version="1.0" encoding="UTF-8"?><!-- by hand --><calibration vendor="lab">
+        QCOMPARE(OvTest::readFile(path), R"(<?xml version="1.0"?>
+<!-- by hand -->
+<calibration vendor="lab">
   <meta owner="me">notes &amp; more</meta>
   <object label="A" serial="7">
-    <level frequency="1000000" gain="5.000" note="checked"/><level frequency="5000000" gain="6.000"/>
+    <level frequency="1000000" gain="5.000" note="checked"/>
+    <level frequency="5000000" gain="6.000"/>
     <level frequency="2000000" gain="-100"/>
     <level frequency="3000000"/>
   </object>
   <object><level frequency="1" gain="1"/></object>
-  <group><object label="B"><level frequency="1" gain="1.000"/></object></group><object label="New"><level frequency="1000000" gain="3.000"/></object>
+  <group><object label="B"><level frequency="1" gain="1"/></object></group>
+  <object label="New"><level frequency="1000000" gain="3.000"/></object>
 </calibration>
 )");
         QList<OvCalibrationData> read;
@@ -122,6 +142,67 @@ private Q_SLOTS:
             QCOMPARE(read[i].label(), curves[i].label());
             QCOMPARE(read[i].level(), curves[i].level());
         }
+    }
+
+    void renamesAndEditsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("newLabel");
+        QTest::addColumn<QByteArray>("labelText");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << QString::fromUtf16(u"Sonde \u03a9 'B' & <1>")
+                               << QByteArray("Sonde \xce\xa9 &apos;B&apos; &amp; &lt;1&gt;") << QByteArray()
+                               << QByteArray("\n");
+        QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QString::fromUtf16(u"M\u00fcnchen \u03a9")
+                                 << QByteArray("M\xfcnchen &#x3a9;") << QByteArray() << QByteArray("\n");
+        QTest::newRow("byte order mark, CR LF")
+            << QByteArray("UTF-8") << QString::fromUtf16(u"\u00e9") << QByteArray("\xc3\xa9")
+            << QByteArray("\xef\xbb\xbf") << QByteArray("\r\n");
+    }
+
+    void renamesAndEditsOnlyWhatChanged()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, newLabel);
+        QFETCH(QByteArray, labelText);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, lineEnd);
+        QByteArray file = "<?xml version='1.0' encoding='" + encoding + R"('?>
+<calibration>
+  <object extra='1' label='A' note="by hand" >
+    <level frequency = '1000000' gain='1.2345' comment='first'/>
+    <level frequency='2000000'/>
+    <level frequency='3000000' gain='-150'/>
+    <remark>checked</remark>
+    <level frequency='4000000.4' gain='2' ></level>
+  </object>
+  <group><object label='B' foo="bar"><level frequency='1000000.4' value='0.5' /></object></group>
+</calibration>
+)";
+        file = head + file.replace("\n", lineEnd);
+        const QString path = OvTest::writeFile(QDir::home().filePath("hand.xml"), file);
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(curves.size(), 2);
+
+        curves[0].setLabel(newLabel);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Cable, {{newLabel, "A"}}));
+        QCOMPARE(OvTest::readFile(path), QByteArray(file).replace("label='A'", "label='" + labelText + "'"));
+
+        curves[1].addLevel(OvFrequency("1000000.4"), 7.0);
+        curves[1].addLevel(OvFrequency("2 MHz"), 1.0);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(OvTest::readFile(path),
+                 QByteArray(file)
+                     .replace("label='A'", "label='" + labelText + "'")
+                     .replace("value='0.5' />", "gain=\"7.000\" /><level frequency=\"2000000\" gain=\"1.000\"/>"));
+
+        QList<OvCalibrationData> read;
+        QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Cable));
+        QCOMPARE(read.value(0).label(), newLabel);
+        QCOMPARE(read.value(0).level(), curves[0].level());
+        QCOMPARE(read.value(1).level(), curves[1].level());
     }
 
     void rewritesOwnFilesLikeSaveAll_data()

@@ -1,5 +1,8 @@
 #include "core/sweep/profiles/ovprofile.h"
+#include "core/values/ovxml.h"
 #include "data/channels/ovchannelinfo.h"
+#include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -44,6 +47,39 @@ OvChannelInfo *add(OvChannelInfo &parent, const QString &label, int begin, int e
     return node;
 }
 
+/// Whether every node below \a node knows its own row.
+bool knowsItsRows(const OvChannelInfo &node)
+{
+    for (int row = 0; row < node.childCount(); ++row) {
+        if (node.child(row)->row() != row || !knowsItsRows(*node.child(row)))
+            return false;
+    }
+    return true;
+}
+
+/// Empties \a document from its deepest node up, since Qt frees the nodes of a tree by recursion.
+void takeApart(QDomDocument &document)
+{
+    QDomNode node = document;
+    while (!node.isNull()) {
+        while (node.hasChildNodes())
+            node = node.lastChild();
+        QDomNode parent = node.parentNode();
+        if (!parent.isNull())
+            parent.removeChild(node);
+        node = parent;
+    }
+}
+
+/// The root of \a document: \a depth ranges, each inside the one before.
+QDomElement nestedRanges(QDomDocument &document, int depth)
+{
+    QDomElement root = document.appendChild(document.createElement("range")).toElement();
+    for (QDomElement parent = root; depth > 1; --depth)
+        parent = parent.appendChild(document.createElement("range")).toElement();
+    return root;
+}
+
 QByteArray efisLine(const char *paired, const char *range, const char *uplink = "", const char *from = "2000-01-01",
                     const char *until = "2999-01-01")
 {
@@ -63,6 +99,9 @@ private Q_SLOTS:
     void expandsDefinitionsAgain();
     void stacksOverlappingChildren();
     void sortsAllLevels();
+    void keepsRowsThroughEdits();
+    void boundsGeneratedChannels();
+    void refusesRangesNestedTooDeeply();
     void comparesTrees();
     void readsXml_data();
     void readsXml();
@@ -161,6 +200,73 @@ void ChannelInfoTest::sortsAllLevels()
     QCOMPARE(outline(group), "b 90-0, a 90-0, p 1000-0");
 }
 
+void ChannelInfoTest::keepsRowsThroughEdits()
+{
+    const auto root = read("<range><begin>100</begin><range label='b'/><channels count='3'/><range label='a'/>"
+                           "<range label='c'><range/><range/></range></range>");
+    OvChannelInfo &range = *root->child(0);
+    range.processChannelDefinitions(false, false);
+    add(range, "d", 1, 2);
+    QVERIFY(knowsItsRows(*root));
+
+    range.sortChildren(OvChannelInfo::NameColumn, Qt::DescendingOrder);
+    QCOMPARE(range.child(0)->label(), "d");
+    QVERIFY(knowsItsRows(*root));
+    delete range.child(1);
+    QVERIFY(knowsItsRows(*root));
+    QCOMPARE(range.clearExpandedAutoChannels(), 3);
+    QCOMPARE(outline(range), "d 1-2, b 0-0, a 0-0");
+    QVERIFY(knowsItsRows(*root));
+
+    OvChannelInfo *moved = range.child(0);
+    range.appendChild(moved); // already there: stays in place
+    QCOMPARE(moved->row(), 0);
+    const OvChannelInfo copy(*root);
+    QVERIFY(knowsItsRows(copy));
+}
+
+void ChannelInfoTest::boundsGeneratedChannels()
+{
+    OvChannelInfo root;
+    OvChannelInfo &range = *add(root, "r", 100, 0);
+    const auto definition = [](const QString &start, qint64 count) {
+        return QVariantMap{{"start", start}, {"width", "1 kHz"}, {"count", count}, {"step", 1}};
+    };
+    range.setChannelDefinitions(
+        {definition("100 MHz", 600'000), definition("1e400 MHz", 1), definition("1 GHz", 600'000)});
+    root.processChannelDefinitions(false, false);
+    QCOMPARE(range.childCount(), OvChannelInfo::MaximumGeneratedChannels);
+    QCOMPARE(range.child(range.childCount() - 1)->beginFrequency(), OvFrequency("1399.999 MHz"));
+
+    // Channels near the top of what a frequency holds stop before it.
+    range.setChannelDefinitions({definition("9223372036854773760 Hz", 10)}); // 2047 Hz below the top
+    range.processChannelDefinitions(true, true);
+    QCOMPARE(range.childCount(), 2);
+}
+
+void ChannelInfoTest::refusesRangesNestedTooDeeply()
+{
+    OvChannelInfo root;
+    QDomDocument shallow;
+    QDomElement element = nestedRanges(shallow, Ov::MaxXmlDepth);
+    QCOMPARE(OvChannelInfo::processXmlElement(&element, &root, true, true, true).count(), 1);
+    QDomDocument deeper;
+    element = nestedRanges(deeper, Ov::MaxXmlDepth + 1);
+    QVERIFY(OvChannelInfo::processXmlElement(&element, &root, true, true, true).isEmpty());
+
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesRangesNestedTooDeeply"));
+        return;
+    }
+    QDomDocument deep;
+    element = nestedRanges(deep, 30'000);
+    QDomElement mirror = deep.createElement("mirror");
+    element.insertBefore(mirror, QDomNode()).appendChild(deep.createTextNode("45 MHz"));
+    QVERIFY(OvChannelInfo::processXmlElement(&element, &root, true, true, true).isEmpty());
+    QCOMPARE(root.childCount(), 1);
+    takeApart(deep);
+}
+
 void ChannelInfoTest::comparesTrees()
 {
     const QString xml = "<range><range label='a'/><range label='b'><channels count='3'/></range></range>";
@@ -193,6 +299,22 @@ void ChannelInfoTest::readsXml_data()
         << "r 30-40{1 31-36}, r 50-60{1 51-56}, r 10-20{1 11-16}";
     QTest::newRow("mirror from 0 Hz") << "<end>10</end><mirror>20 MHz</mirror>"
                                       << "r 20-30, r 0-10";
+    QTest::newRow("channels up to the end") << "<begin>100</begin><end>101</end><channels width='300 kHz' count='7'/>"
+                                            << "r 100-101{1 100-100.3, 2 100.3-100.6, 3 100.6-100.9, 4 100.9-101.2}";
+    QTest::newRow("no channel from the end") << "<begin>100</begin><end>101</end><channels start='101 MHz'/>"
+                                             << "r 100-101";
+    QTest::newRow("mirror out of range") << "<begin>890</begin><end>915</end><mirror>-1e400 MHz</mirror>"
+                                         << "r 890-915";
+    QTest::newRow("mirror beyond the top")
+        << "<begin>890</begin><end>915</end><mirror mode='abs'>9223372036854775807</mirror>"
+        << "r 890-915";
+    QTest::newRow("begin out of range") << "<begin>1e400</begin><end>915</end><range/>"
+                                        << "";
+    QTest::newRow("end not a number") << "<end>nan</end>"
+                                      << "";
+    QTest::newRow("definition out of range")
+        << "<begin>100</begin><channels start='1e30 GHz'/><channels width='1e400 Hz'/><channels count='1'/>"
+        << "r 100-0{1 100-105}";
     QTest::newRow("ranges outside the parent")
         << "<begin>910</begin><end>940</end>"
            "<range label='above'><begin>940</begin><end>960</end><range/></range>"
@@ -222,6 +344,14 @@ void ChannelInfoTest::survivesXmlRoundTrip()
 
     const auto restored = read(document.toString());
     QVERIFY(*restored == *root);
+
+    // What XML cannot carry does not spoil the file.
+    root->child(0)->setData(OvChannelInfo::NameColumn, QString::fromUtf16(u"a\u0001b"));
+    root->child(0)->setData(OvChannelInfo::CommentColumn, QString(QChar(0xD800)));
+    QDomDocument unsafe;
+    unsafe.appendChild(root->child(0)->toDomNode(&unsafe));
+    QVERIFY(OvTest::isWellFormed(unsafe.toByteArray()));
+    QCOMPARE(read(unsafe.toString())->child(0)->label(), QString::fromUtf16(u"a\uFFFDb"));
     OvChannelInfo &range = *restored->child(0);
     QCOMPARE(range.type(), OvChannelInfo::Direction);
     QCOMPARE(range.endFrequency().intValue(), 5'100'000'001);

@@ -3,7 +3,9 @@
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/values/ovsettings.h"
 #include "core/values/ovstoragelocation.h"
+#include "core/values/ovxml.h"
 #include "data/geo/ovgeodataprocessor.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
@@ -171,6 +173,9 @@ private Q_SLOTS:
         QVERIFY(!loadGpx(processor, "<gpx>" + track("a", "2015-03-01T10:15:00Z") + "\n<trk></gpx>", &error, &line));
         QVERIFY(!error.isEmpty());
         QCOMPARE(line, 2);
+        QVERIFY(
+            !loadGpx(processor, OvTest::nestedIn("<gpx>" + track("a", "2015-03-01T10:15:00Z") + "</gpx>", 60), &error));
+        QCOMPARE(error, Ov::xmlDepthMessage());
         QCOMPARE(nameFound(processor, 0, 0, 0), "none");
         QCOMPARE(nameFound(processor, 5000, 5000, 0), "kept");
     }

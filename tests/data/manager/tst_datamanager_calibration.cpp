@@ -173,7 +173,7 @@ void CalibrationStoreTest::renamesAndRemovesUserCurves()
     const QString file = writeFile(m_user + "/a.xml", curvesXml({"A=1", "B=2"}));
     manager()->addCalibrationFile(file, Antenna);
     manager()->updateCalibrationData(antenna("C", 1), "A");
-    QCOMPARE(onDisk(file), "B=2 C=1");
+    QCOMPARE(onDisk(file), "C=1 B=2");
     manager()->removeCalibrationData("B", Antenna, true);
     QCOMPARE(onDisk(file), "C=1");
     manager()->updateCalibrationData(antenna("D", 1), "C");
@@ -237,11 +237,11 @@ void CalibrationStoreTest::editsKeepTheRestOfAHandMadeFile()
 
     manager()->updateCalibrationData(antenna("A", 5));
     manager()->removeCalibrationData("B", Antenna, true);
-    QCOMPARE(readFile(file),
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><meta by=\"me\"/>"
-             "<object><level frequency=\"1000\" gain=\"7\"/></object><object label=\"A\" note=\"x\">"
-             "<level frequency=\"1000\" gain=\"5.000\"/><level frequency=\"2\"/></object></calibration>\n");
-    QCOMPARE(inStore(), "A=5");
+    manager()->updateCalibrationData(antenna("R", 5), "A");
+    QCOMPARE(readFile(file), "<calibration><meta by='me'/><object><level frequency='1000' gain='7'/></object>"
+                             "<object label='R' note='x'><level frequency='1000' gain='5.000'/><level frequency='2'/>"
+                             "</object></calibration>");
+    QCOMPARE(inStore(), "R=5");
 }
 
 void CalibrationStoreTest::leavesSiblingDirectoriesAlone()

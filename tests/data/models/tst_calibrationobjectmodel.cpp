@@ -192,6 +192,15 @@ void CalibrationObjectModelTest::renames()
     OvDataManager::instance()->addCalibrationData(antenna, fileOf("C"));
     QVERIFY(!f.model.setData(f.object("C"), "Horn"));
     QVERIFY(f.object("C").isValid() && f.model.indexForObject(antenna).isValid());
+
+    const QByteArray handMade =
+        "<calibration>\n <object label='Y' by='me'>\n  <level frequency='1e8' gain='1.2345'/>\n"
+        "  <level frequency='2e8' gain='-150' note='off'/>\n </object>\n"
+        " <object label='X'><level frequency='100000000.4' gain='2'/></object>\n</calibration>\n";
+    const QString file = OvTest::writeFile(userDirectory() + "/hand.xml", handMade);
+    OvDataManager::instance()->addCalibrationFile(file, Cable);
+    QVERIFY(f.model.setData(f.object("Y"), "W"));
+    QCOMPARE(OvTest::readFile(file), QByteArray(handMade).replace("label='Y'", "label='W'"));
 }
 
 void CalibrationObjectModelTest::removesRows()

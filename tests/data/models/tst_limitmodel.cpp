@@ -1,4 +1,5 @@
 #include "core/sweep/limits/ovlimit.h"
+#include "core/values/ovxml.h"
 #include "data/models/ovlimitmodel.h"
 #include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestdom.h"
@@ -159,6 +160,9 @@ void LimitModelTest::reportsLoadErrors()
     QVERIFY(errors.takeFirst().first().toString().startsWith("Could not read file"));
     QVERIFY(!model.loadFromFile(OvTest::writeFile(m_file, "<data>\n<limit")));
     QVERIFY(errors.takeFirst().first().toString().contains("(line 2, col "));
+    QVERIFY(!model.loadFromFile(
+        OvTest::writeFile(m_file, "<data>" + OvTest::nestedIn("<a/>", Ov::MaxXmlDepth) + "</data>")));
+    QVERIFY(errors.takeFirst().first().toString().contains(Ov::xmlDepthMessage()));
     QCOMPARE(model.rowCount(), 2);
 
     QVERIFY(model.loadFromFile(OvTest::writeFile(m_file, "<data><note/></data>")));

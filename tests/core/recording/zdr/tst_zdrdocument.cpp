@@ -830,6 +830,7 @@ void ZdrDocumentTest::pointTimesFollowTheZone()
 void ZdrDocumentTest::readsEveryFormOfANumber_data()
 {
     QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("written"); ///< the item in the file, if not in UTF-8
     const char *const items[] = {
         "-75.1234",
         "4.35e-05",
@@ -867,26 +868,55 @@ void ZdrDocumentTest::readsEveryFormOfANumber_data()
         "123456789.123456789",
         "9999999999999999999",
         "-1.5e3",
+        // Beyond ASCII, beside the same numbers in it.
+        "\u2212"
+        "72",
+        "\u2212"
+        "72.5e\u2212"
+        "3",
+        "\u3000"
+        "72",
+        "72\u3000",
+        "\u2000-72",
+        "-72\u202f",
+        "\u1680-72",
+        "-72\u2028",
+        "\u00a0-72",
+        "-72\u00b5",
+        "\u0661\u0662",
+        "\uff17\uff12",
+        "1\u0135",
+        "\U0001d7d8",
     };
     for (const char *item : items)
-        QTest::newRow(item) << QString(item);
+        QTest::newRow(item) << QString::fromUtf8(item) << QByteArray();
+    QTest::newRow("a character reference to a minus") << QString::fromUtf8("\u2212"
+                                                                           "72")
+                                                      << QByteArray("&#x2212;72");
+    QTest::newRow("a character reference to a space") << QString::fromUtf8("\u3000"
+                                                                           "-72")
+                                                      << QByteArray("&#x3000;-72");
 }
 
 void ZdrDocumentTest::readsEveryFormOfANumber()
 {
     QFETCH(QString, item);
+    QFETCH(QByteArray, written);
     const auto bits = [](double value) {
         quint64 word = 0;
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
-    // Every reader takes a number as QString::toDouble() does, to the last bit.
-    const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>1; 2; </Frequencies><Values>" + item.toLatin1()
-                            + "; 2; </Values></Sweep></ZynDataRecording>";
-    for (const Reader reader : {Reader::Tree, Reader::Stream}) {
+    // Every reader takes a number as QString::toDouble() does, to the last bit, a level as well as a frequency.
+    const QByteArray listed = (written.isNull() ? item.toUtf8() : written) + "; 2; ";
+    const QByteArray text = "<ZynDataRecording><Sweep><Frequencies>" + listed + "</Frequencies><Values>" + listed
+                            + "</Values></Sweep></ZynDataRecording>";
+    const double expected = item.toDouble();
+    for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
         const OvSweep sweep = Input(text, reader).read()->sweepAt(0);
         QCOMPARE(sweep.size(), 2);
-        QCOMPARE(bits(sweep.first().value), bits(item.toDouble()));
+        QCOMPARE(bits(sweep.first().value), bits(expected));
+        QCOMPARE(sweep.first().frequency, OvFrequency(expected, OvFrequency::Hz));
     }
 }
 
@@ -894,16 +924,17 @@ void ZdrDocumentTest::readsAListGivenInFragments()
 {
     QFETCH(int, reader);
     // A comment, a character reference and a CDATA section cut the text in several places: in a number, in a
-    // separator, and between items. A character beyond Latin-1 is no digit, whatever its low byte says.
-    Input input("<ZynDataRecording><Sweep><Frequencies>1; 2; 3; 4; 5; 6; 7; 8; </Frequencies>"
-                "<Values count='8'>1\xc4\xb5; -1.5; 2.25; 2<!-- cut -->5; 3;<!---->  4&#46;25; <![CDATA[6; ]]>-7; "
-                "</Values></Sweep></ZynDataRecording>",
+    // separator, and between items. A character beyond Latin-1 is no digit, whatever its low byte says, and a minus
+    // sign beyond ASCII stays with the digits after the cut.
+    Input input("<ZynDataRecording><Sweep><Frequencies>1; 2; 3; 4; 5; 6; 7; 8; 9; </Frequencies>"
+                "<Values count='9'>1\xc4\xb5; -1.5; 2.25; 2<!-- cut -->5; 3;<!---->  4&#46;25; <![CDATA[6; ]]>-7; "
+                "\xe2\x88\x92<!-- cut -->8; </Values></Sweep></ZynDataRecording>",
                 Reader(reader));
     const OvSweep sweep = input.read()->sweepAt(0);
     QList<double> levels;
     for (const OvMeasurementValue &point : sweep)
         levels.append(point.value);
-    QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7}));
+    QCOMPARE(levels, (QList<double>{0, -1.5, 2.25, 25, 3, 4.25, 6, -7, -8}));
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,8 @@
 #include "core/sweep/limits/ovlimiticnirppopulation.h"
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/sweep/ovsweep.h"
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QScopeGuard>
@@ -113,6 +115,8 @@ void LimitsTest::keepsTheListWhenAFileIsBad()
     QVERIFY(!OvLimit::readAll(limitsFile("<data><limit/>\n<limit"), limits, &error));
     QVERIFY(error.startsWith("Error while parsing limits file '"));
     QVERIFY(error.contains(" @ line 2, col "));
+    QVERIFY(!OvLimit::readAll(limitsFile(OvTest::nestedIn("<limit end='1'/>", Ov::MaxXmlDepth)), limits, &error));
+    QVERIFY(error.contains(Ov::xmlDepthMessage()));
     QVERIFY(limits.isEmpty());
 }
 

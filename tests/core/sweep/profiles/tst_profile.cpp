@@ -1,4 +1,6 @@
 #include "core/sweep/profiles/ovprofile.h"
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void readsXml();
     void readsASubProfile();
     void rejectsWhatIsNoProfile();
+    void refusesFilesNestedTooDeeply();
     void tracksChanges();
     void rebuildsItsElementOnceChanged();
     void keepsChannelDataBeyondItsSource();
@@ -93,6 +96,21 @@ void ProfileTest::rejectsWhatIsNoProfile()
     QTest::ignoreMessage(QtWarningMsg, "setting without variable name in profile a!");
     const OvProfile faulty(QByteArray(R"(<profile id="a"><group>a</group><setting>1</setting></profile>)"));
     QVERIFY(faulty.isValid() && faulty.groupId().isEmpty() && faulty.settings().isEmpty());
+}
+
+void ProfileTest::refusesFilesNestedTooDeeply()
+{
+    const QByteArray deep = "<profile id='deep'>" + OvTest::nestedIn("<a/>", Ov::MaxXmlDepth) + "</profile>";
+    QTest::ignoreMessage(QtWarningMsg, "Warning: attempting to create profile from unregistered element type <>");
+    QVERIFY(!OvProfile(deep).isValid());
+    QVERIFY(!OvProfile::fromFile(OvTest::writeFile(QDir::home().filePath("deep.profile"), deep)));
+
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesNestedTooDeeply"));
+        return;
+    }
+    const QByteArray deeper = "<profile id='deeper'>" + OvTest::nestedIn("<a/>", 100'000) + "</profile>";
+    QVERIFY(!OvProfile::fromFile(OvTest::writeFile(QDir::home().filePath("deeper.profile"), deeper)));
 }
 
 void ProfileTest::tracksChanges()

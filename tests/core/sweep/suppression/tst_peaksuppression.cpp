@@ -1,5 +1,7 @@
 #include "core/sweep/suppression/ovpeaksuppressioncustom.h"
 #include "core/sweep/suppression/ovpeaksuppressionfixedzl.h"
+#include "core/values/ovxml.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
 
@@ -178,6 +180,7 @@ private Q_SLOTS:
         QVERIFY(load(rig.processor, PeakList, false));
         QVERIFY(!rig.processor.setPeakSuppression(QStringLiteral("no such file.xml"), true));
         QVERIFY(!load(rig.processor, PeakList.left(300)));
+        QVERIFY(!load(rig.processor, OvTest::nestedIn(PeakList, Ov::MaxXmlDepth)));
         QVERIFY(suppresses());
 
         QVERIFY(!load(rig.processor, "<peaks/>"));
