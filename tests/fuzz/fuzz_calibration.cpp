@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<OvCalibrationData> curves;
         if (!OvCalibrationData::readAll(path, curves, type))
             continue;
-        require(OvCalibrationData::rewriteAll(path, curves, type), "curves that were read write back");
+        // A file whose text the rewrite cannot reproduce, such as one in an unknown encoding, is refused whole.
+        if (!OvCalibrationData::rewriteAll(path, curves, type)) {
+            require(OvFuzz::readFile(path) == bytes, "a refused rewrite leaves the file as it was");
+            continue;
+        }
         const QByteArray rewritten = OvFuzz::readFile(path);
         QList<OvCalibrationData> again;
         require(OvCalibrationData::readAll(path, again, type), "a rewritten file reads again");
