@@ -3,8 +3,7 @@
 #include "data/display/ovcolorlookuptable.h"
 #include "data/display/ovdisplayvaluecache.h"
 #include "graphics/widgets/base/ovgraphicswidget.h"
-
-#include <QtConcurrentMap>
+#include "graphics/widgets/images/ovpoolwork_p.h"
 
 #include <algorithm>
 
@@ -118,10 +117,7 @@ void ConcurrentLineBuilder::placeByFrequency(const QList<OvMeasurementValue> &va
     }
 }
 
-OvWaterfallRebuild::OvWaterfallRebuild()
-{
-    connect(&m_watcher, &QFutureWatcherBase::finished, this, &OvWaterfallRebuild::finish);
-}
+OvWaterfallRebuild::OvWaterfallRebuild() = default;
 
 OvWaterfallRebuild::~OvWaterfallRebuild()
 {
@@ -130,7 +126,7 @@ OvWaterfallRebuild::~OvWaterfallRebuild()
 
 bool OvWaterfallRebuild::isRunning() const
 {
-    return !m_jobs.empty();
+    return m_work != nullptr;
 }
 
 void OvWaterfallRebuild::start(const OvWaterfallLineCache &lines, const ConcurrentLineBuilder &builder)
@@ -141,15 +137,39 @@ void OvWaterfallRebuild::start(const OvWaterfallLineCache &lines, const Concurre
     m_jobs.reserve(size_t(lines.count()));
     for (const std::shared_ptr<WaterFallLine> &line : lines)
         m_jobs.push_back({line, line->values, {}});
-    m_watcher.setFuture(
-        QtConcurrent::map(m_jobs, [builder](Job &job) { job.image = builder.buildForDrawing(job.values); }));
+
+    const int pictures = int(m_jobs.size());
+    const int helpers = std::min(OvPoolWork::idleThreads(), pictures);
+    const quint64 generation = ++m_generation;
+    m_abandoned = false;
+    m_picturesLeft = pictures;
+    m_work = OvPoolWork::start(pictures, std::max(helpers, 0), [this, builder, generation](int job) {
+        if (!m_abandoned)
+            m_jobs[size_t(job)].image = builder.buildForDrawing(m_jobs[size_t(job)].values);
+        if (--m_picturesLeft == 0)
+            lastPictureMade(generation);
+    });
+    if (helpers <= 0)
+        finish();
+}
+
+void OvWaterfallRebuild::lastPictureMade(quint64 generation)
+{
+    // finish() and abandon() wait for this call, so the object outlives the notice's posting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_generation)
+                finish();
+        },
+        Qt::QueuedConnection);
 }
 
 void OvWaterfallRebuild::finish()
 {
     if (!isRunning())
         return;
-    m_watcher.waitForFinished();
+    std::exchange(m_work, {})->finish();
     for (const Job &job : std::exchange(m_jobs, {})) {
         if (const std::shared_ptr<WaterFallLine> line = job.line.lock()) {
             line->image = job.image;
@@ -161,8 +181,10 @@ void OvWaterfallRebuild::finish()
 
 void OvWaterfallRebuild::abandon()
 {
-    m_watcher.cancel();
-    m_watcher.waitForFinished();
+    if (!isRunning())
+        return;
+    m_abandoned = true;
+    std::exchange(m_work, {})->finish();
     m_jobs.clear();
 }
 

@@ -5,10 +5,11 @@
 #include "graphics/widgets/images/ovlevelcolors_p.h"
 
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMap>
+#include <QObject>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 class ConcurrentLineBuilder;
 class OvColorLookupTable;
 class OvGraphicsWidget;
+class OvPoolWork;
 
 /// The strongest of \a points in each column of a graph that is \a width pixels wide.
 QList<OvMeasurementValue> ovStrongestInColumns(double width, const QList<OvMeasurementValue> &points);
@@ -69,8 +71,12 @@ private:
     OvGaussBlur m_blur;
 };
 
-/// Makes the pictures of many lines anew on the global thread pool. The pool never sees the lines
-/// themselves, which may come and go meanwhile.
+/// Makes the pictures of many lines anew on idle threads of the global pool. The pool never sees
+/// the lines themselves, which may come and go meanwhile.
+///
+/// Pictures that no thread has begun are made by the thread that needs them: by start() when the
+/// pool has no idle thread, by finish() and abandon() otherwise. So a busy pool, or one without
+/// threads, makes a rebuild slower but never holds it up.
 class OvWaterfallRebuild : public QObject
 {
     Q_OBJECT
@@ -82,7 +88,8 @@ public:
     bool isRunning() const;
     /// Begins with \a lines, in place of a rebuild that is still running.
     void start(const OvWaterfallLineCache &lines, const ConcurrentLineBuilder &builder);
-    /// Waits for the pictures and gives them to those lines that still exist.
+    /// Makes the pictures still to be made, waits for those underway and gives them all to the
+    /// lines that still exist.
     void finish();
     /// Stops as soon as possible and leaves the lines as they are.
     void abandon();
@@ -99,6 +106,12 @@ private:
         QImage image;
     };
 
+    /// Called on the thread that made the last picture.
+    void lastPictureMade(quint64 generation);
+
     std::vector<Job> m_jobs;
-    QFutureWatcher<void> m_watcher;
+    std::shared_ptr<OvPoolWork> m_work;
+    std::atomic<bool> m_abandoned = false;
+    std::atomic<int> m_picturesLeft = 0;
+    quint64 m_generation = 0; ///< tells a late notice of an earlier rebuild from that of the present one
 };

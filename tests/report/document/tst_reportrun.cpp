@@ -21,7 +21,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <atomic>
 
 using OvTest::outline;
 using OvTest::parseXml;
@@ -101,6 +105,50 @@ QByteArray repeated(const QByteArray &zdr, int rounds)
     return zdr.left(begin) + sweeps + zdr.mid(end);
 }
 
+/// Shapes the global pool as a host may have it, and gives it back as it was.
+class HostPool
+{
+public:
+    enum Shape { Free, Busy, OneThread, NoThread };
+
+    explicit HostPool(Shape shape)
+    {
+        if (shape == OneThread || shape == NoThread)
+            m_pool->setMaxThreadCount(shape == OneThread ? 1 : 0);
+        if (shape != Busy)
+            return;
+        // The host's own tasks, which end when the test is over, or else after a long while.
+        m_tasks = m_pool->maxThreadCount();
+        for (int task = 0; task < m_tasks; ++task) {
+            m_pool->start([this] {
+                m_started.release();
+                if (!m_release.tryAcquire(1, HoldMsecs))
+                    ++m_expired;
+            });
+        }
+        m_started.acquire(m_tasks);
+    }
+    ~HostPool()
+    {
+        m_release.release(m_tasks);
+        m_pool->waitForDone();
+        m_pool->setMaxThreadCount(m_threads);
+    }
+
+    /// Whether the host's tasks still hold all threads.
+    bool isHeld() const { return m_expired == 0; }
+
+private:
+    static constexpr int HoldMsecs = 60000;
+
+    QThreadPool *const m_pool = QThreadPool::globalInstance();
+    const int m_threads = m_pool->maxThreadCount();
+    int m_tasks = 0;
+    std::atomic<int> m_expired = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
 QByteArray resave(QByteArray zrt)
 {
     OvZrtDocument document;
@@ -122,6 +170,8 @@ private Q_SLOTS:
 
     void sampleAgreesWithItsRecording();
     void secondRunGivesTheSameReport();
+    void hostPoolChangesNothing_data();
+    void hostPoolChangesNothing();
     void savingKeepsTheReport();
     void generatedTemplateIsStableAndRuns();
     void limitPagesNumberTheirImagesOn();
@@ -226,6 +276,29 @@ void ReportRunTest::secondRunGivesTheSameReport()
         QCOMPARE(later.tree(), first.tree());
         QCOMPARE(later.shownImages(), first.shownImages());
     }
+}
+
+void ReportRunTest::hostPoolChangesNothing_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::newRow("busy") << int(HostPool::Busy);
+    QTest::newRow("one thread") << int(HostPool::OneThread);
+    QTest::newRow("no thread") << int(HostPool::NoThread);
+}
+
+void ReportRunTest::hostPoolChangesNothing()
+{
+    QFETCH(int, shape);
+    const QByteArray zdr = repeated(m_zdr, 3);
+    QVERIFY(load(m_zrt, zdr));
+    const Report free = run(replay(zdr));
+
+    const HostPool pool(static_cast<HostPool::Shape>(shape));
+    const Report report = run(replay(zdr));
+    QVERIFY(pool.isHeld());
+    QCOMPARE(report.sweeps, free.sweeps);
+    QCOMPARE(report.tree(), free.tree());
+    QCOMPARE(report.shownImages(), free.shownImages());
 }
 
 void ReportRunTest::savingKeepsTheReport()
