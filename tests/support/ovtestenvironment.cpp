@@ -14,6 +14,34 @@ static void loadDefaultSettings()
 
 namespace OvTest {
 
+namespace {
+
+MessageCounter *activeCounter = nullptr;
+
+} // namespace
+
+MessageCounter::MessageCounter(const QString &text)
+    : m_text(text)
+    , m_previous(qInstallMessageHandler(&MessageCounter::count))
+{
+    activeCounter = this;
+}
+
+MessageCounter::~MessageCounter()
+{
+    activeCounter = nullptr;
+    qInstallMessageHandler(m_previous);
+}
+
+void MessageCounter::count(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    MessageCounter *counter = activeCounter;
+    if (!counter)
+        return;
+    counter->m_count += int(message.contains(counter->m_text));
+    counter->m_previous(type, context, message);
+}
+
 Environment::Environment()
 {
     if (!m_home.isValid())

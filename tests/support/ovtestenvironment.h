@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLocale>
+#include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 namespace OvTest {
 
@@ -26,6 +28,24 @@ public:
 
 private:
     QLocale m_previous;
+};
+
+/// Counts, for as long as it lives, the messages that contain a text, and passes every message on
+/// to Qt Test as before. Qt Test of Qt 5 cannot say that a message came more often than expected.
+class MessageCounter
+{
+public:
+    explicit MessageCounter(const QString &text);
+    ~MessageCounter();
+
+    int count() const { return m_count; }
+
+private:
+    static void count(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    const QString m_text;
+    const QtMessageHandler m_previous;
+    int m_count = 0;
 };
 
 /// The content of a file; empty when it cannot be read.

@@ -214,6 +214,9 @@ public:
     int averageStart = 0; ///< The group counter at the last reset of the average.
     unsigned int averageLength = 20;
     QList<QObject *> averageConsumers;
+    /// Whether a host has been told that it asks for the average while nobody enabled it. Told
+    /// once until the average is next enabled, since a run may ask for it many times.
+    mutable bool averageMisuseTold = false;
 
     // Corrections
     OvCalibrationData antenna;

@@ -205,7 +205,7 @@ void flattenToMean(OvSweep &trace)
 
 const OvSweep &OvSweepProcessor::trace(int id) const
 {
-    if (id == AverageTrace && d->averageConsumers.isEmpty())
+    if (id == AverageTrace && d->averageConsumers.isEmpty() && !std::exchange(d->averageMisuseTold, true))
         qCWarning(lcOvCore, "WARNING: average requested but not enabled");
     return d->trace(id);
 }
@@ -573,6 +573,7 @@ void OvSweepProcessor::setEnableTraceAverage(bool enabled, QObject *consumer)
         d->averageConsumers.append(consumer);
 
     if (const bool isEnabled = !d->averageConsumers.isEmpty(); isEnabled != wasEnabled) {
+        d->averageMisuseTold = false;
         resetTraceAverage();
         Q_EMIT traceAverageEnabledChanged(isEnabled);
     }

@@ -268,7 +268,9 @@ void ReportRunTest::secondRunGivesTheSameReport()
     QVERIFY(load(m_zrt, m_zdr));
     OvReplayProcessor *processor = replay(m_zdr);
     const Report first = run(processor, false);
+    const OvTest::MessageCounter warnings("average requested but not enabled");
     const Report sameProcessor = run(processor);
+    QVERIFY2(warnings.count() <= 1, qPrintable(QString::number(warnings.count())));
     run(replay(QByteArray(m_zdr).replace("-25; ", "30; ")));
     const Report afterAnother = run(replay(m_zdr));
 

@@ -413,9 +413,20 @@ private Q_SLOTS:
     void averageKeepsMoving()
     {
         Rig rig;
-        // Asked for before anyone enabled it, the average is a mistake that a host should see.
-        QTest::ignoreMessage(QtWarningMsg, "WARNING: average requested but not enabled");
-        rig.processor.trace(Processor::AverageTrace);
+        // Asked for before anyone enabled it, the average is a mistake that a host should see, once until it is
+        // enabled: a run may ask many times.
+        {
+            const OvTest::MessageCounter warnings("average requested but not enabled");
+            for (int round = 0; round < 2; ++round) {
+                QTest::ignoreMessage(QtWarningMsg, "WARNING: average requested but not enabled");
+                for (int request = 0; request < 3; ++request)
+                    rig.processor.trace(Processor::AverageTrace);
+                rig.processor.setEnableTraceAverage(true, this);
+                rig.processor.trace(Processor::AverageTrace);
+                rig.processor.setEnableTraceAverage(false, this);
+            }
+            QCOMPARE(warnings.count(), 2);
+        }
 
         QSignalSpy switched(&rig.processor, &Processor::traceAverageEnabledChanged);
         rig.processor.setEnableTraceAverage(true, this);
