@@ -10,10 +10,12 @@
 #include "graphics/widgets/images/ovlevelcolors_p.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,65 @@ double fadeStep(int seconds)
 int roundedResolution(int factor)
 {
     return factor <= 1 ? 1 : factor == 2 ? 2 : factor <= 4 ? 4 : 10;
+}
+
+/// Ranks the pixels of a histogram's picture: a colour of the table by the count that it stands for,
+/// which falls along the table, and any other, blurred or fading, below those by its brightness.
+class PixelRanks
+{
+public:
+    explicit PixelRanks(const OvColorLookupTable &colors)
+    {
+        m_ranks.reserve(colors.count());
+        for (int i = colors.count() - 1; i >= 0; --i)
+            m_ranks.insert(colors.at(i).rgb(), OffTable + colors.count() - i);
+    }
+
+    int of(QRgb pixel) const
+    {
+        if (qAlpha(pixel) == 0)
+            return 0;
+        return m_ranks.value(pixel, std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) * qAlpha(pixel) / 255 + 1);
+    }
+
+private:
+    static constexpr int OffTable = 257;
+    QHash<QRgb, int> m_ranks;
+};
+
+/// \a image, of 32 bits a pixel, shrunk to \a size where that is smaller, each pixel showing the
+/// strongest of the pixels it covers. Drawn with a painter's nearest pixel, a peak one counter high
+/// would vanish on a picture shorter than the counters.
+QImage strongestPixels(const QImage &image, QSize size, const PixelRanks &ranks)
+{
+    size = size.boundedTo(image.size());
+    if (size == image.size() || size.isEmpty() || image.depth() != 32)
+        return image;
+
+    QImage shrunk(size, image.format());
+    const auto firstOf = [](int pixel, int shrunkSide, int side) { return int(qint64(pixel) * side / shrunkSide); };
+    for (int y = 0; y < size.height(); ++y) {
+        const int top = firstOf(y, size.height(), image.height());
+        const int bottom = std::max(firstOf(y + 1, size.height(), image.height()), top + 1);
+        auto *target = reinterpret_cast<QRgb *>(shrunk.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int left = firstOf(x, size.width(), image.width());
+            const int right = std::max(firstOf(x + 1, size.width(), image.width()), left + 1);
+            QRgb strongest = reinterpret_cast<const QRgb *>(image.constScanLine(top))[left];
+            int strongestRank = ranks.of(strongest);
+            for (int row = top; row < bottom; ++row) {
+                const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+                for (int column = left; column < right; ++column) {
+                    if (const int rank = ranks.of(source[column]); rank > strongestRank) {
+                        strongest = source[column];
+                        strongestRank = rank;
+                    }
+                }
+            }
+            target[x] = strongest;
+        }
+    }
+    return shrunk;
 }
 
 bool usesBroadbandDetector(const OvVorantixDevice &device)
@@ -100,7 +161,16 @@ public:
     void hitSegment(int fromColumn, double fromY, int toColumn, double toY);
     void blurChanges();
 
+    /// The ranks of the present colours, made when the picture is first shrunk.
+    const PixelRanks &pixelRanks()
+    {
+        if (!ranks)
+            ranks.emplace(colors);
+        return *ranks;
+    }
+
     OvColorLookupTable colors{nullptr, OvHistogramCells::Rates().bufferSize, ovHotColor(), ovColdColor()};
+    std::optional<PixelRanks> ranks;
     OvHistogramCells cells{colors};
     OvGaussBlur blur{1};
     QImage blurredImage;
@@ -187,6 +257,7 @@ OvGraphicsHistogramWidget::OvGraphicsHistogramWidget(QGraphicsItem *parent)
     syncFrequencyAxis();
     syncMeasurementAxis();
 
+    connect(&d->colors, &OvColorLookupTable::colorsChanged, this, [this] { d->ranks.reset(); });
     connect(this, &OvGraphicsWidget::dynamicChanged, this, &Histogram::reset);
     connect(this, &OvGraphicsWidget::referenceChanged, this, &Histogram::reset);
     connect(this, &OvGraphicsWidget::freqLogScalingChanged, this, &Histogram::reset);
@@ -352,7 +423,9 @@ void OvGraphicsHistogramWidget::paint(QPainter *painter, const QStyleOptionGraph
         return;
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(inside, d->isBlurred() ? d->blurredImage : d->cells.image());
+    const QImage &picture = d->isBlurred() ? d->blurredImage : d->cells.image();
+    const QSize shown = painter->transform().mapRect(inside).size().toSize();
+    painter->drawImage(inside, strongestPixels(picture, shown, d->pixelRanks()));
     painter->restore();
 }
 

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void choosesTheDaylogWindow();
     void showsAPeakOfTheLastSweep_data();
     void showsAPeakOfTheLastSweep();
+    void histogramShowsEveryRowOfItsCounters_data();
+    void histogramShowsEveryRowOfItsCounters();
     void generatesOptions();
     void keepsTheLegendLegibleOnPaper();
 };
@@ -361,6 +363,34 @@ void ScenePagesTest::showsAPeakOfTheLastSweep()
     const QImage peak = run(*page, sweeps).image();
     QVERIFY(!flat.isNull());
     QVERIFY(peak != flat);
+}
+
+void ScenePagesTest::histogramShowsEveryRowOfItsCounters_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::newRow("default") << "";
+    QTest::newRow("shorter than wide") << "height='500'";
+    QTest::newRow("short and narrow") << "width='600' height='300'";
+    QTest::newRow("landscape") << "landscape='1' width='1000'";
+}
+
+void ScenePagesTest::histogramShowsEveryRowOfItsCounters()
+{
+    // In points, one level hits a single row of counters, one point a short dash of it.
+    QFETCH(QString, size);
+    const QString text = "<histogrampage " + size
+                         + "><scaling reflevel='-100' dynamic='80'/><options mode='points' gauss='1'/></histogrampage>";
+    const auto page = createPage(text);
+    const auto picture = [&](const QMap<int, double> &levels) {
+        QList<OvSweep> sweeps;
+        for (int i = 0; i < 5; ++i)
+            sweeps.append(sweepWith(i, levels));
+        return run(*page, text, sweeps).image();
+    };
+    const QImage flat = picture({});
+    QVERIFY(!flat.isNull());
+    for (double level = -40.0; level < -39.0; level += 0.1)
+        QVERIFY2(picture({{150, level}}) != flat, qPrintable(QString::number(level)));
 }
 
 void ScenePagesTest::generatesOptions()
