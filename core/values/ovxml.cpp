@@ -36,6 +36,14 @@ bool isXmlCharacter(char32_t unicode)
     return unicode != 0xFFFE && unicode != 0xFFFF && unicode <= 0x10FFFF;
 }
 
+/// Lets the reader go on past an entity that no document type declares, such as the "&nbsp;" of
+/// HTML, as QDomDocument does: else such an entity would end the count before a deep nesting after it.
+class AnyEntity : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override { return name; }
+};
+
 } // namespace
 
 QList<QDomElement> Ov::descendants(const QDomNode &root, const QString &tagName)
@@ -54,7 +62,9 @@ QDomElement Ov::firstDescendant(const QDomNode &root, const QString &tagName)
 
 bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
 {
+    AnyEntity entities;
     QXmlStreamReader reader(xml);
+    reader.setEntityResolver(&entities);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {

@@ -29,6 +29,8 @@ private Q_SLOTS:
         QTest::newRow("siblings do not add up")
             << QByteArray("<r>") + QByteArray("<a><b/></a>").repeated(1000) + "</r>" << true << 0;
         QTest::newRow("not well-formed") << QByteArray("<a><b></a>") << true << 0;
+        QTest::newRow("past an entity that DOM takes")
+            << QByteArray("<r>&nbsp;\n") + QByteArray("<a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
         QTest::newRow("UTF-16") << QByteArray("\xff\xfe", 2)
                                        + QByteArray::fromRawData(
                                            reinterpret_cast<const char *>(u"<a><a><a></a></a></a>"), 42)
