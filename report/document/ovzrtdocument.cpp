@@ -1,6 +1,7 @@
 #include "report/document/ovzrtdocument.h"
 
 #include "core/values/ovfileio.h"
+#include "core/values/ovxml.h"
 #include "report/ovreportlogging_p.h"
 #include "report/pages/ovzrtpageelement.h"
 #include "report/template/ovzrthtmlcontent.h"
@@ -9,7 +10,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVariant>
-#include <QXmlStreamReader>
 
 #include <utility>
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int ProgressIntervalMsecs = 200;
 constexpr int Indentation = 4;
-constexpr int MaximumDepth = 500;
 constexpr char RewoundProperty[] = "seeked";
 
 const QLatin1String HeadTag("head");
@@ -26,31 +25,6 @@ const QLatin1String FooterTag("footer");
 const QLatin1String VariableTag("variable");
 const QLatin1String NameAttribute("name");
 const QLatin1String DefaultAttribute("default");
-
-/// Lets a stream reader pass HTML entities such as "&nbsp;", as QDomDocument does.
-class AnyEntity : public QXmlStreamEntityResolver
-{
-public:
-    QString resolveUndeclaredEntity(const QString &name) override { return name; }
-};
-
-/// QDomDocument parses by recursion and would overflow the stack. Other faults are left for it to find.
-bool nestsTooDeeply(const QByteArray &bytes, int &line, int &column)
-{
-    AnyEntity entities;
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    reader.setEntityResolver(&entities);
-
-    int depth = 0;
-    while (!reader.atEnd() && depth <= MaximumDepth) {
-        reader.readNext();
-        depth += int(reader.isStartElement()) - int(reader.isEndElement());
-    }
-    line = int(reader.lineNumber());
-    column = int(reader.columnNumber());
-    return depth > MaximumDepth;
-}
 
 /// The first child \a tag of \a root; if there is none, a new one after \a anchor.
 QDomElement findOrInsert(QDomElement root, const QString &tag, const QDomNode &anchor)
@@ -159,9 +133,7 @@ bool OvZrtDocument::parse(const QByteArray &bytes, QDomDocument &document, const
     QString message;
     int line = 0;
     int column = 0;
-    if (nestsTooDeeply(bytes, line, column))
-        message = tr("elements are nested too deeply");
-    else if (document.setContent(bytes, false, &message, &line, &column))
+    if (Ov::setXmlContent(document, bytes, &message, &line, &column))
         return true;
     Q_EMIT error(errorPattern.arg(QString::number(line), QString::number(column), message));
     return false;
