@@ -2,12 +2,12 @@
 
 #include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
+#include "report/document/ovzrtxmlwriter_p.h"
 #include "report/ovreportlogging_p.h"
 #include "report/pages/ovzrtpageelement.h"
 #include "report/template/ovzrthtmlcontent.h"
 
 #include <QIODevice>
-#include <QTextStream>
 #include <QTimer>
 #include <QVariant>
 
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int ProgressIntervalMsecs = 200;
-constexpr int Indentation = 4;
 constexpr char RewoundProperty[] = "seeked";
 
 const QLatin1String HeadTag("head");
@@ -106,6 +105,7 @@ bool OvZrtDocument::loadTemplateDocument(QIODevice *device, QMap<QString, QStrin
         return false;
 
     m_template = parsed;
+    OvZrtXmlWriter::learnAttributeOrder(bytes);
     setTemplate(m_template.documentElement());
     return true;
 }
@@ -273,17 +273,7 @@ QDomNode OvZrtDocument::rewriteTemplateNode(QDomElement anchor)
 
 QByteArray OvZrtDocument::toXml(const QDomDocument &document)
 {
-    const auto serialize = [](const QDomNode &node) {
-        QByteArray bytes;
-        QTextStream stream(&bytes);
-        stream.setCodec("UTF-8");
-        node.save(stream, Indentation, QDomNode::EncodingFromTextStream);
-        stream.flush();
-        return bytes;
-    };
-    // Qt leaves the document type out when it writes the declaration itself.
-    QByteArray xml = serialize(document);
-    return xml.insert(xml.indexOf('\n') + 1, serialize(document.doctype()));
+    return OvZrtXmlWriter::write(document);
 }
 
 #include "moc_ovzrtdocument.cpp"

@@ -58,6 +58,9 @@ public:
     static QDomDocument createTemplateFromSceneSetup(const QList<OvGraphicsScene *> &scenes);
 
     /// A report or a template as the content of a file: UTF-8, with declaration and document type.
+    /// The same document gives the same bytes in every process: attributes come in the order of the
+    /// template loaded last, and those it does not name follow by name. Text that XML cannot carry
+    /// is replaced, as Ov::xmlSafeText() does.
     static QByteArray toXml(const QDomDocument &document);
 
     /// Makes the elements named \a tag pages of class T, in every document of the process.

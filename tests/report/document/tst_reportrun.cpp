@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void hostPoolChangesNothing_data();
     void hostPoolChangesNothing();
     void savingKeepsTheReport();
+    void sameBytesInEveryProcess();
     void generatedTemplateIsStableAndRuns();
     void limitPagesNumberTheirImagesOn();
     void channelsComeFromTheRecordedProfile();
@@ -303,6 +305,38 @@ void ReportRunTest::hostPoolChangesNothing()
     QCOMPARE(report.shownImages(), free.shownImages());
 }
 
+// Run by the test itself in two more processes, whose hashes are seeded unlike each other: each
+// writes the report where OV_REPORT_BYTES says.
+void ReportRunTest::sameBytesInEveryProcess()
+{
+    const char *const target = "OV_REPORT_BYTES";
+    if (qEnvironmentVariableIsSet(target)) {
+        QVERIFY(load(m_zrt, m_zdr));
+        OvTest::writeFile(qEnvironmentVariable(target), run(replay(m_zdr)).xhtml);
+        return;
+    }
+
+    const QTemporaryDir folder;
+    QList<QByteArray> reports;
+    for (const char *seed : {"1", "2"}) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_HASH_SEED", seed);
+        environment.insert(target, folder.filePath(seed));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"sameBytesInEveryProcess"});
+        if (!child.waitForFinished(PatienceMsecs))
+            child.kill();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        reports += OvTest::readFile(folder.filePath(seed));
+    }
+    QVERIFY(OvTest::isWellFormed(reports.first()));
+    QCOMPARE(reports.last(), reports.first());
+    // Attributes from the template keep its order.
+    QVERIFY(reports.first().contains(R"(<link rel="stylesheet" type="text/css" href="survey.css"/>)"));
+}
+
 void ReportRunTest::savingKeepsTheReport()
 {
     QVERIFY(load(m_zrt, m_zdr));
@@ -391,7 +425,7 @@ void ReportRunTest::longerRunMatchesItsReference()
     QVERIFY(load(m_zrt, zdr));
     const Report report = run(replay(zdr));
     QCOMPARE(report.sweeps, 3 * SampleSweeps);
-    // The outline, since the order of attributes changes from run to run.
+    // The outline, which people can read beside the pictures.
     const QString document = report.tree();
     const QList<QImage> images = report.shownImages();
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTextStream>
 
 using OvTest::outline;
 using OvTest::parseXml;
@@ -32,6 +33,21 @@ public:
 
     static inline QStringList log;
 };
+
+/// The bytes of QDomNode::save() with an indentation of 4, and the document type after the declaration.
+QByteArray savedByQt(const QDomDocument &document)
+{
+    const auto serialize = [](const QDomNode &node) {
+        QByteArray bytes;
+        QTextStream stream(&bytes);
+        stream.setCodec("UTF-8");
+        node.save(stream, 4, QDomNode::EncodingFromTextStream);
+        stream.flush();
+        return bytes;
+    };
+    QByteArray xml = serialize(document);
+    return xml.insert(xml.indexOf('\n') + 1, serialize(document.doctype()));
+}
 
 OvReplayProcessor *replay(int sweepCount, QObject *parent)
 {
@@ -56,6 +72,10 @@ private Q_SLOTS:
     void warnsOfTokensWithoutValue();
     void savesDefinitionsFirstAndAddsWhatIsMissing();
     void savesEveryCharacter();
+    void writesAsQtDoesApartFromTheOrder_data();
+    void writesAsQtDoesApartFromTheOrder();
+    void writesAttributesInTheTemplatesOrder();
+    void replacesWhatXmlCannotCarry();
     void keepsTheTemplateWhenLoadingFails_data();
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
@@ -157,6 +177,66 @@ void TemplateDocumentTest::savesEveryCharacter()
 
     QVERIFY(load("<zrt><head a='📡'>📡</head></zrt>"));
     QVERIFY(save().contains("<head a=\"📡\">📡</head>"));
+}
+
+void TemplateDocumentTest::writesAsQtDoesApartFromTheOrder_data()
+{
+    // Each element has one attribute at most, whose order cannot differ.
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("nesting") << QByteArray("<zrt><a><b/><c>text</c></a><d x='1'/></zrt>");
+    QTest::newRow("mixed content") << QByteArray("<p>one <b>two</b> three<br/>four<i>five</i></p>");
+    QTest::newRow("comments") << QByteArray("<r><!-- a --><x/>text<!--b-->more<y><!--c--></y></r>");
+    QTest::newRow("escapes") << QByteArray("<r a='&lt;&amp;&gt;&quot;&apos;&#9;&#10;&#13;]]&gt;'>"
+                                           "&lt;&amp;&gt; \"quoted\" 'single' ]]&gt; ]&gt; &#13;&#9;\n</r>");
+    QTest::newRow("sections and entities") << QByteArray("<r><![CDATA[x < y]]>&nbsp;<?pi some data?><s/></r>");
+    QTest::newRow("beyond ASCII") << QByteArray("<r t='\xc3\xbc \xe4\xb8\xad \xf0\x9f\x93\xa1'>\xc3\xbc \xe4\xb8\xad "
+                                                "\xf0\x9f\x93\xa1</r>");
+    QTest::newRow("declaration and document type")
+        << QByteArray("<?xml version='1.0' encoding='UTF-8'?><!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+                      "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'><!-- before --><html/>");
+}
+
+void TemplateDocumentTest::writesAsQtDoesApartFromTheOrder()
+{
+    QFETCH(QByteArray, xml);
+    const QDomDocument document = parseXml(xml);
+    QCOMPARE(OvZrtDocument::toXml(document), savedByQt(document));
+
+    // What only code makes.
+    QDomDocument made;
+    QDomElement root = made.appendChild(made.createElement("r")).toElement();
+    root.appendChild(made.createComment("ends in -"));
+    root.appendChild(made.createTextNode("a \"quote\""));
+    made.appendChild(made.createProcessingInstruction("after", "all"));
+    QCOMPARE(OvZrtDocument::toXml(made), savedByQt(made));
+}
+
+void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
+{
+    QVERIFY(load("<zrt><head><link rel='a' type='b' href='c'/><link href='d' rel='e'/><meta name='f' content='g'/>"
+                 "</head><titlepage/></zrt>"));
+    QMap<QString, QImage> images;
+    const QByteArray xhtml = OvZrtDocument::toXml(m_document->result(images));
+    QVERIFY(xhtml.contains(R"(<link rel="a" type="b" href="c"/>)"));
+    QVERIFY(xhtml.contains(R"(<link rel="e" href="d"/>)"));
+    // The template gives meta these two; the document's own comes by name.
+    QVERIFY(xhtml.contains(R"(<meta name="f" content="g"/>)"));
+    QVERIFY(xhtml.contains(R"(<meta content="text/html; charset=utf-8" http-equiv="Content-Type"/>)"));
+    QVERIFY(save().contains(R"(<link rel="a" type="b" href="c"/>)"));
+}
+
+void TemplateDocumentTest::replacesWhatXmlCannotCarry()
+{
+    QDomDocument document;
+    QDomElement root = document.appendChild(document.createElement("r")).toElement();
+    root.setAttribute("a", QString("x") + QChar(0xD800) + "y");
+    root.appendChild(document.createTextNode(QString("control\x01character\xef\xbf\xbf")));
+    root.appendChild(document.createComment(QString("\x02")));
+    root.appendChild(document.createCDATASection(QString("\x03")));
+
+    const QByteArray xml = OvZrtDocument::toXml(document);
+    QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
+    QCOMPARE(QString::fromUtf8(xml).count(QChar(0xFFFD)), 5);
 }
 
 void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails_data()

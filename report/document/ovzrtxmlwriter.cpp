@@ -1,0 +1,234 @@
+#include "report/document/ovzrtxmlwriter_p.h"
+
+#include "core/values/ovxml.h"
+
+#include <QDomDocument>
+#include <QReadWriteLock>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int Indentation = 4;
+
+/// Lets a stream reader pass HTML entities such as "&nbsp;", as QDomDocument does.
+class AnyEntity : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override { return name; }
+};
+
+struct LearntOrder
+{
+    QReadWriteLock lock;
+    QHash<QString, QStringList> namesByTag;
+};
+
+LearntOrder &learntOrder()
+{
+    static LearntOrder order;
+    return order;
+}
+
+bool isText(const QDomNode &node)
+{
+    // As for Qt, a CDATA section is text: no line break or indentation goes next to either.
+    return !node.isNull() && node.isText();
+}
+
+enum class Quotes { Kept, Escaped };
+enum class Breaks { Kept, Escaped };
+
+/// How Qt escapes text: "<", "&", the ">" of "]]>" and carriage returns always; quotes in attributes
+/// and outside elements; line breaks and tabs in attributes.
+QString escaped(const QString &text, Quotes quotes, Breaks breaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '>':
+            out += out.endsWith(QLatin1String("]]")) ? QLatin1String("&gt;") : QLatin1String(">");
+            break;
+        case '"':
+            out += quotes == Quotes::Escaped ? QLatin1String("&quot;") : QLatin1String("\"");
+            break;
+        case '\n':
+            out += breaks == Breaks::Escaped ? QLatin1String("&#xa;") : QLatin1String("\n");
+            break;
+        case '\t':
+            out += breaks == Breaks::Escaped ? QLatin1String("&#x9;") : QLatin1String("\t");
+            break;
+        case '\r':
+            out += QLatin1String("&#xd;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
+{
+    AnyEntity entities;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&entities);
+
+    QHash<QString, QStringList> namesByTag;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        QStringList &names = namesByTag[reader.qualifiedName().toString()];
+        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            const QString name = attribute.qualifiedName().toString();
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+
+    LearntOrder &order = learntOrder();
+    const QWriteLocker locker(&order.lock);
+    order.namesByTag.swap(namesByTag);
+}
+
+QByteArray OvZrtXmlWriter::write(const QDomDocument &document)
+{
+    QHash<QString, QStringList> namesByTag;
+    {
+        LearntOrder &order = learntOrder();
+        const QReadLocker locker(&order.lock);
+        namesByTag = order.namesByTag;
+    }
+    OvZrtXmlWriter writer(std::move(namesByTag));
+
+    writer.m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    writer.writeAsQtDoes(document.doctype());
+    // Qt skips everything up to a declaration of the document's own, and writes its own instead.
+    QDomNode node = document.firstChild();
+    for (QDomNode declaration = node; !declaration.isNull(); declaration = declaration.nextSibling()) {
+        if (declaration.isProcessingInstruction() && declaration.nodeName() == QLatin1String("xml")) {
+            node = declaration.nextSibling();
+            break;
+        }
+    }
+    for (; !node.isNull(); node = node.nextSibling())
+        writer.writeNode(node, 0);
+    return writer.m_text.toUtf8();
+}
+
+OvZrtXmlWriter::OvZrtXmlWriter(QHash<QString, QStringList> order)
+    : m_order(std::move(order))
+{
+}
+
+void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
+{
+    if (node.isElement())
+        writeElement(node.toElement(), depth);
+    else if (node.isCDATASection())
+        writeAsQtDoes(node.ownerDocument().createCDATASection(Ov::xmlSafeText(node.nodeValue())));
+    else if (node.isText())
+        m_text += escaped(Ov::xmlSafeText(node.nodeValue()),
+                          node.parentNode().isElement() ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
+    else if (node.isComment())
+        writeComment(node, depth);
+    else
+        writeAsQtDoes(node);
+}
+
+void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth)
+{
+    if (!isText(element.previousSibling()))
+        indent(depth);
+    const QString tag = element.tagName();
+    m_text += QLatin1Char('<') + tag;
+    writeAttributes(element);
+
+    if (element.hasChildNodes()) {
+        m_text += QLatin1Char('>');
+        if (!isText(element.firstChild()))
+            m_text += QLatin1Char('\n');
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeNode(child, depth + 1);
+        if (!isText(element.lastChild()))
+            indent(depth);
+        m_text += QLatin1String("</") + tag + QLatin1Char('>');
+    } else {
+        m_text += QLatin1String("/>");
+    }
+    if (!isText(element.nextSibling()))
+        m_text += QLatin1Char('\n');
+}
+
+void OvZrtXmlWriter::writeAttributes(const QDomElement &element)
+{
+    const QStringList names = orderedNames(element);
+    for (const QString &name : names) {
+        m_text += QLatin1Char(' ') + name + QLatin1String("=\"");
+        m_text += escaped(Ov::xmlSafeText(element.attribute(name)), Quotes::Escaped, Breaks::Escaped);
+        m_text += QLatin1Char('"');
+    }
+}
+
+QStringList OvZrtXmlWriter::orderedNames(const QDomElement &element) const
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    QStringList names;
+    names.reserve(attributes.count());
+    for (int i = 0; i < attributes.count(); ++i)
+        names.append(attributes.item(i).nodeName());
+    if (names.size() < 2)
+        return names;
+
+    const QStringList learnt = m_order.value(element.tagName());
+    const auto rank = [&learnt](const QString &name) {
+        const int index = learnt.indexOf(name);
+        return index < 0 ? learnt.size() : index;
+    };
+    std::sort(names.begin(), names.end(), [&rank](const QString &a, const QString &b) {
+        const int rankA = rank(a);
+        const int rankB = rank(b);
+        return rankA != rankB ? rankA < rankB : a < b;
+    });
+    return names;
+}
+
+void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
+{
+    if (!isText(comment.previousSibling()))
+        indent(depth);
+    const QString text = Ov::xmlSafeText(comment.nodeValue());
+    // A comment must not end in "--->".
+    m_text +=
+        QLatin1String("<!--") + text + (text.endsWith(QLatin1Char('-')) ? QLatin1String(" -->") : QLatin1String("-->"));
+    if (!isText(comment.nextSibling()))
+        m_text += QLatin1Char('\n');
+}
+
+void OvZrtXmlWriter::writeAsQtDoes(const QDomNode &node)
+{
+    QByteArray bytes;
+    QTextStream stream(&bytes);
+    stream.setCodec("UTF-8");
+    node.save(stream, Indentation, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    m_text += QString::fromUtf8(bytes);
+}
+
+void OvZrtXmlWriter::indent(int depth)
+{
+    m_text += QString(depth * Indentation, QLatin1Char(' '));
+}
