@@ -16,6 +16,7 @@ namespace {
 
 constexpr int Points = 1'001;
 constexpr int WaterfallRows = 300;
+const int FrameRows = OvBench::frameImage().height();
 constexpr double WaterfallBound = 10.0;
 
 /// Times the frames of \a plot in \a scene, once a history has filled it.
@@ -76,8 +77,9 @@ void histogram(benchmark::State &state)
 
 BENCHMARK(waterfall);
 BENCHMARK(histogram)->Arg(1)->Arg(3);
-BENCHMARK(OvBench::frameFloor)->Name("floor")->Arg(Points);
+// The waterfall stretches its rows over the image; the histogram's picture has a row for each of its pixels.
+BENCHMARK(OvBench::pictureFloor)->Name("floor")->Args({Points, WaterfallRows})->Args({Points, FrameRows});
 
-OV_BENCHMARK_MAIN(OvBench::costAtMost("waterfall frame / floor", "waterfall", "floor/1001", WaterfallBound),
-                  OvBench::costAtMost("histogram frame / floor", "histogram/1", "floor/1001", 0.0),
-                  OvBench::costAtMost("blurred histogram frame / floor", "histogram/3", "floor/1001", 0.0))
+OV_BENCHMARK_MAIN(OvBench::costAtMost("waterfall frame / floor", "waterfall", "floor/1001/300", WaterfallBound),
+                  OvBench::costAtMost("histogram frame / floor", "histogram/1", "floor/1001/720", 0.0),
+                  OvBench::costAtMost("blurred histogram frame / floor", "histogram/3", "floor/1001/720", 0.0))
