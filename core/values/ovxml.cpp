@@ -36,15 +36,12 @@ bool isXmlCharacter(char32_t unicode)
     return unicode != 0xFFFE && unicode != 0xFFFF && unicode <= 0x10FFFF;
 }
 
-/// Lets the reader go on past an entity that no document type declares, such as the "&nbsp;" of
-/// HTML, as QDomDocument does: else such an entity would end the count before a deep nesting after it.
-class AnyEntity : public QXmlStreamEntityResolver
-{
-public:
-    QString resolveUndeclaredEntity(const QString &name) override { return name; }
-};
-
 } // namespace
+
+QString Ov::XmlAnyEntity::resolveUndeclaredEntity(const QString &name)
+{
+    return name;
+}
 
 QList<QDomElement> Ov::descendants(const QDomNode &root, const QString &tagName)
 {
@@ -62,7 +59,8 @@ QDomElement Ov::firstDescendant(const QDomNode &root, const QString &tagName)
 
 bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
 {
-    AnyEntity entities;
+    // Else such an entity would end the count before a deep nesting after it.
+    XmlAnyEntity entities;
     QXmlStreamReader reader(xml);
     reader.setEntityResolver(&entities);
     int depth = 0;

@@ -4,6 +4,7 @@
 
 #include <QDomElement>
 #include <QList>
+#include <QXmlStreamReader>
 
 class QByteArray;
 class QIODevice;
@@ -14,6 +15,14 @@ namespace Ov {
 /// The deepest nesting of elements that a file the libraries read may have. No file of ours needs more; a deeper
 /// one is refused as damaged before a DOM parse or a recursive walk could run out of stack on it.
 constexpr int MaxXmlDepth = 64;
+
+/// Lets a QXmlStreamReader read on past an entity that no document type declares, such as the "&nbsp;" of HTML,
+/// as QDomDocument does. The entity stands for its own name.
+class OVCORE_EXPORT XmlAnyEntity : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override;
+};
 
 /// The elements named \a tagName at any depth below \a root, in document order. Unlike a QDomNodeList, the result
 /// does not follow later changes to the tree.

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int Indentation = 4;
 
-/// Lets a stream reader pass HTML entities such as "&nbsp;", as QDomDocument does.
-class AnyEntity : public QXmlStreamEntityResolver
-{
-public:
-    QString resolveUndeclaredEntity(const QString &name) override { return name; }
-};
-
 struct LearntOrder
 {
     QReadWriteLock lock;
@@ -82,7 +75,7 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
 
 void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
 {
-    AnyEntity entities;
+    Ov::XmlAnyEntity entities;
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
     reader.setEntityResolver(&entities);
