@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 /// The element that follows \a element in document order, within \a root.
@@ -36,6 +38,38 @@ bool isXmlCharacter(char32_t unicode)
     return unicode != 0xFFFE && unicode != 0xFFFF && unicode <= 0x10FFFF;
 }
 
+/// How deep the elements of \a xml nest at the most, told by their brackets alone, for text that the stream reader
+/// gave up on. Comments, CDATA sections, declarations and instructions are skipped; the NUL bytes of UTF-16 are
+/// left out first.
+int roughDepth(QByteArray xml)
+{
+    xml.replace('\0', QByteArray());
+    const auto skipTo = [&xml](int from, const char *end) {
+        const int found = xml.indexOf(end, from);
+        return found < 0 ? xml.size() : found + int(qstrlen(end));
+    };
+    int depth = 0;
+    int deepest = 0;
+    for (int at = xml.indexOf('<'); at >= 0 && at + 1 < xml.size(); at = xml.indexOf('<', at)) {
+        const char next = xml.at(at + 1);
+        if (xml.mid(at, 4) == "<!--")
+            at = skipTo(at + 4, "-->");
+        else if (xml.mid(at, 9) == "<![CDATA[")
+            at = skipTo(at + 9, "]]>");
+        else if (next == '?' || next == '!')
+            at = skipTo(at + 2, ">");
+        else if (next == '/')
+            --depth, at += 2;
+        else {
+            const int end = skipTo(at + 1, ">");
+            if (xml.at(end - 2) != '/')
+                deepest = std::max(deepest, ++depth);
+            at = end;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 QString Ov::XmlAnyEntity::resolveUndeclaredEntity(const QString &name)
@@ -59,10 +93,12 @@ QDomElement Ov::firstDescendant(const QDomNode &root, const QString &tagName)
 
 bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
 {
-    // Else such an entity would end the count before a deep nesting after it.
+    // The DOM parser takes undeclared entities and prefixes, so the count must read on past them to a deep
+    // nesting behind them.
     XmlAnyEntity entities;
     QXmlStreamReader reader(xml);
     reader.setEntityResolver(&entities);
+    reader.setNamespaceProcessing(false);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -81,6 +117,16 @@ bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *c
         default:
             break;
         }
+    }
+    // A cut document ends where it ends; on any other fault the DOM parser may still read on, so the brackets
+    // of the rest are counted.
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError
+        && roughDepth(xml) > maxDepth) {
+        if (line)
+            *line = int(reader.lineNumber());
+        if (column)
+            *column = int(reader.columnNumber());
+        return false;
     }
     return true;
 }

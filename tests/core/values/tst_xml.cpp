@@ -31,6 +31,20 @@ private Q_SLOTS:
         QTest::newRow("not well-formed") << QByteArray("<a><b></a>") << true << 0;
         QTest::newRow("past an entity that DOM takes")
             << QByteArray("<r>&nbsp;\n") + QByteArray("<a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
+        QTest::newRow("past an undeclared prefix")
+            << QByteArray("<r>\n") + QByteArray("<p:a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
+        // Where the stream reader gives up, the DOM parser may read on; the rest is counted by its brackets.
+        const QByteArray redefined = "<r x='1' x='2'>\n";
+        QTest::newRow("deep behind a fault")
+            << redefined + QByteArray("<a><!-- <b> --><c/>").repeated(100) << false << 1;
+        QTest::newRow("shallow behind a fault")
+            << redefined + QByteArray("<a><!-- <b> --><?pi <b>?><![CDATA[<b>]]><c/></a>").repeated(100) + "</r>" << true
+            << 0;
+        const QString deepText = QStringLiteral("<r x='1' x='2'>") + QStringLiteral("<a>").repeated(100);
+        QTest::newRow("deep behind a fault, UTF-16")
+            << QByteArray("\xff\xfe", 2)
+                   + QByteArray(reinterpret_cast<const char *>(deepText.utf16()), deepText.size() * 2)
+            << false << 1;
         QTest::newRow("UTF-16") << QByteArray("\xff\xfe", 2)
                                        + QByteArray::fromRawData(
                                            reinterpret_cast<const char *>(u"<a><a><a></a></a></a>"), 42)
