@@ -17,8 +17,14 @@ constexpr int Indentation = 4;
 struct LearntOrder
 {
     QReadWriteLock lock;
-    QHash<QString, QStringList> namesByTag;
+    QHash<QString, QList<QStringList>> namesByTag;
 };
+
+/// Whether \a names holds every one of \a part.
+bool holdsAll(const QStringList &names, const QStringList &part)
+{
+    return std::all_of(part.cbegin(), part.cend(), [&names](const QString &name) { return names.contains(name); });
+}
 
 LearntOrder &learntOrder()
 {
@@ -80,16 +86,19 @@ void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
     reader.setNamespaceProcessing(false);
     reader.setEntityResolver(&entities);
 
-    QHash<QString, QStringList> namesByTag;
+    QHash<QString, QList<QStringList>> namesByTag;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
-        QStringList &names = namesByTag[reader.qualifiedName().toString()];
-        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-            const QString name = attribute.qualifiedName().toString();
-            if (!names.contains(name))
-                names.append(name);
-        }
+        QStringList names;
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            names.append(attribute.qualifiedName().toString());
+        QList<QStringList> &orders = namesByTag[reader.qualifiedName().toString()];
+        const auto sameSet = [&names](const QStringList &order) {
+            return order.size() == names.size() && holdsAll(names, order);
+        };
+        if (std::none_of(orders.cbegin(), orders.cend(), sameSet))
+            orders.append(names);
     }
 
     LearntOrder &order = learntOrder();
@@ -99,7 +108,7 @@ void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
 
 QByteArray OvZrtXmlWriter::write(const QDomDocument &document)
 {
-    QHash<QString, QStringList> namesByTag;
+    Orders namesByTag;
     {
         LearntOrder &order = learntOrder();
         const QReadLocker locker(&order.lock);
@@ -122,8 +131,8 @@ QByteArray OvZrtXmlWriter::write(const QDomDocument &document)
     return writer.m_text.toUtf8();
 }
 
-OvZrtXmlWriter::OvZrtXmlWriter(QHash<QString, QStringList> order)
-    : m_order(std::move(order))
+OvZrtXmlWriter::OvZrtXmlWriter(Orders orders)
+    : m_orders(std::move(orders))
 {
 }
 
@@ -186,7 +195,12 @@ QStringList OvZrtXmlWriter::orderedNames(const QDomElement &element) const
     if (names.size() < 2)
         return names;
 
-    const QStringList learnt = m_order.value(element.tagName());
+    // The template's order of the most of these names that one of its elements had together.
+    QStringList learnt;
+    for (const QStringList &order : m_orders.value(element.tagName())) {
+        if (order.size() > learnt.size() && holdsAll(names, order))
+            learnt = order;
+    }
     const auto rank = [&learnt](const QString &name) {
         const int index = learnt.indexOf(name);
         return index < 0 ? learnt.size() : index;

@@ -13,9 +13,11 @@ class QDomDocument;
 ///
 /// Qt 5 keeps an element's attributes in a hash that each process seeds anew, so the same report
 /// came out in other bytes every time, which those who sign, compare or checksum reports cannot
-/// have. Here an element's attributes come in the order in which the template read last gave them
-/// to elements of that name, the first of each name first; those that it never gave them follow by
-/// name, which is also the order of those that the pages set from a map.
+/// have. Here an element's attributes come in the order in which the template read last gave the
+/// same attributes to an element of that name. An element that has more, because code added them,
+/// takes the order of the most of them that the template gave together, and the others follow by
+/// name, which is also the order of those that the pages set from a map. Read again, a file written
+/// so gives the same order back.
 ///
 /// All text and attribute values are written through Ov::xmlSafeText().
 class OvZrtXmlWriter
@@ -29,7 +31,10 @@ public:
     static QByteArray write(const QDomDocument &document);
 
 private:
-    explicit OvZrtXmlWriter(QHash<QString, QStringList> order);
+    /// For each element name, the orders of attributes that the template gave, the first of each set of names.
+    using Orders = QHash<QString, QList<QStringList>>;
+
+    explicit OvZrtXmlWriter(Orders orders);
 
     void writeNode(const QDomNode &node, int depth);
     void writeElement(const QDomElement &element, int depth);
@@ -40,6 +45,6 @@ private:
     void indent(int depth);
     QStringList orderedNames(const QDomElement &element) const;
 
-    const QHash<QString, QStringList> m_order;
+    const Orders m_orders;
     QString m_text;
 };

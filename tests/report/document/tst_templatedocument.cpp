@@ -218,11 +218,21 @@ void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
     QMap<QString, QImage> images;
     const QByteArray xhtml = OvZrtDocument::toXml(m_document->result(images));
     QVERIFY(xhtml.contains(R"(<link rel="a" type="b" href="c"/>)"));
-    QVERIFY(xhtml.contains(R"(<link rel="e" href="d"/>)"));
+    QVERIFY(xhtml.contains(R"(<link href="d" rel="e"/>)"));
     // The template gives meta these two; the document's own comes by name.
     QVERIFY(xhtml.contains(R"(<meta name="f" content="g"/>)"));
     QVERIFY(xhtml.contains(R"(<meta content="text/html; charset=utf-8" http-equiv="Content-Type"/>)"));
     QVERIFY(save().contains(R"(<link rel="a" type="b" href="c"/>)"));
+
+    // Attributes that code adds follow those that the template gave together, and a file written so reads back
+    // to the same bytes.
+    QVERIFY(load("<zrt><markerpage><marker type='max'/><marker type='fix' trace='max' reflimit='r'/>"
+                 "<marker reflimit='r' type='fix'/></markerpage></zrt>"));
+    const QByteArray saved = save();
+    QVERIFY2(saved.contains(R"(<marker type="fix" trace="max" reflimit="r")"), saved.constData());
+    QVERIFY2(saved.contains(R"(<marker reflimit="r" type="fix")"), saved.constData());
+    QVERIFY(load(saved));
+    QCOMPARE(save(), saved);
 }
 
 void TemplateDocumentTest::replacesWhatXmlCannotCarry()
