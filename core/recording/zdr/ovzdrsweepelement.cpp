@@ -714,9 +714,14 @@ QString readElementText(QXmlStreamReader &reader, int depth, ChildText children)
 
 QList<OvSweep> SweepReader::readAll(const QDomNode &node, int *leftOut)
 {
+    return readEach(Ov::descendants(node, SweepTag), leftOut);
+}
+
+QList<OvSweep> SweepReader::readEach(const QList<QDomElement> &elements, int *leftOut)
+{
     SweepReader reader;
     QList<OvSweep> sweeps;
-    for (const QDomElement &element : Ov::descendants(node, SweepTag)) {
+    for (const QDomElement &element : elements) {
         if (std::optional<OvSweep> sweep = reader.read(element))
             sweeps.append(std::move(*sweep));
     }

@@ -116,6 +116,37 @@ QStringList pointTexts(OvZdrDocument &document)
     return sweeps;
 }
 
+/// What \a document read: each sweep as pointTexts() gives it, with its user text and start time where it has them,
+/// then the settings that it holds, a line each.
+QStringList readingTexts(OvZdrDocument &document)
+{
+    QStringList texts = pointTexts(document);
+    for (int i = 0; i < document.sweepCount(); ++i) {
+        const OvSweep sweep = document.sweepAt(i);
+        if (!sweep.userData().isEmpty())
+            texts[i] += QString(" '%1'").arg(sweep.userData());
+        if (sweep.startTime().isValid())
+            texts[i] += " from " + sweep.startTime().toString(Qt::ISODateWithMs);
+    }
+    const auto add = [&texts](const char *what, const auto &map) {
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            texts.append(QString("%1 %2=%3").arg(what, it.key()).arg(it.value()));
+    };
+    QMap<QString, QString> metadata = document.recordingMetadata();
+    metadata.remove("RecordingStarted");
+    metadata.remove("RecordingStopped");
+    add("metadata", metadata);
+    add("setting", document.settings());
+    add("variable", document.variables());
+    for (int i = 0; i < document.deviceInformation().size(); ++i)
+        texts.append(QString("information %1=%2").arg(i).arg(document.deviceInformation().at(i)));
+    if (const QString label = document.calibration("antenna").label(); !label.isEmpty())
+        texts.append("antenna " + label);
+    if (!document.profile().isEmpty())
+        texts.append("profile " + document.profile());
+    return texts;
+}
+
 /// The argument with which the test program reads a file in a child process of its own.
 const char ChildReading[] = "--read-in-child";
 
@@ -557,6 +588,12 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole_data()
         row("cut in a sweep") << whole.left(inSweep + 2) << 5 << "unfinished recording: it stops at line " << 0;
         row("stray ampersand in a sweep")
             << QByteArray(whole).insert(inSweep, "& ") << 5 << "damaged recording: " << line;
+        // The sweep inside the third is none of its own.
+        QByteArray nested = whole;
+        nested.insert(nested.indexOf("</Sweep>", levelsOfSweep(whole, 2)), "<Sweep><Values>-9; </Values></Sweep>");
+        const int inSixthSweep = levelsOfSweep(nested, 6);
+        row("a sweep inside another, then a stray ampersand")
+            << nested.insert(inSixthSweep, "& ") << 5 << "damaged recording: " << lineAt(nested, inSixthSweep);
         if (count > 100)
             continue;
         // The reader would run out of stack on these, so each is read in a child process.
@@ -688,9 +725,10 @@ void ZdrDocumentTest::recoversACutFileInItsEncoding()
 
 void ZdrDocumentTest::readersAgree_data()
 {
-    QTest::addColumn<QByteArray>("sweeps");
-    QTest::addColumn<QStringList>("read"); // as pointTexts() gives them
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("read"); // as readingTexts() gives it
     const QByteArray values = "<Values>-1; -2; </Values>";
+    const QByteArray sweep = "<Sweep><Frequencies>1; 2; </Frequencies>" + values + "</Sweep>";
     QTest::newRow("a CDATA section that ends inside a separator")
         << "<Sweep><Frequencies><![CDATA[100;]]> <![CDATA[200; ]]></Frequencies>" + values + "</Sweep>"
         << QStringList{"100=-1 200=-2"};
@@ -700,19 +738,32 @@ void ZdrDocumentTest::readersAgree_data()
         << QStringList{"3=-1 4=-2"};
     QTest::newRow("a list with an element inside")
         << "<Sweep><Frequencies>1; <Note>9; </Note>2; </Frequencies>" + values + "</Sweep>" << QStringList{"1=-1 2=-2"};
-    QTest::newRow("a sweep inside another element") << "<Sweep><Frequencies>1; 2; </Frequencies>" + values
-                                                           + "</Sweep><Group><Sweep><Values>-3; -4; </Values>"
-                                                             "</Sweep></Group>"
-                                                    << QStringList{"1=-1 2=-2", "1=-3 2=-4"};
+    QTest::newRow("a sweep inside another element")
+        << sweep + "<Group><Sweep><Values>-3; -4; </Values></Sweep></Group>" << QStringList{"1=-1 2=-2", "1=-3 2=-4"};
+    QTest::newRow("a sweep inside another sweep")
+        << "<Sweep><Frequencies>1; 2; </Frequencies><Sweep><Values>-3; -4; </Values></Sweep>" + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2"};
+    QTest::newRow("a sweep inside a settings block")
+        << "<DeviceSettings><Sweep><Values>-3; -4; </Values></Sweep></DeviceSettings>" + sweep
+        << QStringList{"1=-1 2=-2", "setting Sweep=-3; -4; "};
+    // As a pipe or a large file is read: the sweeps that the outer one holds are none of their own, and the bad byte
+    // lies beyond the first block of text that the parser decodes.
+    QTest::newRow("sweeps inside another one, and a bad byte after them")
+        << sweep + "<Sweep><Frequencies>1; 2; </Frequencies><Sweep/><Sweep><Values>-3; -4; </Values></Sweep>" + values
+               + "</Sweep><Sweep><Userdata>" + QByteArray(10'000, 'x') + "\xff</Userdata>" + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2", "1=-1 2=-2"};
 }
 
 void ZdrDocumentTest::readersAgree()
 {
-    QFETCH(QByteArray, sweeps);
+    QFETCH(QByteArray, content);
     QFETCH(QStringList, read);
-    const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
+    const QByteArray text = "<ZynDataRecording>" + content + "</ZynDataRecording>";
+    OvZdrDocument::setCalibrationDatabases({{"antenna", {curve("horn", 5), curve("rod", 0)}}});
     for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
-        QCOMPARE(pointTexts(*Input(text, reader).read()), read);
+        const Document document = Input(text, reader).read();
+        QVERIFY(document);
+        QCOMPARE(readingTexts(*document), read);
     }
 }
 
