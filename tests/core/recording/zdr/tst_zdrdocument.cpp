@@ -752,6 +752,13 @@ void ZdrDocumentTest::readersAgree_data()
         << sweep + "<Sweep><Frequencies>1; 2; </Frequencies><Sweep/><Sweep><Values>-3; -4; </Values></Sweep>" + values
                + "</Sweep><Sweep><Userdata>" + QByteArray(10'000, 'x') + "\xff</Userdata>" + values + "</Sweep>"
         << QStringList{"1=-1 2=-2", "1=-1 2=-2"};
+    QTest::newRow("a text that disagrees with its count")
+        << "<Sweep><StartDate count='2'>2026-03-02T10:00:00.000</StartDate><Userdata count='2'>roof</Userdata>"
+           "<Frequencies>1; 2; </Frequencies>"
+               + values
+               + "</Sweep><Sweep><StartDate count='1'>2026-03-02T10:00:03.000</StartDate><Userdata>mast</Userdata>"
+               + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2", "1=-1 2=-2 'mast' from 2026-03-02T10:00:03.000"};
 }
 
 void ZdrDocumentTest::readersAgree()
