@@ -759,6 +759,17 @@ void ZdrDocumentTest::readersAgree_data()
                + "</Sweep><Sweep><StartDate count='1'>2026-03-02T10:00:03.000</StartDate><Userdata>mast</Userdata>"
                + values + "</Sweep>"
         << QStringList{"1=-1 2=-2", "1=-1 2=-2 'mast' from 2026-03-02T10:00:03.000"};
+    QTest::newRow("every settings block, each with its own entries only")
+        << "<DocumentSettings><Userdata name='a'>1</Userdata><Note><Userdata name='b'>2</Userdata></Note>"
+           "</DocumentSettings><DeviceSettings><Model>X</Model></DeviceSettings>"
+           "<ProcessorSettings><CalibrationData type='antenna'>horn</CalibrationData>"
+           "<Group><CalibrationData type='antenna'>rod</CalibrationData></Group><SweepProfile>p1</SweepProfile>"
+           "</ProcessorSettings>"
+               + sweep
+               + "<DeviceSettings><Model>Y</Model><Serial>7</Serial></DeviceSettings>"
+                 "<ProcessorSettings><SweepProfile>p2</SweepProfile></ProcessorSettings>"
+        << QStringList{"1=-1 2=-2",        "metadata a=1", "setting Model=Y",
+                       "setting Serial=7", "antenna horn", "profile p2"};
 }
 
 void ZdrDocumentTest::readersAgree()
