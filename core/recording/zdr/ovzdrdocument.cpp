@@ -1,4 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
+#include "core/recording/zdr/ovzdrutf8fence_p.h"
 #include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
@@ -39,7 +40,8 @@ TreeReading readTree(QIODevice *device)
 {
     TreeReading reading;
     QDomDocument &tree = reading.tree;
-    QXmlStreamReader reader(device);
+    OvZdr::Utf8Fence input(device);
+    QXmlStreamReader reader(&input);
     QVector<QDomElement> open;
     bool sweepMet = false;
     while (!reader.atEnd()) {
@@ -77,7 +79,7 @@ TreeReading readTree(QIODevice *device)
             break;
         }
     }
-    reading.stop = OvZdr::Stop(reader, !sweepMet);
+    reading.stop = OvZdr::Stop(reader, input, !sweepMet);
     for (int i = 0; i < open.size(); ++i) {
         if (isTakenWhole(open.at(i).tagName(), i + 1)) {
             open[i].parentNode().removeChild(open.at(i));

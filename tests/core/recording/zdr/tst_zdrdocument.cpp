@@ -588,6 +588,9 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole_data()
         row("cut in a sweep") << whole.left(inSweep + 2) << 5 << "unfinished recording: it stops at line " << 0;
         row("stray ampersand in a sweep")
             << QByteArray(whole).insert(inSweep, "& ") << 5 << "damaged recording: " << line;
+        // The parser refuses a whole block of text for one such byte; the sweeps before it in that block stay.
+        row("bad byte in a sweep") << QByteArray(whole).insert(inSweep, "\xff") << 5
+                                   << "damaged recording: Encountered incorrectly encoded content at " << line;
         // The sweep inside the third is none of its own.
         QByteArray nested = whole;
         nested.insert(nested.indexOf("</Sweep>", levelsOfSweep(whole, 2)), "<Sweep><Values>-9; </Values></Sweep>");
@@ -746,8 +749,8 @@ void ZdrDocumentTest::readersAgree_data()
     QTest::newRow("a sweep inside a settings block")
         << "<DeviceSettings><Sweep><Values>-3; -4; </Values></Sweep></DeviceSettings>" + sweep
         << QStringList{"1=-1 2=-2", "setting Sweep=-3; -4; "};
-    // As a pipe or a large file is read: the sweeps that the outer one holds are none of their own, and the bad byte
-    // lies beyond the first block of text that the parser decodes.
+    // As the finding of a pipe that read fewer sweeps than a file: the sweeps that the outer one holds are none of
+    // their own.
     QTest::newRow("sweeps inside another one, and a bad byte after them")
         << sweep + "<Sweep><Frequencies>1; 2; </Frequencies><Sweep/><Sweep><Values>-3; -4; </Values></Sweep>" + values
                + "</Sweep><Sweep><Userdata>" + QByteArray(10'000, 'x') + "\xff</Userdata>" + values + "</Sweep>"
