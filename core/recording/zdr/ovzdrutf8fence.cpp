@@ -148,18 +148,26 @@ bool Utf8Fence::readMore(qint64 maxSize)
 
 qint64 Utf8Fence::readable(qint64 maxSize)
 {
-    const qint64 pending = std::min<qint64>(m_pending.size() - m_from, maxSize);
-    if (!m_fenced)
-        return pending;
-    const auto [whole, malformed] = wellFormedPrefix(m_pending.constData() + m_from, pending);
-    // The parser looks for the encoding in its first read, which must not be too short; at the very start, the
-    // parser finds the bad bytes itself. The start of a character that the source has not given whole yet goes as
-    // it is, and the parser's decoder completes it with the next read.
-    if (m_delivered == 0 && whole < EncodingSignatureBytes)
-        return pending;
-    if (whole == 0 && malformed)
-        m_atMalformedBytes = true;
-    return whole > 0 || malformed ? whole : pending;
+    for (;;) {
+        const qint64 pending = std::min<qint64>(m_pending.size() - m_from, maxSize);
+        if (!m_fenced)
+            return pending;
+        const auto [whole, malformed] = wellFormedPrefix(m_pending.constData() + m_from, pending);
+        // The parser looks for the encoding in its first read, which must not be too short; at the very start, the
+        // parser finds the bad bytes itself.
+        if (m_delivered == 0 && whole < EncodingSignatureBytes)
+            return pending;
+        if (whole > 0)
+            return whole;
+        if (malformed) {
+            m_atMalformedBytes = true;
+            return 0;
+        }
+        // A character that the source has not given whole yet. The parser takes a read without a whole character
+        // for the end of the data, so it waits for the rest, unless the source ends inside it.
+        if (pending == maxSize || !readMore(maxSize - pending))
+            return pending;
+    }
 }
 
 QString Utf8Fence::malformedText()

@@ -46,13 +46,15 @@ public:
     }
 
     int rewinds = 0;
+    /// The most that a pipe gives in one read.
+    int pieceSize = 1 << 30;
 
 protected:
     qint64 readData(char *target, qint64 size) override
     {
         if (!isSequential())
             return QBuffer::readData(target, size);
-        const QByteArray piece = data().mid(m_consumed, int(size));
+        const QByteArray piece = data().mid(m_consumed, int(std::min<qint64>(size, pieceSize)));
         std::copy(piece.cbegin(), piece.cend(), target);
         m_consumed += piece.size();
         return piece.size();
@@ -216,6 +218,8 @@ private Q_SLOTS:
     void leavesOutSweepsWhoseListsDisagree();
     void recoversACutFileInItsEncoding_data();
     void recoversACutFileInItsEncoding();
+    void readsAPipeThatGivesLittleAtATime_data();
+    void readsAPipeThatGivesLittleAtATime();
     void readersAgree_data();
     void readersAgree();
     void streamRewindsOnlyForEvictedSweeps();
@@ -724,6 +728,35 @@ void ZdrDocumentTest::recoversACutFileInItsEncoding()
         QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
     }
     QCOMPARE(Document(OvZdrDocument::fromXml(&cut))->sweepAt(0).userData(), place);
+}
+
+void ZdrDocumentTest::readsAPipeThatGivesLittleAtATime_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    for (const char *encoding : {"UTF-8", "ISO-8859-1", "UTF-16"})
+        QTest::newRow(encoding) << QByteArray(encoding);
+}
+
+void ZdrDocumentTest::readsAPipeThatGivesLittleAtATime()
+{
+    QFETCH(QByteArray, encoding);
+    // Characters of two, three and four bytes in UTF-8, so that reads end inside them.
+    const QString place = encoding == "ISO-8859-1" ? QString::fromUtf8("M\xc3\xbcnchen")
+                                                   : QString::fromUtf8("M\xc3\xbcnchen \xe2\x88\x92 \xf0\x9d\x84\x9e");
+    OvSweep first = recordedSweep(0);
+    first.setUserData(place);
+    const QString text = QString::fromUtf8(OvTest::zdrRecording({first, recordedSweep(1)}))
+                             .replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + '"');
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    Input input(codec->fromUnicode(text), Reader::Sequential);
+    input.pieceSize = 3;
+    const Document document = input.read();
+    QVERIFY(document);
+    QCOMPARE(OvZdrDocument::lastError(), QString());
+    QCOMPARE(document->sweepCount(), 2);
+    QCOMPARE(document->sweepAt(0).userData(), place);
+    QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
 }
 
 void ZdrDocumentTest::readersAgree_data()
