@@ -115,6 +115,19 @@ qint64 Utf8Fence::readData(char *data, qint64 maxSize)
 {
     if (m_atMalformedBytes)
         return 0;
+    if (m_delivered > 0 && m_from == m_pending.size()) {
+        // Nothing is pending, as after most reads: the source fills the parser's buffer itself.
+        const qint64 read = std::max<qint64>(m_source->read(data, maxSize), 0);
+        const qint64 whole = m_fenced ? wellFormedPrefix(data, read).first : read;
+        m_pending.clear();
+        m_from = 0;
+        if (whole > 0) {
+            m_pending.append(data + whole, int(read - whole));
+            m_delivered += whole;
+            return whole;
+        }
+        m_pending.append(data, int(read));
+    }
     const qint64 pending = m_pending.size() - m_from;
     if (pending < maxSize) {
         m_pending.remove(0, m_from);
