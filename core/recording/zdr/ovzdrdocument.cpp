@@ -1,4 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
+#include "core/recording/zdr/ovzdrutf8fence_p.h"
 #include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
@@ -39,7 +40,8 @@ TreeReading readTree(QIODevice *device)
 {
     TreeReading reading;
     QDomDocument &tree = reading.tree;
-    QXmlStreamReader reader(device);
+    OvZdr::Utf8Fence input(device);
+    QXmlStreamReader reader(&input);
     QVector<QDomElement> open;
     bool sweepMet = false;
     while (!reader.atEnd()) {
@@ -77,7 +79,7 @@ TreeReading readTree(QIODevice *device)
             break;
         }
     }
-    reading.stop = OvZdr::Stop(reader, !sweepMet);
+    reading.stop = OvZdr::Stop(reader, input, !sweepMet);
     for (int i = 0; i < open.size(); ++i) {
         if (isTakenWhole(open.at(i).tagName(), i + 1)) {
             open[i].parentNode().removeChild(open.at(i));
@@ -85,6 +87,32 @@ TreeReading readTree(QIODevice *device)
         }
     }
     return reading;
+}
+
+/// The "Sweep" elements below \a root, in their order, that the stream reader reads as sweeps: those that lie neither
+/// inside another sweep nor inside a settings block.
+QList<QDomElement> recordedSweeps(const QDomNode &root)
+{
+    QList<QDomElement> sweeps;
+    int depth = OvZdr::BlockDepth;
+    for (QDomElement element = root.firstChildElement(); !element.isNull();) {
+        const QString tag = element.tagName();
+        if (tag == OvZdr::SweepTag)
+            sweeps.append(element);
+        QDomElement next = isTakenWhole(tag, depth) ? QDomElement() : element.firstChildElement();
+        if (!next.isNull())
+            ++depth;
+        // Up to the next element after this one, its parents' siblings included, and without recursion.
+        for (QDomElement at = element; next.isNull() && !at.isNull(); --depth) {
+            next = at.nextSiblingElement();
+            if (!next.isNull())
+                break;
+            const QDomNode parent = at.parentNode();
+            at = parent == root ? QDomElement() : parent.toElement();
+        }
+        element = next;
+    }
+    return sweeps;
 }
 
 /// The element of \a reading to read as a recording; null when there is none, and then \a errorText says why.
@@ -124,7 +152,7 @@ OvZdrDocument::OvZdrDocument(const QDomNode &node)
     : d(std::make_unique<OvZdrDocumentPrivate>())
 {
     d->header.read(node, calibrationDatabases);
-    d->sweeps = OvZdr::SweepReader::readAll(node, &d->leftOutSweeps);
+    d->sweeps = OvZdr::SweepReader::readEach(recordedSweeps(node), &d->leftOutSweeps);
 }
 
 OvZdrDocument::OvZdrDocument(QIODevice *device)

@@ -120,39 +120,30 @@ void Header::writeClosingBlock(QXmlStreamWriter &writer) const
 
 void Header::read(const QDomNode &root, const CurveDatabases &databases)
 {
-    for (QDomElement block = root.firstChildElement(DocumentBlock); !block.isNull();
-         block = block.nextSiblingElement(DocumentBlock)) {
-        for (const QDomElement &userdata : Ov::descendants(block, UserdataTag))
-            takeDocumentEntry(Entry(userdata));
-        for (const QLatin1String &tag : {StartedTag, StoppedTag})
-            takeDocumentEntry(Entry(block.firstChildElement(tag)));
+    for (QDomElement block = root.firstChildElement(); !block.isNull(); block = block.nextSiblingElement()) {
+        const QString name = block.tagName();
+        for (QDomElement child = block.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            takeEntry(name, Entry(child), databases);
     }
     metadata.insert(StartedTag, started);
     metadata.insert(StoppedTag, stopped);
-
-    const QDomElement device = root.firstChildElement(DeviceBlock);
-    for (QDomElement child = device.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        takeDeviceEntry(Entry(child));
-
-    const QDomElement processor = root.firstChildElement(ProcessorBlock);
-    for (const QLatin1String &tag : {ProfileTag, ManualOffsetTag, SuppressionTag})
-        takeProcessorEntry(Entry(processor.firstChildElement(tag)), databases);
-    for (const QDomElement &label : Ov::descendants(processor, CurveTag))
-        takeProcessorEntry(Entry(label), databases);
 }
 
 void Header::readBlock(QXmlStreamReader &reader, const CurveDatabases &databases)
 {
-    if (reader.name() == DocumentBlock) {
-        while (reader.readNextStartElement())
-            takeDocumentEntry(Entry(reader));
-    } else if (reader.name() == DeviceBlock) {
-        while (reader.readNextStartElement())
-            takeDeviceEntry(Entry(reader));
-    } else if (reader.name() == ProcessorBlock) {
-        while (reader.readNextStartElement())
-            takeProcessorEntry(Entry(reader), databases);
-    }
+    const QString name = reader.name().toString();
+    while (reader.readNextStartElement())
+        takeEntry(name, Entry(reader), databases);
+}
+
+void Header::takeEntry(QStringView block, const Entry &entry, const CurveDatabases &databases)
+{
+    if (block == DocumentBlock)
+        takeDocumentEntry(entry);
+    else if (block == DeviceBlock)
+        takeDeviceEntry(entry);
+    else if (block == ProcessorBlock)
+        takeProcessorEntry(entry, databases);
 }
 
 void Header::takeDocumentEntry(const Entry &entry)

@@ -51,7 +51,8 @@ public:
     void writeOpeningBlocks(QXmlStreamWriter &writer) const;
     void writeClosingBlock(QXmlStreamWriter &writer) const;
 
-    /// Reads the blocks among the children of \a root.
+    /// Reads the blocks among the children of \a root in their order, each as readBlock() reads it: the entries
+    /// are the children of the block, and an entry replaces what one before it set.
     void read(const QDomNode &root, const CurveDatabases &databases);
     /// Reads the settings block at whose start \a reader stands.
     void readBlock(QXmlStreamReader &reader, const CurveDatabases &databases);
@@ -75,6 +76,8 @@ private:
     /// A child of a settings block, as either reader finds it.
     struct Entry;
 
+    /// Takes \a entry, a child of the block named \a block.
+    void takeEntry(QStringView block, const Entry &entry, const CurveDatabases &databases);
     void takeDocumentEntry(const Entry &entry);
     void takeDeviceEntry(const Entry &entry);
     void takeProcessorEntry(const Entry &entry, const CurveDatabases &databases);

@@ -438,6 +438,18 @@ bool agreesWithCount(int count, int items)
     return count <= 0 || count == items;
 }
 
+/// Whether the \a text of a sweep child that is no list may be used under its "count" attribute \a count: when that is
+/// above 0, the text must have as many items as a list would. \a tag names the child in the message.
+bool textAgreesWithCount(int count, const QString &text, const QString &tag)
+{
+    if (count <= 0)
+        return true;
+    const int items = parseList(text).size();
+    if (items != count)
+        qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, items);
+    return items == count;
+}
+
 /// The text of \a element without that of its child elements, as the stream readers take it.
 QString ownText(const QDomElement &element)
 {
@@ -714,9 +726,14 @@ QString readElementText(QXmlStreamReader &reader, int depth, ChildText children)
 
 QList<OvSweep> SweepReader::readAll(const QDomNode &node, int *leftOut)
 {
+    return readEach(Ov::descendants(node, SweepTag), leftOut);
+}
+
+QList<OvSweep> SweepReader::readEach(const QList<QDomElement> &elements, int *leftOut)
+{
     SweepReader reader;
     QList<OvSweep> sweeps;
-    for (const QDomElement &element : Ov::descendants(node, SweepTag)) {
+    for (const QDomElement &element : elements) {
         if (std::optional<OvSweep> sweep = reader.read(element))
             sweeps.append(std::move(*sweep));
     }
@@ -735,7 +752,11 @@ std::optional<OvSweep> SweepReader::read(const QDomElement &element)
     quint8 unitId = 0;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
-        switch (sweepChild(tag)) {
+        const SweepChild kind = sweepChild(tag);
+        if (const int count = child.attribute(CountAttribute).toInt();
+            !isList(kind) && kind != SweepChild::GeoData && !textAgreesWithCount(count, ownText(child), tag))
+            continue;
+        switch (kind) {
         case SweepChild::Frequencies: {
             const auto [hertz, agrees] = readListElement(child, "frequency");
             m_frequencies = toFrequencies(hertz);
@@ -817,10 +838,10 @@ std::optional<PackedSweep> SweepReader::readPacked(QXmlStreamReader &reader, int
         const QString tag = count > 0 ? reader.name().toString() : QString();
         if (!isList(child)) {
             const QString text = readElementText(reader, depth + 1, ChildText::Skipped);
-            if (const int items = count > 0 ? parseList(text).size() : 0; items != count && count > 0) {
-                qCDebug(lcOvCore, "count mismatch for element %s: %d != %d", qPrintable(tag), count, items);
-            } else if (reader.hasError()) {
+            if (reader.hasError())
                 break;
+            if (!textAgreesWithCount(count, text, tag)) {
+                // ignored, as a damaged list is
             } else if (child == SweepChild::StartDate) {
                 const LocalClock::Date date = m_clock.read(text);
                 sweep.setStartTime(date.time);

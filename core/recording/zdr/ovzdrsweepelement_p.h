@@ -97,6 +97,8 @@ public:
     /// Every "Sweep" element below \a node, which may be a whole document, but those left out;
     /// \a leftOut, if given, is their number.
     static QList<OvSweep> readAll(const QDomNode &node, int *leftOut = nullptr);
+    /// The same for the "Sweep" \a elements, in their order.
+    static QList<OvSweep> readEach(const QList<QDomElement> &elements, int *leftOut = nullptr);
 
     /// Reads from a tree. Timestamps run on from the previous sweep. Empty for a sweep left out.
     std::optional<OvSweep> read(const QDomElement &element);

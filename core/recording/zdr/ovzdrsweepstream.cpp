@@ -12,12 +12,12 @@ namespace {
 constexpr int MaxCachedPoints = 1'200'000;
 }
 
-Stop::Stop(const QXmlStreamReader &reader, bool inHead)
-    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+Stop::Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead)
+    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !input.atMalformedBytes())
     , inHead(inHead)
     , line(reader.lineNumber())
     , column(reader.columnNumber())
-    , reason(reader.errorString())
+    , reason(input.atMalformedBytes() ? Utf8Fence::malformedText() : reader.errorString())
 {
 }
 
@@ -46,7 +46,8 @@ QString readingReport(const std::optional<Stop> &stop, int leftOut)
 
 SweepStream::SweepStream(QIODevice *device)
     : m_device(device)
-    , m_xml(device)
+    , m_input(device)
+    , m_xml(&m_input)
     , m_cache(MaxCachedPoints)
 {
 }
@@ -83,7 +84,7 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
         }
     }
     if (m_xml.hasError())
-        m_stop = Stop(m_xml, !sweepMet);
+        m_stop = Stop(m_xml, m_input, !sweepMet);
     m_leftOut = m_sweepReader.leftOut();
     rewind();
 }
@@ -119,7 +120,8 @@ void SweepStream::rewind()
         return;
     m_xml.clear();
     m_device->seek(0);
-    m_xml.setDevice(m_device);
+    m_input.restart();
+    m_xml.setDevice(&m_input);
     m_position = 0;
     m_depth = 0;
     // A sweep read again takes the lists it took the first time, not those of the last sweep read.

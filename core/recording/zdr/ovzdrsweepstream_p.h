@@ -2,6 +2,7 @@
 
 #include "core/recording/zdr/ovzdrheader_p.h"
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
+#include "core/recording/zdr/ovzdrutf8fence_p.h"
 
 #include <QCache>
 #include <QXmlStreamReader>
@@ -14,8 +15,8 @@ namespace OvZdr {
 /// Where and why reading a recording ended before the end of its root.
 struct Stop
 {
-    /// The stop of \a reader, which has an error. \a inHead tells whether it met no sweep before.
-    Stop(const QXmlStreamReader &reader, bool inHead);
+    /// The stop of \a reader, which has an error, on \a input. \a inHead tells whether it met no sweep before.
+    Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead);
 
     /// "unfinished recording: ..." for data that ends early, "damaged recording: ..." for other errors.
     QString text() const;
@@ -76,6 +77,7 @@ private:
     OvSweep handOut(const PackedSweep &sweep);
 
     QIODevice *m_device;
+    Utf8Fence m_input; ///< m_device, as m_xml reads it
     QXmlStreamReader m_xml;
     SweepReader m_sweepReader;
     QCache<int, PackedSweep> m_cache; ///< The cost of a sweep is its number of points.

@@ -46,13 +46,15 @@ public:
     }
 
     int rewinds = 0;
+    /// The most that a pipe gives in one read.
+    int pieceSize = 1 << 30;
 
 protected:
     qint64 readData(char *target, qint64 size) override
     {
         if (!isSequential())
             return QBuffer::readData(target, size);
-        const QByteArray piece = data().mid(m_consumed, int(size));
+        const QByteArray piece = data().mid(m_consumed, int(std::min<qint64>(size, pieceSize)));
         std::copy(piece.cbegin(), piece.cend(), target);
         m_consumed += piece.size();
         return piece.size();
@@ -114,6 +116,37 @@ QStringList pointTexts(OvZdrDocument &document)
         sweeps.append(points.join(' '));
     }
     return sweeps;
+}
+
+/// What \a document read: each sweep as pointTexts() gives it, with its user text and start time where it has them,
+/// then the settings that it holds, a line each.
+QStringList readingTexts(OvZdrDocument &document)
+{
+    QStringList texts = pointTexts(document);
+    for (int i = 0; i < document.sweepCount(); ++i) {
+        const OvSweep sweep = document.sweepAt(i);
+        if (!sweep.userData().isEmpty())
+            texts[i] += QString(" '%1'").arg(sweep.userData());
+        if (sweep.startTime().isValid())
+            texts[i] += " from " + sweep.startTime().toString(Qt::ISODateWithMs);
+    }
+    const auto add = [&texts](const char *what, const auto &map) {
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            texts.append(QString("%1 %2=%3").arg(what, it.key()).arg(it.value()));
+    };
+    QMap<QString, QString> metadata = document.recordingMetadata();
+    metadata.remove("RecordingStarted");
+    metadata.remove("RecordingStopped");
+    add("metadata", metadata);
+    add("setting", document.settings());
+    add("variable", document.variables());
+    for (int i = 0; i < document.deviceInformation().size(); ++i)
+        texts.append(QString("information %1=%2").arg(i).arg(document.deviceInformation().at(i)));
+    if (const QString label = document.calibration("antenna").label(); !label.isEmpty())
+        texts.append("antenna " + label);
+    if (!document.profile().isEmpty())
+        texts.append("profile " + document.profile());
+    return texts;
 }
 
 /// The argument with which the test program reads a file in a child process of its own.
@@ -185,6 +218,8 @@ private Q_SLOTS:
     void leavesOutSweepsWhoseListsDisagree();
     void recoversACutFileInItsEncoding_data();
     void recoversACutFileInItsEncoding();
+    void readsAPipeThatGivesLittleAtATime_data();
+    void readsAPipeThatGivesLittleAtATime();
     void readersAgree_data();
     void readersAgree();
     void streamRewindsOnlyForEvictedSweeps();
@@ -557,6 +592,15 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole_data()
         row("cut in a sweep") << whole.left(inSweep + 2) << 5 << "unfinished recording: it stops at line " << 0;
         row("stray ampersand in a sweep")
             << QByteArray(whole).insert(inSweep, "& ") << 5 << "damaged recording: " << line;
+        // The parser refuses a whole block of text for one such byte; the sweeps before it in that block stay.
+        row("bad byte in a sweep") << QByteArray(whole).insert(inSweep, "\xff") << 5
+                                   << "damaged recording: Encountered incorrectly encoded content at " << line;
+        // The sweep inside the third is none of its own.
+        QByteArray nested = whole;
+        nested.insert(nested.indexOf("</Sweep>", levelsOfSweep(whole, 2)), "<Sweep><Values>-9; </Values></Sweep>");
+        const int inSixthSweep = levelsOfSweep(nested, 6);
+        row("a sweep inside another, then a stray ampersand")
+            << nested.insert(inSixthSweep, "& ") << 5 << "damaged recording: " << lineAt(nested, inSixthSweep);
         if (count > 100)
             continue;
         // The reader would run out of stack on these, so each is read in a child process.
@@ -686,11 +730,41 @@ void ZdrDocumentTest::recoversACutFileInItsEncoding()
     QCOMPARE(Document(OvZdrDocument::fromXml(&cut))->sweepAt(0).userData(), place);
 }
 
+void ZdrDocumentTest::readsAPipeThatGivesLittleAtATime_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    for (const char *encoding : {"UTF-8", "ISO-8859-1", "UTF-16"})
+        QTest::newRow(encoding) << QByteArray(encoding);
+}
+
+void ZdrDocumentTest::readsAPipeThatGivesLittleAtATime()
+{
+    QFETCH(QByteArray, encoding);
+    // Characters of two, three and four bytes in UTF-8, so that reads end inside them.
+    const QString place = encoding == "ISO-8859-1" ? QString::fromUtf8("M\xc3\xbcnchen")
+                                                   : QString::fromUtf8("M\xc3\xbcnchen \xe2\x88\x92 \xf0\x9d\x84\x9e");
+    OvSweep first = recordedSweep(0);
+    first.setUserData(place);
+    const QString text = QString::fromUtf8(OvTest::zdrRecording({first, recordedSweep(1)}))
+                             .replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + '"');
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    Input input(codec->fromUnicode(text), Reader::Sequential);
+    input.pieceSize = 3;
+    const Document document = input.read();
+    QVERIFY(document);
+    QCOMPARE(OvZdrDocument::lastError(), QString());
+    QCOMPARE(document->sweepCount(), 2);
+    QCOMPARE(document->sweepAt(0).userData(), place);
+    QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
+}
+
 void ZdrDocumentTest::readersAgree_data()
 {
-    QTest::addColumn<QByteArray>("sweeps");
-    QTest::addColumn<QStringList>("read"); // as pointTexts() gives them
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("read"); // as readingTexts() gives it
     const QByteArray values = "<Values>-1; -2; </Values>";
+    const QByteArray sweep = "<Sweep><Frequencies>1; 2; </Frequencies>" + values + "</Sweep>";
     QTest::newRow("a CDATA section that ends inside a separator")
         << "<Sweep><Frequencies><![CDATA[100;]]> <![CDATA[200; ]]></Frequencies>" + values + "</Sweep>"
         << QStringList{"100=-1 200=-2"};
@@ -700,19 +774,50 @@ void ZdrDocumentTest::readersAgree_data()
         << QStringList{"3=-1 4=-2"};
     QTest::newRow("a list with an element inside")
         << "<Sweep><Frequencies>1; <Note>9; </Note>2; </Frequencies>" + values + "</Sweep>" << QStringList{"1=-1 2=-2"};
-    QTest::newRow("a sweep inside another element") << "<Sweep><Frequencies>1; 2; </Frequencies>" + values
-                                                           + "</Sweep><Group><Sweep><Values>-3; -4; </Values>"
-                                                             "</Sweep></Group>"
-                                                    << QStringList{"1=-1 2=-2", "1=-3 2=-4"};
+    QTest::newRow("a sweep inside another element")
+        << sweep + "<Group><Sweep><Values>-3; -4; </Values></Sweep></Group>" << QStringList{"1=-1 2=-2", "1=-3 2=-4"};
+    QTest::newRow("a sweep inside another sweep")
+        << "<Sweep><Frequencies>1; 2; </Frequencies><Sweep><Values>-3; -4; </Values></Sweep>" + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2"};
+    QTest::newRow("a sweep inside a settings block")
+        << "<DeviceSettings><Sweep><Values>-3; -4; </Values></Sweep></DeviceSettings>" + sweep
+        << QStringList{"1=-1 2=-2", "setting Sweep=-3; -4; "};
+    // As the finding of a pipe that read fewer sweeps than a file: the sweeps that the outer one holds are none of
+    // their own.
+    QTest::newRow("sweeps inside another one, and a bad byte after them")
+        << sweep + "<Sweep><Frequencies>1; 2; </Frequencies><Sweep/><Sweep><Values>-3; -4; </Values></Sweep>" + values
+               + "</Sweep><Sweep><Userdata>" + QByteArray(10'000, 'x') + "\xff</Userdata>" + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2", "1=-1 2=-2"};
+    QTest::newRow("a text that disagrees with its count")
+        << "<Sweep><StartDate count='2'>2026-03-02T10:00:00.000</StartDate><Userdata count='2'>roof</Userdata>"
+           "<Frequencies>1; 2; </Frequencies>"
+               + values
+               + "</Sweep><Sweep><StartDate count='1'>2026-03-02T10:00:03.000</StartDate><Userdata>mast</Userdata>"
+               + values + "</Sweep>"
+        << QStringList{"1=-1 2=-2", "1=-1 2=-2 'mast' from 2026-03-02T10:00:03.000"};
+    QTest::newRow("every settings block, each with its own entries only")
+        << "<DocumentSettings><Userdata name='a'>1</Userdata><Note><Userdata name='b'>2</Userdata></Note>"
+           "</DocumentSettings><DeviceSettings><Model>X</Model></DeviceSettings>"
+           "<ProcessorSettings><CalibrationData type='antenna'>horn</CalibrationData>"
+           "<Group><CalibrationData type='antenna'>rod</CalibrationData></Group><SweepProfile>p1</SweepProfile>"
+           "</ProcessorSettings>"
+               + sweep
+               + "<DeviceSettings><Model>Y</Model><Serial>7</Serial></DeviceSettings>"
+                 "<ProcessorSettings><SweepProfile>p2</SweepProfile></ProcessorSettings>"
+        << QStringList{"1=-1 2=-2",        "metadata a=1", "setting Model=Y",
+                       "setting Serial=7", "antenna horn", "profile p2"};
 }
 
 void ZdrDocumentTest::readersAgree()
 {
-    QFETCH(QByteArray, sweeps);
+    QFETCH(QByteArray, content);
     QFETCH(QStringList, read);
-    const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
+    const QByteArray text = "<ZynDataRecording>" + content + "</ZynDataRecording>";
+    OvZdrDocument::setCalibrationDatabases({{"antenna", {curve("horn", 5), curve("rod", 0)}}});
     for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
-        QCOMPARE(pointTexts(*Input(text, reader).read()), read);
+        const Document document = Input(text, reader).read();
+        QVERIFY(document);
+        QCOMPARE(readingTexts(*document), read);
     }
 }
 
