@@ -33,6 +33,8 @@ protected:
     qint64 readData(char *data, qint64 size) override
     {
         const qint64 count = std::min<qint64>(size, m_bytes.size() - m_read);
+        if (count <= 0)
+            return count;
         std::memcpy(data, m_bytes.constData() + m_read, size_t(count));
         m_read += count;
         return count;
@@ -58,8 +60,8 @@ bool samePoints(const OvSweep &a, const OvSweep &b, Sameness sameness)
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i) {
-        if (a[i].frequency != b[i].frequency || !sameBits(a[i].value, b[i].value) || !sameBits(a[i].extra, b[i].extra)
-            || a[i].unitId != b[i].unitId)
+        if (a[i].frequency != b[i].frequency || !same(a[i].value, b[i].value, sameness)
+            || !same(a[i].extra, b[i].extra, sameness) || a[i].unitId != b[i].unitId)
             return false;
     }
     return true;
