@@ -4,6 +4,7 @@
 #include "data/geo/ovgeodataprocessor_p.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,12 +22,20 @@ float parseNumber(const QString &text)
     return std::isfinite(number) ? number : 0.0f;
 }
 
+/// A coordinate that cannot be read is no position, rather than a place at 0 N 0 E.
+float parseCoordinate(const QString &text)
+{
+    bool ok = false;
+    const float number = text.toFloat(&ok);
+    return ok && std::isfinite(number) ? number : std::numeric_limits<float>::quiet_NaN();
+}
+
 OvGeoData readTrackPoint(const QDomElement &point)
 {
     const auto text = [&point](const QString &tag) { return Ov::firstDescendant(point, tag).text(); };
     OvGeoData record;
-    record.latitude = parseNumber(point.attribute(QStringLiteral("lat")));
-    record.longitude = parseNumber(point.attribute(QStringLiteral("lon")));
+    record.latitude = parseCoordinate(point.attribute(QStringLiteral("lat")));
+    record.longitude = parseCoordinate(point.attribute(QStringLiteral("lon")));
     record.elevation = parseNumber(text(QStringLiteral("ele")));
     record.name = text(QStringLiteral("name"));
     record.description = text(QStringLiteral("desc"));

@@ -140,7 +140,8 @@ private Q_SLOTS:
         point = processor.findWaypoint(at(1000), at(1000), 0);
         QVERIFY(point);
         QCOMPARE(point->time.timeSpec(), Qt::UTC);
-        QVERIFY(point->latitude == 0.0f && point->longitude == 0.0f);
+        // Unreadable coordinates are no position, so the point places no sweep.
+        QVERIFY(!point->hasPosition());
     }
 
     void choosesMasterTrack_data()
