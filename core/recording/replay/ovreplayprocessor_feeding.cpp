@@ -124,25 +124,27 @@ void OvReplayProcessor::feed(const OvSweep &recorded)
     const int firstAxis =
         threeAxes && cache()->value(OvVar::Sensor) > OvSensor::MagneticZX ? OvSensor::StaticXY : OvSensor::MagneticXY;
 
-    d->feeding = recorded;
+    d->feedingStart = recorded.startTime();
     for (int i = 0; i < recorded.size(); ++i) {
         OvMeasurementValue reading = recorded.at(i);
         if (threeAxes)
             reading.sensorIndex = quint8(firstAxis + i % AxisCount);
         processSweepData(reading);
         // The first point has finished the previous sweep; what finishes from now on is this one.
-        if (i + 1 == readingsPerPoint)
-            d->running = recorded;
+        if (i + 1 == readingsPerPoint) {
+            d->runningStop = recorded.stopTime();
+            d->runningGeoData = recorded.geoData();
+        }
     }
 }
 
 void OvReplayProcessor::updateSweepStart(OvSweep &sweep)
 {
-    sweep.setStartTime(d->loop ? QDateTime::currentDateTime() : d->feeding.startTime());
+    sweep.setStartTime(d->loop ? QDateTime::currentDateTime() : d->feedingStart);
 }
 
 void OvReplayProcessor::updateSweepFinish(OvSweep &sweep)
 {
-    sweep.setStopTime(d->loop ? QDateTime::currentDateTime() : d->running.stopTime());
-    sweep.setGeoData(d->running.geoData());
+    sweep.setStopTime(d->loop ? QDateTime::currentDateTime() : d->runningStop);
+    sweep.setGeoData(d->runningGeoData);
 }

@@ -4,6 +4,7 @@
 #include "core/recording/replay/ovreplayrange_p.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -34,10 +35,12 @@ public:
     int transitions = 0;
     QList<OvSweep> playedSweeps;
 
-    /// The recorded sweep whose points are being fed.
-    OvSweep feeding;
-    /// The recorded sweep that the points of the running sweep came from.
-    OvSweep running;
+    /// When the recorded sweep whose points are being fed began. Only its times and place are kept, so that the
+    /// recording can hand the nodes of its points on to the next sweep it reads.
+    QDateTime feedingStart;
+    /// When the recorded sweep that the points of the running sweep came from ended, and where it was taken.
+    QDateTime runningStop;
+    OvGeoData runningGeoData;
 
     OvReplayRange initialRange; ///< With which the recording began.
     OvReplayRange range;
