@@ -1,5 +1,6 @@
-// Reads a recording in memory and as a stream from a pipe, which must agree sweep for sweep, then writes
-// what was read and reads it again, which must keep every text and, once written, every number.
+// Reads a recording in memory, as a stream from a pipe and as a stream from a buffer that it can seek in, which must
+// agree sweep for sweep, then writes what was read and reads it again, which must keep every text and, once written,
+// every number.
 
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/ovsweep.h"
@@ -139,6 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(memoryError.isEmpty() == streamError.isEmpty(), "both readers find the same fault");
     requireSameText(inMemory, streamed);
     requireSamePoints(inMemory, streamed, Sameness::Bits);
+
+    // Read in turn and then from the first again, as a plot that is played twice.
+    QBuffer seekable(&bytes);
+    seekable.open(QIODevice::ReadOnly);
+    Reading random = readAll(new OvZdrDocument(&seekable));
+    require(random.sweeps.size() == inMemory.sweeps.size(), "a stream that seeks counts the same sweeps");
+    requireSamePoints(inMemory, random, Sameness::Bits);
+    for (int i = 0; i < std::min(int(random.sweeps.size()), 3); ++i)
+        require(samePoints(random.document->sweepAt(i), inMemory.sweeps[i], Sameness::Bits), "the same sweep again");
 
     // Levels are written with six digits, so a file read and written once keeps its texts, and from then on
     // its numbers too.

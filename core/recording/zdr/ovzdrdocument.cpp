@@ -307,7 +307,7 @@ void OvZdrDocument::resetStream()
 
 void OvZdrDocument::addCurrentStreamSweep()
 {
-    if (d->stream && d->stream->atSweep())
+    if (d->stream)
         d->stream->readSweep();
 }
 

@@ -1,16 +1,26 @@
 #include "core/recording/zdr/ovzdrsweepstream_p.h"
 
+#include "core/ovcorelogging_p.h"
 #include "core/values/ovxml.h"
 
 #include <QIODevice>
 
 #include <algorithm>
+#include <system_error>
 
 namespace OvZdr {
 
 namespace {
 constexpr int MaxCachedPoints = 1'200'000;
-}
+/// How far reading goes ahead of the sweep asked for last. A sweep larger than the points is read alone.
+constexpr int AheadSweeps = 32;
+constexpr int AheadPoints = MaxCachedPoints / 8;
+/// A caller that has waited so many times for the reading ahead, which never had to wait for it meanwhile, has caught
+/// up with it. It reads the next sweeps itself before it tries again, the more the more often it catches up.
+constexpr int WaitsBeforeCatchingUp = 4;
+constexpr int MinReadsAfterCatchingUp = 256;
+constexpr int MaxReadsAfterCatchingUp = 16 * 1024;
+} // namespace
 
 Stop::Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead)
     : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !input.atMalformedBytes())
@@ -49,7 +59,13 @@ SweepStream::SweepStream(QIODevice *device)
     , m_input(device)
     , m_xml(&m_input)
     , m_cache(MaxCachedPoints)
+    , m_readsAfterCatchingUp(MinReadsAfterCatchingUp)
 {
+}
+
+SweepStream::~SweepStream()
+{
+    stopReadingAhead();
 }
 
 void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held)
@@ -95,8 +111,11 @@ OvSweep SweepStream::sweepAt(int index)
         return OvSweep();
     if (const PackedSweep *cached = m_cache.object(index))
         return handOut(*cached);
+    if (std::optional<OvSweep> ahead = takeReadAhead(index))
+        return *ahead;
 
     // Sweeps inherit their frequencies from earlier ones, so there is no jumping into the file.
+    stopReadingAhead();
     if (m_position > index)
         rewind();
     while (advanceToSweep()) {
@@ -107,9 +126,11 @@ OvSweep SweepStream::sweepAt(int index)
         auto packed = std::make_unique<PackedSweep>(std::move(*read));
         // Made before the cache may drop a sweep too large for it.
         const OvSweep sweep = wanted ? handOut(*packed) : OvSweep();
-        cache(std::move(packed));
-        if (wanted)
+        cache(m_position++, std::move(packed));
+        if (wanted) {
+            startReadingAhead();
             return sweep;
+        }
     }
     return OvSweep();
 }
@@ -118,6 +139,7 @@ void SweepStream::rewind()
 {
     if (m_device->isSequential())
         return;
+    stopReadingAhead();
     m_xml.clear();
     m_device->seek(0);
     m_input.restart();
@@ -129,6 +151,132 @@ void SweepStream::rewind()
     advanceToSweep();
 }
 
+void SweepStream::startReadingAhead()
+{
+    if (m_aheadThread.joinable() || m_position >= m_count)
+        return;
+    if (m_readsBeforeAhead > 0) {
+        --m_readsBeforeAhead;
+        return;
+    }
+    m_aheadEnded = false;
+    m_aheadStopped = false;
+    m_aheadWaits = 0;
+    try {
+        m_aheadThread = std::thread(&SweepStream::readAhead, this);
+    } catch (const std::system_error &error) {
+        // A process that can start no more threads reads on without.
+        qCWarning(lcOvCore, "Reading a recording without a thread of its own: %s", error.what());
+    }
+}
+
+std::optional<OvSweep> SweepStream::takeReadAhead(int index)
+{
+    if (!m_aheadThread.joinable())
+        return std::nullopt;
+    std::unique_lock lock(m_aheadLock);
+    if (index < (m_ahead.empty() ? m_position : m_ahead.front().index))
+        return std::nullopt;
+    for (;;) {
+        if (m_ahead.empty()) {
+            if (m_aheadEnded)
+                return OvSweep(); // the sweeps ended before it, as they would for the reader
+            if (!m_aheadThread.joinable())
+                return std::nullopt;
+            // A caller that keeps catching up with the reading would only wait for the sweeps to be handed over. The
+            // thread ends with the sweep in hand, and the caller reads the next ones itself for a while.
+            if (++m_aheadWaits > WaitsBeforeCatchingUp) {
+                lock.unlock();
+                endReadingAhead();
+                m_readsBeforeAhead = m_readsAfterCatchingUp;
+                m_readsAfterCatchingUp = std::min(2 * m_readsAfterCatchingUp, MaxReadsAfterCatchingUp);
+                lock.lock();
+                continue;
+            }
+            // It waits for a few sweeps at once rather than wake for each.
+            m_aheadChanged.wait(lock, [this] { return m_aheadEnded || !hasRoomAhead(); });
+            continue;
+        }
+        // The reading waits for this caller.
+        if (isFullAhead()) {
+            m_aheadWaits = 0;
+            m_readsAfterCatchingUp = MinReadsAfterCatchingUp;
+        }
+        AheadSweep next = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        m_aheadPoints -= next.sweep->pointCount();
+        const bool room = hasRoomAhead();
+        lock.unlock();
+        if (room)
+            m_aheadChanged.notify_all();
+        const bool wanted = next.index == index;
+        // Made before the cache may drop a sweep too large for it.
+        const OvSweep sweep = wanted ? handOut(*next.sweep) : OvSweep();
+        cache(next.index, std::move(next.sweep));
+        if (wanted)
+            return sweep;
+        lock.lock();
+    }
+}
+
+void SweepStream::endReadingAhead()
+{
+    if (!m_aheadThread.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_aheadLock);
+        m_aheadStopped = true;
+    }
+    m_aheadChanged.notify_all();
+    m_aheadThread.join();
+}
+
+void SweepStream::stopReadingAhead()
+{
+    endReadingAhead();
+    for (AheadSweep &read : m_ahead)
+        cache(read.index, std::move(read.sweep));
+    m_ahead.clear();
+    m_aheadPoints = 0;
+}
+
+bool SweepStream::isFullAhead() const
+{
+    return !m_ahead.empty() && (int(m_ahead.size()) >= AheadSweeps || m_aheadPoints >= AheadPoints);
+}
+
+bool SweepStream::hasRoomAhead() const
+{
+    return int(m_ahead.size()) <= AheadSweeps / 2 && m_aheadPoints <= AheadPoints / 2;
+}
+
+void SweepStream::readAhead()
+{
+    std::unique_lock lock(m_aheadLock);
+    for (;;) {
+        // Once far enough ahead, it waits until half of that is taken, so as not to wake for every sweep.
+        if (isFullAhead())
+            m_aheadChanged.wait(lock, [this] { return m_aheadStopped || hasRoomAhead(); });
+        if (m_aheadStopped)
+            return;
+        lock.unlock();
+        const bool more = advanceToSweep();
+        std::optional<PackedSweep> read = more ? readCurrentSweep() : std::nullopt;
+        lock.lock();
+        if (!more) {
+            m_aheadEnded = true;
+            m_aheadChanged.notify_all();
+            return;
+        }
+        if (read) {
+            m_aheadPoints += read->pointCount();
+            m_ahead.push_back({m_position++, std::make_unique<PackedSweep>(std::move(*read))});
+            if (!hasRoomAhead())
+                m_aheadChanged.notify_all();
+        }
+    }
+}
+
 bool SweepStream::atSweep() const
 {
     return m_xml.isStartElement() && m_xml.name() == SweepTag;
@@ -136,8 +284,11 @@ bool SweepStream::atSweep() const
 
 void SweepStream::readSweep()
 {
+    stopReadingAhead();
+    if (!atSweep())
+        return;
     if (std::optional<PackedSweep> packed = readCurrentSweep())
-        cache(std::make_unique<PackedSweep>(std::move(*packed)));
+        cache(m_position++, std::make_unique<PackedSweep>(std::move(*packed)));
 }
 
 std::optional<PackedSweep> SweepStream::readCurrentSweep()
@@ -147,10 +298,10 @@ std::optional<PackedSweep> SweepStream::readCurrentSweep()
     return packed;
 }
 
-void SweepStream::cache(std::unique_ptr<PackedSweep> sweep)
+void SweepStream::cache(int index, std::unique_ptr<PackedSweep> sweep)
 {
     const int cost = std::max(sweep->pointCount(), 1);
-    m_cache.insert(m_position++, sweep.release(), cost);
+    m_cache.insert(index, sweep.release(), cost);
 }
 
 OvSweep SweepStream::handOut(const PackedSweep &sweep)
@@ -166,6 +317,7 @@ OvSweep SweepStream::handOut(const PackedSweep &sweep)
 
 OvGeoData SweepStream::readGeoData()
 {
+    stopReadingAhead();
     return SweepReader::readGeoData(m_xml, m_depth + 1);
 }
 

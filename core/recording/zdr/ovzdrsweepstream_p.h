@@ -7,8 +7,12 @@
 #include <QCache>
 #include <QXmlStreamReader>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace OvZdr {
 
@@ -39,10 +43,15 @@ struct Stop
 QString readingReport(const std::optional<Stop> &stop, int leftOut);
 
 /// Reads the sweeps of a recording from a device on demand, and remembers those read last.
+///
+/// Parsing is a large part of what a report or a replay spends on each sweep. Once a sweep has been asked for, a thread
+/// of the stream's own reads the next ones in their turn, a few ahead, while the caller works on it. It ends when asked
+/// for a sweep behind those, when the caller catches up with it, and whenever the reader is moved by hand.
 class SweepStream
 {
 public:
     explicit SweepStream(QIODevice *device);
+    ~SweepStream();
 
     /// The first pass: fills \a header and counts the sweeps. A sequential device cannot be read
     /// twice, so its sweeps are appended to \a held instead of counted.
@@ -62,19 +71,42 @@ public:
     OvSweep sweepAt(int index);
     void rewind();
 
-    bool atSweep() const;
-    /// Reads and caches the next sweep. Needs atSweep().
+    /// Reads and caches the sweep at whose start the reader stands; nothing when it stands elsewhere.
     void readSweep();
     OvGeoData readGeoData();
 
 private:
+    /// A sweep read ahead, under its index.
+    struct AheadSweep
+    {
+        int index;
+        std::unique_ptr<PackedSweep> sweep;
+    };
+
+    bool atSweep() const;
     /// Reads on to the next "Sweep" start element, as scan() met them.
     bool advanceToSweep();
     /// Reads the sweep at whose start the reader stands, and leaves it behind that sweep.
     std::optional<PackedSweep> readCurrentSweep();
-    void cache(std::unique_ptr<PackedSweep> sweep);
+    void cache(int index, std::unique_ptr<PackedSweep> sweep);
     /// Makes \a sweep, in the nodes of the sweep handed out before if its receivers have let go of it.
     OvSweep handOut(const PackedSweep &sweep);
+
+    /// Starts reading ahead of the sweep last read, unless that was the last.
+    void startReadingAhead();
+    /// Sweep \a index from those read ahead, with those before it cached on the way as if read in turn; empty when
+    /// none are read ahead or \a index lies behind them.
+    std::optional<OvSweep> takeReadAhead(int index);
+    /// Ends the thread that reads ahead once it has read the sweep in hand. Only then may this thread use the reader.
+    void endReadingAhead();
+    /// Ends it, and caches what it has read.
+    void stopReadingAhead();
+    /// The loop of the thread that reads ahead.
+    void readAhead();
+    /// Whether the thread that reads ahead is as far ahead as it goes. Needs m_aheadLock.
+    bool isFullAhead() const;
+    /// Whether the thread that reads ahead, waiting, may go on. Needs m_aheadLock.
+    bool hasRoomAhead() const;
 
     QIODevice *m_device;
     Utf8Fence m_input; ///< m_device, as m_xml reads it
@@ -88,6 +120,22 @@ private:
     bool m_isRecording = false;
     std::optional<Stop> m_stop;
     int m_leftOut = 0;
+    /// How often the caller waited for the thread that reads ahead since that last waited for the caller.
+    int m_aheadWaits = 0;
+    /// The sweeps that the caller reads itself before the thread starts again.
+    int m_readsBeforeAhead = 0;
+    /// What m_readsBeforeAhead becomes when the caller next catches up.
+    int m_readsAfterCatchingUp;
+
+    // While the thread that reads ahead runs, it alone uses the device, the reader, m_sweepReader and m_depth, and
+    // m_position is shared under m_aheadLock. The cache and the sweep handed out are never the thread's.
+    std::thread m_aheadThread;
+    std::mutex m_aheadLock;
+    std::condition_variable m_aheadChanged;
+    std::deque<AheadSweep> m_ahead;
+    int m_aheadPoints = 0;
+    bool m_aheadEnded = false;   ///< the reader met the end of the sweeps
+    bool m_aheadStopped = false; ///< asked to stop
 };
 
 } // namespace OvZdr

@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 using OvTest::recordedSweep;
@@ -22,6 +24,9 @@ using Document = std::unique_ptr<OvZdrDocument>;
 namespace {
 
 enum class Reader { Tree, Stream, Sequential };
+
+/// Sweeps of a recording that a stream reads in its turn.
+constexpr int Sweeps = 300;
 
 /// A buffer that can pose as a pipe, and that counts how often it is rewound.
 class Input : public QBuffer
@@ -225,6 +230,8 @@ private Q_SLOTS:
     void streamRewindsOnlyForEvictedSweeps();
     void streamDeliversASweepTooLargeToCache();
     void streamLeavesTheSweepsItHandedOutAlone();
+    void streamGivesEveryCallerTheSameSweeps_data();
+    void streamGivesEveryCallerTheSameSweeps();
     void pointTimesFollowTheZone_data();
     void pointTimesFollowTheZone();
     void readsEveryFormOfANumber_data();
@@ -549,12 +556,15 @@ void ZdrDocumentTest::opensACutRecording()
         QBuffer buffer(&content);
         return Document(OvZdrDocument::fromXml(&buffer, tolerant));
     };
+    // A stream document reads its device for as long as it lives.
+    Input large(beyondTreeLimit(content), Reader::Tree);
+    Input pipe(content, Reader::Sequential);
     const std::pair<const char *, std::function<Document()>> readers[] = {
         {"tree", [&] { return inMemory(false); }},
         {"tolerant tree", [&] { return inMemory(true); }},
         {"bytes", [&] { return Document(OvZdrDocument::fromXml(&content)); }},
-        {"stream", [&] { return Input(beyondTreeLimit(content), Reader::Tree).read(); }},
-        {"sequential", [&] { return Input(content, Reader::Sequential).read(); }},
+        {"stream", [&] { return large.read(); }},
+        {"sequential", [&] { return pipe.read(); }},
     };
     for (const auto &[name, read] : readers) {
         const Document document = read();
@@ -692,7 +702,8 @@ void ZdrDocumentTest::leavesOutSweepsWhoseListsDisagree()
     const QByteArray text = "<ZynDataRecording>" + sweeps + "</ZynDataRecording>";
     for (const auto &[name, input] : {std::make_pair("tree", text), std::make_pair("stream", beyondTreeLimit(text))}) {
         for (const Reader reader : {Reader::Tree, Reader::Sequential}) {
-            const Document document = Input(input, reader).read();
+            Input device(input, reader);
+            const Document document = device.read();
             QVERIFY2(document, name);
             QCOMPARE(OvZdrDocument::lastError(), error);
             QCOMPARE(pointTexts(*document), kept);
@@ -720,7 +731,8 @@ void ZdrDocumentTest::recoversACutFileInItsEncoding()
     QByteArray cut = codec->fromUnicode(text.left(text.lastIndexOf("<Values") + 10));
 
     for (const Reader reader : {Reader::Tree, Reader::Sequential}) {
-        const Document document = Input(cut, reader).read();
+        Input input(cut, reader);
+        const Document document = input.read();
         QVERIFY(document);
         QVERIFY2(OvZdrDocument::lastError().startsWith("unfinished recording"), qPrintable(OvZdrDocument::lastError()));
         QCOMPARE(document->sweepCount(), 2);
@@ -815,7 +827,8 @@ void ZdrDocumentTest::readersAgree()
     const QByteArray text = "<ZynDataRecording>" + content + "</ZynDataRecording>";
     OvZdrDocument::setCalibrationDatabases({{"antenna", {curve("horn", 5), curve("rod", 0)}}});
     for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
-        const Document document = Input(text, reader).read();
+        Input input(text, reader);
+        const Document document = input.read();
         QVERIFY(document);
         QCOMPARE(readingTexts(*document), read);
     }
@@ -885,6 +898,67 @@ void ZdrDocumentTest::streamLeavesTheSweepsItHandedOutAlone()
             QCOMPARE(kept.at(i).at(p).timestamp, quint32(p * (400 / sweeps.at(i).size())));
         }
     }
+}
+
+void ZdrDocumentTest::streamGivesEveryCallerTheSameSweeps_data()
+{
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<int>("slowSweeps"); // after which the caller pauses, as one that works on them
+    QTest::addColumn<int>("rewinds");
+
+    QList<int> inTurn;
+    for (int i = 0; i < Sweeps; ++i)
+        inTurn.append(i);
+    QTest::newRow("quick, in turn") << inTurn << 0 << 0;
+    QTest::newRow("slow, in turn") << inTurn << Sweeps << 0;
+    QTest::newRow("slow, then quick") << inTurn << 40 << 0;
+    // Going back beyond what the cache holds reads again from the start, once.
+    QTest::newRow("slow, then back to the first") << (inTurn + QList<int>{0, 1, 2}) << Sweeps << 1;
+    QTest::newRow("slow, with jumps") << QList<int>{0, 1, 2, 150, 151, 30, 31, 32, 299, 298, 200, 201, 0} << Sweeps
+                                      << 1;
+}
+
+void ZdrDocumentTest::streamGivesEveryCallerTheSameSweeps()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(int, slowSweeps);
+    QFETCH(int, rewinds);
+
+    // More points than the cache holds, and frequencies that change, so that a sweep read out of turn would show.
+    constexpr int Points = 4100;
+    const auto startMHz = [](int index) { return index / 100 == 1 ? 200 : 100; };
+    static const QByteArray recording = [&] {
+        QList<OvSweep> sweeps;
+        for (int i = 0; i < Sweeps; ++i)
+            sweeps.append(recordedSweep(i, Points, startMHz(i)));
+        return OvTest::zdrRecording(sweeps);
+    }();
+    Input input(recording);
+    const Document document = input.read();
+    QCOMPARE(document->sweepCount(), Sweeps);
+    input.rewinds = 0;
+
+    const auto verifySweep = [&](int index) {
+        const OvSweep sweep = document->sweepAt(index);
+        QCOMPARE(sweep.size(), Points);
+        QCOMPARE(sweep.constFirst().frequency, OvFrequency(startMHz(index), OvFrequency::MHz));
+        QCOMPARE(sweep.constLast().frequency, OvFrequency(startMHz(index) + Points - 1, OvFrequency::MHz));
+        QCOMPARE(sweep.constLast().value, -50.0 - index);
+        QCOMPARE(sweep.startTime(), OvTest::recordingEpoch().addSecs(index));
+    };
+    for (int k = 0; k < order.size() && !QTest::currentTestFailed(); ++k) {
+        verifySweep(order.at(k));
+        if (k < slowSweeps)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    QCOMPARE(input.rewinds, rewinds);
+
+    // Moving the reader by hand takes it from wherever the reading has gone.
+    QVERIFY(document->readGeoData().isEmpty());
+    document->resetStream();
+    document->addCurrentStreamSweep();
+    verifySweep(1);
+    verifySweep(Sweeps - 1);
 }
 
 void ZdrDocumentTest::pointTimesFollowTheZone_data()
