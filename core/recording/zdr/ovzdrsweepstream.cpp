@@ -16,10 +16,14 @@ constexpr int MaxCachedPoints = 1'200'000;
 constexpr int AheadSweeps = 32;
 constexpr int AheadPoints = MaxCachedPoints / 8;
 /// A caller that has waited so many times for the reading ahead, which never had to wait for it meanwhile, has caught
-/// up with it. It reads the next sweeps itself before it tries again, the more the more often it catches up.
+/// up with it.
 constexpr int WaitsBeforeCatchingUp = 4;
-constexpr int MinReadsAfterCatchingUp = 256;
-constexpr int MaxReadsAfterCatchingUp = 16 * 1024;
+
+/// Moves the running average \a average towards \a sample; the first sample is taken whole.
+void average(SweepStream::Clock::duration &average, SweepStream::Clock::duration sample)
+{
+    average = average == SweepStream::Clock::duration::zero() ? sample : average + (sample - average) / 8;
+}
 } // namespace
 
 Stop::Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead)
@@ -59,7 +63,6 @@ SweepStream::SweepStream(QIODevice *device)
     , m_input(device)
     , m_xml(&m_input)
     , m_cache(MaxCachedPoints)
-    , m_readsAfterCatchingUp(MinReadsAfterCatchingUp)
 {
 }
 
@@ -107,6 +110,15 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
 
 OvSweep SweepStream::sweepAt(int index)
 {
+    if (m_handedOutAt)
+        average(m_callerTime, Clock::now() - *m_handedOutAt);
+    const OvSweep sweep = findSweep(index);
+    m_handedOutAt = Clock::now();
+    return sweep;
+}
+
+OvSweep SweepStream::findSweep(int index)
+{
     if (index < 0 || index >= m_count)
         return OvSweep();
     if (const PackedSweep *cached = m_cache.object(index))
@@ -118,17 +130,21 @@ OvSweep SweepStream::sweepAt(int index)
     stopReadingAhead();
     if (m_position > index)
         rewind();
-    while (advanceToSweep()) {
-        std::optional<PackedSweep> read = readCurrentSweep();
-        if (!read)
+    const Clock::time_point readingBegan = Clock::now();
+    for (int read = 1; advanceToSweep(); ++read) {
+        std::optional<PackedSweep> packed = readCurrentSweep();
+        if (!packed)
             continue; // left out, as scan() left it out
         const bool wanted = m_position == index;
-        auto packed = std::make_unique<PackedSweep>(std::move(*read));
+        auto kept = std::make_unique<PackedSweep>(std::move(*packed));
         // Made before the cache may drop a sweep too large for it.
-        const OvSweep sweep = wanted ? handOut(*packed) : OvSweep();
-        cache(m_position++, std::move(packed));
+        const OvSweep sweep = wanted ? handOut(*kept) : OvSweep();
+        cache(m_position++, std::move(kept));
         if (wanted) {
-            startReadingAhead();
+            average(m_readTime, (Clock::now() - readingBegan) / read);
+            // Reading ahead pays only where the caller spends longer on a sweep than reading it takes.
+            if (m_callerTime > m_readTime)
+                startReadingAhead();
             return sweep;
         }
     }
@@ -155,10 +171,6 @@ void SweepStream::startReadingAhead()
 {
     if (m_aheadThread.joinable() || m_position >= m_count)
         return;
-    if (m_readsBeforeAhead > 0) {
-        --m_readsBeforeAhead;
-        return;
-    }
     m_aheadEnded = false;
     m_aheadStopped = false;
     m_aheadWaits = 0;
@@ -184,12 +196,12 @@ std::optional<OvSweep> SweepStream::takeReadAhead(int index)
             if (!m_aheadThread.joinable())
                 return std::nullopt;
             // A caller that keeps catching up with the reading would only wait for the sweeps to be handed over. The
-            // thread ends with the sweep in hand, and the caller reads the next ones itself for a while.
+            // thread ends with the sweep in hand, and the caller reads the next ones itself until it shows again that
+            // it takes longer over them.
             if (++m_aheadWaits > WaitsBeforeCatchingUp) {
                 lock.unlock();
                 endReadingAhead();
-                m_readsBeforeAhead = m_readsAfterCatchingUp;
-                m_readsAfterCatchingUp = std::min(2 * m_readsAfterCatchingUp, MaxReadsAfterCatchingUp);
+                m_callerTime = Clock::duration::zero();
                 lock.lock();
                 continue;
             }
@@ -198,10 +210,8 @@ std::optional<OvSweep> SweepStream::takeReadAhead(int index)
             continue;
         }
         // The reading waits for this caller.
-        if (isFullAhead()) {
+        if (isFullAhead())
             m_aheadWaits = 0;
-            m_readsAfterCatchingUp = MinReadsAfterCatchingUp;
-        }
         AheadSweep next = std::move(m_ahead.front());
         m_ahead.pop_front();
         m_aheadPoints -= next.sweep->pointCount();

@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QXmlStreamReader>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -44,12 +45,15 @@ QString readingReport(const std::optional<Stop> &stop, int leftOut);
 
 /// Reads the sweeps of a recording from a device on demand, and remembers those read last.
 ///
-/// Parsing is a large part of what a report or a replay spends on each sweep. Once a sweep has been asked for, a thread
-/// of the stream's own reads the next ones in their turn, a few ahead, while the caller works on it. It ends when asked
-/// for a sweep behind those, when the caller catches up with it, and whenever the reader is moved by hand.
+/// Parsing is a large part of what a report or a replay spends on each sweep. For a caller that takes longer over each
+/// sweep than reading it takes, a thread of the stream's own reads the next ones in their turn, a few ahead, while the
+/// caller works on the last. It ends when asked for a sweep behind those, when the caller catches up with it, and
+/// whenever the reader is moved by hand.
 class SweepStream
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit SweepStream(QIODevice *device);
     ~SweepStream();
 
@@ -83,6 +87,8 @@ private:
         std::unique_ptr<PackedSweep> sweep;
     };
 
+    /// What sweepAt() returns.
+    OvSweep findSweep(int index);
     bool atSweep() const;
     /// Reads on to the next "Sweep" start element, as scan() met them.
     bool advanceToSweep();
@@ -120,12 +126,12 @@ private:
     bool m_isRecording = false;
     std::optional<Stop> m_stop;
     int m_leftOut = 0;
+    /// How long the caller spends between two requests, and reading a sweep takes, on average; zero until known.
+    Clock::duration m_callerTime = Clock::duration::zero();
+    Clock::duration m_readTime = Clock::duration::zero();
+    std::optional<Clock::time_point> m_handedOutAt;
     /// How often the caller waited for the thread that reads ahead since that last waited for the caller.
     int m_aheadWaits = 0;
-    /// The sweeps that the caller reads itself before the thread starts again.
-    int m_readsBeforeAhead = 0;
-    /// What m_readsBeforeAhead becomes when the caller next catches up.
-    int m_readsAfterCatchingUp;
 
     // While the thread that reads ahead runs, it alone uses the device, the reader, m_sweepReader and m_depth, and
     // m_position is shared under m_aheadLock. The cache and the sweep handed out are never the thread's.

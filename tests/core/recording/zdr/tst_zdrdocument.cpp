@@ -949,7 +949,7 @@ void ZdrDocumentTest::streamGivesEveryCallerTheSameSweeps()
     for (int k = 0; k < order.size() && !QTest::currentTestFailed(); ++k) {
         verifySweep(order.at(k));
         if (k < slowSweeps)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     QCOMPARE(input.rewinds, rewinds);
 
