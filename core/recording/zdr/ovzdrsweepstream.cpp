@@ -269,8 +269,11 @@ void SweepStream::readAhead()
             m_aheadChanged.wait(lock, [this] { return m_aheadStopped || hasRoomAhead(); });
         if (m_aheadStopped)
             return;
+        // What lies beyond the sweeps that scan() counted, such as those of a file still being written, is never asked
+        // for.
+        const bool counted = m_position < m_count;
         lock.unlock();
-        const bool more = advanceToSweep();
+        const bool more = counted && advanceToSweep();
         std::optional<PackedSweep> read = more ? readCurrentSweep() : std::nullopt;
         lock.lock();
         if (!more) {
