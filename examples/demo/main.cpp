@@ -54,19 +54,20 @@ bool record(const QString &zdrPath, const QString &csvPath)
     OvSweepProcessor processor;
     processor.setDevice(device.get());
 
+    // A file that cannot be created, a sweep that cannot be written and a file that cannot be ended.
     bool succeeded = true;
     OvSweepRecorder zdr;
+    QObject::connect(&zdr, &OvSweepRecorder::error, [&] { succeeded = fail(zdrPath, zdr.errorString()); });
+    zdr.setBackend(createZdrBackend(zdrPath));
+    zdr.setProcessor(&processor);
     OvSweepRecorder csv;
-    const auto start = [&](OvSweepRecorder *recorder, OvSweepRecorderBackend *backend, const QString &path) {
-        QObject::connect(recorder, &OvSweepRecorder::error,
-                         [&succeeded, recorder, path] { succeeded = fail(path, recorder->errorString()); });
-        recorder->setBackend(backend);
-        recorder->setProcessor(&processor);
-        recorder->start();
-    };
-    start(&zdr, createZdrBackend(zdrPath), zdrPath);
-    start(&csv, new OvCsvRecorderBackend(csvPath), csvPath);
-    if (!succeeded)
+    QObject::connect(&csv, &OvSweepRecorder::error, [&] { succeeded = fail(csvPath, csv.errorString()); });
+    csv.setBackend(new OvCsvRecorderBackend(csvPath));
+    csv.setProcessor(&processor);
+
+    zdr.start();
+    csv.start();
+    if (!zdr.isStarted() || !csv.isStarted())
         return false;
 
     QEventLoop measuring;
@@ -76,6 +77,9 @@ bool record(const QString &zdrPath, const QString &csvPath)
 
     zdr.stop();
     csv.stop();
+    // One that could not end its file is still started, and a later stop() tries again.
+    if (!zdr.isStopped() || !csv.isStopped())
+        return false;
     if (succeeded)
         std::printf("%s\n%s\n", qUtf8Printable(zdrPath), qUtf8Printable(csvPath));
     return succeeded;
