@@ -5,6 +5,8 @@
 //
 // It prints the files it writes. scripts/demo goes on to make a report of the recording.
 
+#include "common/plotgrid.h"
+#include "common/simulation.h"
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/recording/recorder/ovcsvrecorderbackend.h"
 #include "core/recording/recorder/ovsweeprecorder.h"
@@ -12,8 +14,6 @@
 #include "core/recording/replay/ovreplayprocessor.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/values/ovsettings.h"
-#include "examples/common/plotgrid.h"
-#include "examples/common/simulation.h"
 #include "graphics/scenes/base/ovgraphicsscene.h"
 
 #include <QApplication>
