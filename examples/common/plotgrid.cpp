@@ -1,4 +1,4 @@
-#include "examples/common/plotgrid.h"
+#include "common/plotgrid.h"
 
 #include "data/channels/ovchannelinfo.h"
 #include "data/markers/ovspectrummarkerlist.h"

@@ -1,4 +1,4 @@
-#include "examples/common/simulation.h"
+#include "common/simulation.h"
 
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 

@@ -5,6 +5,8 @@
 //
 // It prints the files it writes. scripts/demo goes on to make a report of the recording.
 
+#include "common/plotgrid.h"
+#include "common/simulation.h"
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/recording/recorder/ovcsvrecorderbackend.h"
 #include "core/recording/recorder/ovsweeprecorder.h"
@@ -12,8 +14,6 @@
 #include "core/recording/replay/ovreplayprocessor.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/values/ovsettings.h"
-#include "examples/common/plotgrid.h"
-#include "examples/common/simulation.h"
 #include "graphics/scenes/base/ovgraphicsscene.h"
 
 #include <QApplication>
@@ -54,19 +54,20 @@ bool record(const QString &zdrPath, const QString &csvPath)
     OvSweepProcessor processor;
     processor.setDevice(device.get());
 
+    // A file that cannot be created, a sweep that cannot be written and a file that cannot be ended.
     bool succeeded = true;
     OvSweepRecorder zdr;
+    QObject::connect(&zdr, &OvSweepRecorder::error, [&] { succeeded = fail(zdrPath, zdr.errorString()); });
+    zdr.setBackend(createZdrBackend(zdrPath));
+    zdr.setProcessor(&processor);
     OvSweepRecorder csv;
-    const auto start = [&](OvSweepRecorder *recorder, OvSweepRecorderBackend *backend, const QString &path) {
-        QObject::connect(recorder, &OvSweepRecorder::error,
-                         [&succeeded, recorder, path] { succeeded = fail(path, recorder->errorString()); });
-        recorder->setBackend(backend);
-        recorder->setProcessor(&processor);
-        recorder->start();
-    };
-    start(&zdr, createZdrBackend(zdrPath), zdrPath);
-    start(&csv, new OvCsvRecorderBackend(csvPath), csvPath);
-    if (!succeeded)
+    QObject::connect(&csv, &OvSweepRecorder::error, [&] { succeeded = fail(csvPath, csv.errorString()); });
+    csv.setBackend(new OvCsvRecorderBackend(csvPath));
+    csv.setProcessor(&processor);
+
+    zdr.start();
+    csv.start();
+    if (!zdr.isStarted() || !csv.isStarted())
         return false;
 
     QEventLoop measuring;
@@ -76,6 +77,9 @@ bool record(const QString &zdrPath, const QString &csvPath)
 
     zdr.stop();
     csv.stop();
+    // One that could not end its file is still started, and a later stop() tries again.
+    if (!zdr.isStopped() || !csv.isStopped())
+        return false;
     if (succeeded)
         std::printf("%s\n%s\n", qUtf8Printable(zdrPath), qUtf8Printable(csvPath));
     return succeeded;

@@ -1,11 +1,11 @@
 // Shows a simulated analyser live, in all types of plot side by side. It stands in for the host
 // application: it owns the window and the event loop, embeds the default settings, and advances the scenes.
 
+#include "common/plotgrid.h"
+#include "common/simulation.h"
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/values/ovsettings.h"
-#include "examples/common/plotgrid.h"
-#include "examples/common/simulation.h"
 #include "graphics/scenes/mouse/ovmarkermousestrategy.h"
 #include "graphics/scenes/mouse/ovspectrummousestrategy.h"
 #include "graphics/scenes/mouse/ovzoommousestrategy.h"

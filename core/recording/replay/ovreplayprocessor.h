@@ -74,6 +74,8 @@ public Q_SLOTS:
     void stopPlayback();
 
     void setPlaybackPosition(int pos);
+    /// The milliseconds between two sweeps, 1 at first: a pace for plots that someone watches. 0 plays each sweep as
+    /// soon as the one before is processed, as a report should.
     void setPlaybackDelay(int delay);
     void setLoopEnabled(bool state);
 
