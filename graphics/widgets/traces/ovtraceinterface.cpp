@@ -226,6 +226,7 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
 void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth, bool filled,
                              QVector<QRectF> &labels)
 {
+    m_labelPlace = QRectF();
     if (m_lines.isEmpty())
         return;
 
@@ -253,12 +254,12 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
         painter->drawLines(m_lines);
 
     if (!m_label.isEmpty())
-        paintLabel(painter, *widget, labels);
+        m_labelPlace = paintLabel(painter, *widget, labels);
     painter->restore();
 }
 
-void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget,
-                                  QVector<QRectF> &labels) const
+QRectF OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget,
+                                    QVector<QRectF> &labels) const
 {
     // Back in widget coordinates the text keeps its size under a zoom.
     const QTransform toWidget = widget.traceTransform();
@@ -271,7 +272,20 @@ void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidge
                          qBound(graph.top(), start.y() - size.height(), graph.bottom()));
     const QRectF place = clearOf(QRectF(wanted, size), labels, graph);
     labels.append(place);
+    if (m_labelColor.isValid())
+        painter->setPen(m_labelColor);
     painter->drawStaticText(place.topLeft(), m_labelText);
+    return place;
+}
+
+QColor OvTraceInterface::labelColor() const
+{
+    return m_labelColor;
+}
+
+void OvTraceInterface::setLabelColor(const QColor &color)
+{
+    m_labelColor = color;
 }
 
 #include "moc_ovtraceinterface.cpp"

@@ -4,12 +4,14 @@
 #include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
+#include "graphics/widgets/traces/ovspectrumtrace.h"
 #include "report/pages/ovzrtchannelpowerpage.h"
 #include "report/pages/ovzrtdaylogpage.h"
 #include "report/pages/ovzrthistogrampage.h"
 #include "report/pages/ovzrtspectrumpage.h"
 #include "report/pages/ovzrtwaterfallpage.h"
 #include "tests/report/pagefixture.h"
+#include "tests/support/ovtestimages.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QListWidget>
@@ -77,7 +79,14 @@ private Q_SLOTS:
     void histogramShowsEveryRowOfItsCounters_data();
     void histogramShowsEveryRowOfItsCounters();
     void generatesOptions();
+    void keepsTheLegendLegibleOnPaper_data();
     void keepsTheLegendLegibleOnPaper();
+
+private:
+    /// Traces of \a count recordings in the folder of this test, as pages name them.
+    QString referenceTraces(int count);
+
+    QTemporaryDir m_folder;
 };
 
 void ScenePagesTest::initTestCase()
@@ -89,6 +98,18 @@ void ScenePagesTest::initTestCase()
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(110), mhz(130), "A"));
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(150), mhz(170), "B"));
     root->appendChild(band);
+}
+
+QString ScenePagesTest::referenceTraces(int count)
+{
+    QString traces;
+    for (int i = 0; i < count; ++i) {
+        QFile file(m_folder.filePath(QString("reference %1.zdr").arg(i)));
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(zdrRecording({sweepWith(0, {{110 + 20 * i, -60 + 3 * i}})}));
+        traces += QString("<trace type='static' src='%1' label='reference %2'/>").arg(file.fileName()).arg(i);
+    }
+    return traces;
 }
 
 void ScenePagesTest::drawsTheRecording_data()
@@ -416,22 +437,56 @@ void ScenePagesTest::generatesOptions()
              "options(channelprofile=Band mode=average)");
 }
 
+void ScenePagesTest::keepsTheLegendLegibleOnPaper_data()
+{
+    QTest::addColumn<QString>("traces");
+    QTest::newRow("the plot's own") << "";
+    QTest::newRow("pale on screen") << "<trace type='avg' label='average'/>"
+                                       "<trace type='end' label='current' color='#78d478'/>";
+    QTest::newRow("translucent") << "<trace type='min' label='minimum' color='#80000000'/>";
+    QTest::newRow("recordings, translucent") << referenceTraces(2);
+    QTest::newRow("limit") << "<trace type='limit' src='flat' color='yellow'/>";
+}
+
 void ScenePagesTest::keepsTheLegendLegibleOnPaper()
 {
+    QFETCH(QString, traces);
     OvZrtSpectrumPage page;
     QStringList illegible;
-    run(page, "<spectrumpage width='500'/>", twentySweeps(), [&] {
-        const auto *scene = qobject_cast<OvGraphicsSpectrumScene *>(page.scene());
-        const QListWidget *legend = scene->spectrumWidget()->traceLegendWidget();
+    QList<QPair<QRectF, QColor>> labels;
+    const PageResult result = run(page, "<spectrumpage width='500'>" + traces + "</spectrumpage>", twentySweeps(), [&] {
+        const OvGraphicsSpectrumWidget *plot = qobject_cast<OvGraphicsSpectrumScene *>(page.scene())->spectrumWidget();
+        const QListWidget *legend = plot->traceLegendWidget();
         QVERIFY(legend->count() >= 6);
         for (int i = 0; i < legend->count(); ++i) {
             const QListWidgetItem *row = legend->item(i);
-            // Darker than mid-grey, and on the white of the paper.
-            if (qGray(row->foreground().color().rgb()) > 127 || row->background().color().alpha() != 0)
-                illegible.append(row->text());
+            const double contrast = contrastOnWhite(row->foreground().color());
+            if (contrast < 4.5 || row->background().color().alpha() != 0)
+                illegible.append(QString("row %1 at %2").arg(row->text()).arg(contrast, 0, 'f', 2));
+        }
+        const QList<OvSpectrumTrace *> plotTraces = plot->traces();
+        for (const OvSpectrumTrace *trace : plotTraces) {
+            const QColor color = trace->labelColor().isValid() ? trace->labelColor() : trace->linePen().color();
+            const double contrast = contrastOnWhite(color);
+            if (trace->isActive() && !trace->label().isEmpty() && contrast < 4.5)
+                illegible.append(QString("label %1 at %2").arg(trace->label()).arg(contrast, 0, 'f', 2));
+            if (!trace->labelPlace().isNull())
+                labels.append({plot->mapRectToScene(trace->labelPlace()), color});
         }
     });
-    QCOMPARE(illegible, QStringList());
+    QCOMPARE(illegible.join("; "), QString());
+    QCOMPARE(result.errors, QStringList());
+
+    // Drawn in that colour, where the plot says.
+    for (const auto &label : qAsConst(labels)) {
+        const QColor wanted = label.second;
+        const auto isWanted = [&](const QColor &color) {
+            return std::abs(color.red() - wanted.red()) + std::abs(color.green() - wanted.green())
+                       + std::abs(color.blue() - wanted.blue())
+                   < 40;
+        };
+        QVERIFY(countPixels(result.image().copy(label.first.toRect()), isWanted) > 10);
+    }
 }
 
 OV_TEST_MAIN(ScenePagesTest)
