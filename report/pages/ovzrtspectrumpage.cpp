@@ -159,6 +159,7 @@ void OvZrtSpectrumPage::applyPrintLook()
     plot->setFontColor(Qt::black);
     plot->setSmoothLines(m_smooth);
     plot->setSmoothLinesFilled(m_filled);
+    plot->setLabelsClearOfLegend(true);
     styleForPaper(plot->traceLegendWidget());
 }
 

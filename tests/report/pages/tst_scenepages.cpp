@@ -81,6 +81,8 @@ private Q_SLOTS:
     void generatesOptions();
     void keepsTheLegendLegibleOnPaper_data();
     void keepsTheLegendLegibleOnPaper();
+    void keepsTheLabelsApartOnPaper_data();
+    void keepsTheLabelsApartOnPaper();
 
 private:
     /// Traces of \a count recordings in the folder of this test, as pages name them.
@@ -98,6 +100,10 @@ void ScenePagesTest::initTestCase()
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(110), mhz(130), "A"));
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(150), mhz(170), "B"));
     root->appendChild(band);
+
+    addFlatLimit("near the top", -2, EMU_DBM);
+    for (int i = 0; i < 4; ++i)
+        addFlatLimit(QString("limit %1").arg(i), -20 - 10 * i, EMU_DBM);
 }
 
 QString ScenePagesTest::referenceTraces(int count)
@@ -487,6 +493,52 @@ void ScenePagesTest::keepsTheLegendLegibleOnPaper()
         };
         QVERIFY(countPixels(result.image().copy(label.first.toRect()), isWanted) > 10);
     }
+}
+
+void ScenePagesTest::keepsTheLabelsApartOnPaper_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("fourteen on 500 x 300")
+        << "<spectrumpage width='500' height='300'><trace type='end' label='current'/>"
+           "<trace type='max' label='maximum'/><trace type='avg' label='average'/><trace type='min' label='minimum'/>"
+           "<trace type='limit' src='flat'/><trace type='limit' src='limit 0'/><trace type='limit' src='limit 1'/>"
+           "<trace type='limit' src='limit 2'/><trace type='limit' src='limit 3'/>"
+               + referenceTraces(5) + "</spectrumpage>"
+        << 14;
+    QTest::newRow("a limit near the top")
+        << "<spectrumpage width='500' height='300'><scaling reflevel='-100' dynamic='100'/>"
+           "<trace type='limit' src='near the top'/></spectrumpage>"
+        << 1;
+}
+
+void ScenePagesTest::keepsTheLabelsApartOnPaper()
+{
+    QFETCH(QString, text);
+    OvZrtSpectrumPage page;
+    run(page, text, twentySweeps(), [&] {
+        const OvGraphicsSpectrumWidget *plot = qobject_cast<OvGraphicsSpectrumScene *>(page.scene())->spectrumWidget();
+        const QListWidget *legend = plot->traceLegendWidget();
+        QRectF legendRows = plot->traceLegendRect();
+        legendRows.setHeight(
+            std::min(legendRows.height(), legend->visualItemRect(legend->item(legend->count() - 1)).bottom() + 1.0));
+
+        QVector<QRectF> places;
+        const QList<OvSpectrumTrace *> traces = plot->traces();
+        for (const OvSpectrumTrace *trace : traces) {
+            if (trace->isActive() && !trace->label().isEmpty())
+                places.append(trace->labelPlace());
+        }
+        QTEST(int(places.size()), "labels");
+        for (int i = 0; i < places.size(); ++i) {
+            const QRectF &place = places[i];
+            QVERIFY2(plot->graphRect().contains(place), qPrintable(QString("label %1 outside").arg(i)));
+            QVERIFY2(!place.intersects(legendRows), qPrintable(QString("label %1 on the legend").arg(i)));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(!place.adjusted(-2, 0, 2, 0).intersects(places[j]),
+                         qPrintable(QString("labels %1 and %2").arg(j).arg(i)));
+        }
+    });
 }
 
 OV_TEST_MAIN(ScenePagesTest)
