@@ -71,7 +71,8 @@ QString noValueText();
 
 /// Paints the scene rectangle on white, pixel for pixel. Null when there is no memory for it.
 QImage renderOnPaper(QGraphicsScene &scene);
-/// \a color, darkened as far as text in it needs to stand out on white as well as black text on grey.
+/// \a color, opaque and darkened in its own hue as far as text in it needs to stand out on white
+/// as well as black text on grey: a contrast of 4.5 to 1.
 QColor legibleOnPaper(QColor color);
 
 } // namespace OvZrt

@@ -38,14 +38,19 @@ void styleForPaper(QListWidget *legend)
     legend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-/// The rows of the legend are made for a dark plot: each lies on a shade, and many are pale.
-void makeRowsLegible(QListWidget *legend)
+/// The texts of a plot are made for a dark background: the legend rows each lie on a shade, and
+/// many rows and labels are pale. The pens of the traces keep their colours.
+void makeTextsLegible(OvGraphicsSpectrumWidget *plot)
 {
+    const QListWidget *legend = plot->traceLegendWidget();
     for (int i = 0; i < legend->count(); ++i) {
         QListWidgetItem *row = legend->item(i);
         row->setBackground(Qt::transparent);
         row->setForeground(legibleOnPaper(row->foreground().color()));
     }
+    const QList<OvSpectrumTrace *> traces = plot->traces();
+    for (OvSpectrumTrace *trace : traces)
+        trace->setLabelColor(legibleOnPaper(trace->linePen().color()));
 }
 
 } // namespace
@@ -140,7 +145,6 @@ void OvZrtSpectrumPage::setupScene()
         return;
     for (OvZrtSpectrumTrace *trace : qAsConst(m_traces))
         trace->apply(m_scene);
-    makeRowsLegible(m_scene->spectrumWidget()->traceLegendWidget());
     setupChannelOverlay();
     setupMarkers();
 }
@@ -155,6 +159,7 @@ void OvZrtSpectrumPage::applyPrintLook()
     plot->setFontColor(Qt::black);
     plot->setSmoothLines(m_smooth);
     plot->setSmoothLinesFilled(m_filled);
+    plot->setLabelsClearOfLegend(true);
     styleForPaper(plot->traceLegendWidget());
 }
 
@@ -187,7 +192,10 @@ void OvZrtSpectrumPage::setupMarkers()
 
 void OvZrtSpectrumPage::prepareSceneRender()
 {
-    m_scene->spectrumWidget()->wrapSweep();
+    OvGraphicsSpectrumWidget *plot = m_scene->spectrumWidget();
+    // Only now has every trace its last pen: the recording may have added some.
+    makeTextsLegible(plot);
+    plot->wrapSweep();
     OvZrtScenePage::prepareSceneRender();
 }
 

@@ -181,7 +181,13 @@ void OvRasterLayout::layOutAxis(const OvGenericRasterAxis &axis, const QRectF &g
     const QList<OvRasterItem *> ticks = axis.items();
     for (const OvRasterItem *tick : ticks) {
         const double position = tick->position();
-        const QSizeF size = measure(tick->label());
+        QString html = tick->label();
+        QSizeF size = measure(html);
+        // A text that stands on the graph, such as the caption of a bar, is cut rather than run out of it.
+        if (inside && beside && !graph.isEmpty() && size.width() > graph.width()) {
+            html = elided(html, font(false), graph.width()).toHtmlEscaped();
+            size = measure(html);
+        }
         QPointF corner;
         if (edge != Edge::None)
             corner = beside ? placeBeside(axis, graph, position, size) : placeAboveOrBelow(axis, graph, position, size);
@@ -189,7 +195,7 @@ void OvRasterLayout::layOutAxis(const OvGenericRasterAxis &axis, const QRectF &g
             room = std::max(room, beside ? size.width() : size.height() - labelInset);
         if (axis.isDisplayRasterLines())
             raster.lines.append(gridLine(axis, graph, position));
-        acceptUnlessCrowded(axis, {tick->label(), color, QRectF(corner, size), position}, accepted);
+        acceptUnlessCrowded(axis, {html, color, QRectF(corner, size), position}, accepted);
     }
     addRoom(raster.padding, edge, room - roomAt(raster.padding, edge));
     raster.texts += accepted;
@@ -269,11 +275,15 @@ void OvRasterLayout::shorten(OvRasterText &title, double width)
 {
     QFont bold = font(false);
     bold.setBold(true);
-    const double margins = 2.0 * m_document.documentMargin();
-    const QString text = QTextDocumentFragment::fromHtml(title.html).toPlainText();
-    const QString elided = QFontMetricsF(bold).elidedText(text, Qt::ElideRight, std::max(width - margins, 0.0));
-    title.html = QStringLiteral("<b>%1</b>").arg(elided.toHtmlEscaped());
+    title.html = QStringLiteral("<b>%1</b>").arg(elided(title.html, bold, width).toHtmlEscaped());
     title.rect.setSize(measure(title.html));
+}
+
+QString OvRasterLayout::elided(const QString &html, const QFont &font, double width) const
+{
+    const double margins = 2.0 * m_document.documentMargin();
+    const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(width - margins, 0.0));
 }
 
 QSizeF OvRasterLayout::measure(const QString &html, bool emphasized)

@@ -46,6 +46,8 @@ private:
     void emphasize(OvRasterText &text);
     /// Cuts \a title with an ellipsis to at most \a width.
     void shorten(OvRasterText &title, double width);
+    /// The plain text of \a html in \a font, cut with an ellipsis to fit a text item of \a width.
+    QString elided(const QString &html, const QFont &font, double width) const;
     QSizeF measure(const QString &html, bool emphasized = false);
 
     QFont m_font;

@@ -163,6 +163,17 @@ void OvGraphicsSpectrumWidget::setTraceControlsVisible(bool visible)
     d->traceLegend->setVisible(visible);
 }
 
+bool OvGraphicsSpectrumWidget::isLabelsClearOfLegend() const
+{
+    return d->labelsClearOfLegend;
+}
+
+void OvGraphicsSpectrumWidget::setLabelsClearOfLegend(bool clear)
+{
+    d->labelsClearOfLegend = clear;
+    update();
+}
+
 bool OvGraphicsSpectrumWidget::isProfileLabelVisible() const
 {
     return d->profileLabel && d->profileLabel->isVisible();
@@ -381,7 +392,8 @@ void OvGraphicsSpectrumWidget::paint(QPainter *painter, const QStyleOptionGraphi
 
     // Backwards, so that the current sweep ends on top.
     painter->setTransform(traceTransform(), true);
-    QVector<QRectF> labels;
+    QVector<QRectF> labels =
+        d->labelsClearOfLegend && d->traceLegend->isVisible() ? d->traceLegend->rowRects() : QVector<QRectF>();
     for (auto it = d->traces.crbegin(); it != d->traces.crend(); ++it) {
         OvSpectrumTrace *trace = *it;
         if (trace->isActive()) {

@@ -79,6 +79,10 @@ public:
     /// In the coordinates of this widget.
     QRectF traceLegendRect() const;
     bool isTraceControlsVisible() const;
+    /// Whether the labels of the traces keep clear of the rows of the trace legend. They do not at
+    /// first, since on screen the legend lies over them.
+    bool isLabelsClearOfLegend() const;
+    void setLabelsClearOfLegend(bool clear);
     bool isProfileLabelVisible() const;
     bool isIndicatorEnabled() const;
     bool isSmoothLines() const;

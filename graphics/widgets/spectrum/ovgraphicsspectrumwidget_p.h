@@ -74,6 +74,7 @@ public:
     OvSpectrumMarkerList markerList;
     OvMarkerPainter markerPainter;
     bool markerListVisible = true;
+    bool labelsClearOfLegend = false;
 
     // Child items, the later ones on top.
     QGraphicsLineItem *const sweepIndicator;

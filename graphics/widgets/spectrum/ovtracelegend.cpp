@@ -84,6 +84,19 @@ QListWidgetItem *OvTraceLegend::row(const QString &identity) const
     return nullptr;
 }
 
+QVector<QRectF> OvTraceLegend::rowRects() const
+{
+    const QWidget *viewport = m_list->viewport();
+    const QRect shown = viewport->rect();
+    QVector<QRectF> rows;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QRect row = m_list->visualItemRect(m_list->item(i)) & shown;
+        if (!row.isEmpty())
+            rows.append(mapRectToParent(QRectF(row.translated(viewport->mapTo(m_list, QPoint())))));
+    }
+    return rows;
+}
+
 void OvTraceLegend::placeIn(const QRectF &graph)
 {
     setPos(graph.topLeft() + CornerOffset);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsProxyWidget>
+#include <QVector>
 
 class OvTraceInterface;
 class QListWidget;
@@ -23,6 +24,9 @@ public:
     void removeRow(const QString &identity);
     /// The first row with this \a identity, or null.
     QListWidgetItem *row(const QString &identity) const;
+
+    /// The rows that show, in the coordinates of the plot.
+    QVector<QRectF> rowRects() const;
 
     void placeIn(const QRectF &graph);
 

@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr int LegendBackgroundAlpha = 100;
 constexpr int FillAlpha = 80;
+/// Keeps labels side by side from reading as one.
+constexpr double LabelSpacing = 4.0;
 
 /// The height of the control point at the end \a y of a segment whose other end is at \a opposite.
 /// Where the curve keeps its direction through \a y, coming from \a beyond, it keeps some of its slope.
@@ -48,30 +51,43 @@ QPainterPath curveThrough(const QVector<QLineF> &lines, bool smooth)
 }
 
 /// The place nearest to \a wanted, within \a graph, where a label covers none of \a taken; \a wanted
-/// itself when there is none. It looks just below and just above each label taken.
+/// itself when there is none. It looks just below and just above each label taken, and only where
+/// the label cannot stay in its column, beside them as well.
 QRectF clearOf(const QRectF &wanted, const QVector<QRectF> &taken, const QRectF &graph)
 {
     const auto isFree = [&](const QRectF &place) {
-        return place.top() >= graph.top() && place.bottom() <= graph.bottom()
+        return place.top() >= graph.top() && place.bottom() <= graph.bottom() && place.left() >= graph.left()
+               && place.right() <= graph.right()
                && std::none_of(taken.cbegin(), taken.cend(),
                                [&](const QRectF &other) { return other.intersects(place); });
     };
     if (isFree(wanted))
         return wanted;
 
-    QRectF best = wanted;
-    double bestDistance = std::numeric_limits<double>::infinity();
+    QVector<double> tops = {wanted.top()};
+    QVector<double> lefts = {wanted.left()};
     for (const QRectF &other : taken) {
-        for (const double top : {other.bottom(), other.top() - wanted.height()}) {
-            const QRectF place = wanted.translated(0.0, top - wanted.top());
-            const double distance = std::abs(top - wanted.top());
-            if (distance < bestDistance && isFree(place)) {
-                best = place;
-                bestDistance = distance;
+        tops << other.bottom() << other.top() - wanted.height();
+        lefts << other.right() + LabelSpacing << other.left() - LabelSpacing - wanted.width();
+    }
+    const auto nearestFree = [&](const QVector<double> &columns) -> std::optional<QRectF> {
+        std::optional<QRectF> best;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const double left : columns) {
+            for (const double top : tops) {
+                const QRectF place(QPointF(left, top), wanted.size());
+                const double distance = std::hypot(left - wanted.left(), top - wanted.top());
+                if (distance < bestDistance && isFree(place)) {
+                    best = place;
+                    bestDistance = distance;
+                }
             }
         }
-    }
-    return best;
+        return best;
+    };
+    if (const std::optional<QRectF> inColumn = nearestFree({wanted.left()}))
+        return *inColumn;
+    return nearestFree(lefts).value_or(wanted);
 }
 
 void fillBelow(QPainter *painter, QPainterPath curve, double bottom, QColor color)
@@ -226,6 +242,7 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
 void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth, bool filled,
                              QVector<QRectF> &labels)
 {
+    m_labelPlace = QRectF();
     if (m_lines.isEmpty())
         return;
 
@@ -253,12 +270,12 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
         painter->drawLines(m_lines);
 
     if (!m_label.isEmpty())
-        paintLabel(painter, *widget, labels);
+        m_labelPlace = paintLabel(painter, *widget, labels);
     painter->restore();
 }
 
-void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget,
-                                  QVector<QRectF> &labels) const
+QRectF OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget,
+                                    QVector<QRectF> &labels) const
 {
     // Back in widget coordinates the text keeps its size under a zoom.
     const QTransform toWidget = widget.traceTransform();
@@ -271,7 +288,20 @@ void OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWidge
                          qBound(graph.top(), start.y() - size.height(), graph.bottom()));
     const QRectF place = clearOf(QRectF(wanted, size), labels, graph);
     labels.append(place);
+    if (m_labelColor.isValid())
+        painter->setPen(m_labelColor);
     painter->drawStaticText(place.topLeft(), m_labelText);
+    return place;
+}
+
+QColor OvTraceInterface::labelColor() const
+{
+    return m_labelColor;
+}
+
+void OvTraceInterface::setLabelColor(const QColor &color)
+{
+    m_labelColor = color;
 }
 
 #include "moc_ovtraceinterface.cpp"

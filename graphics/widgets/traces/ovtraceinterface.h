@@ -33,6 +33,11 @@ public:
     bool isActive() const { return m_active; }
     /// The text drawn at the start of the curve.
     QString label() const { return m_label; }
+    /// The colour of the label. An invalid one, as on a new trace, stands for that of the pen.
+    QColor labelColor() const;
+    void setLabelColor(const QColor &color);
+    /// Where the last paint() drew the label, in widget coordinates; null when it drew none.
+    QRectF labelPlace() const { return m_labelPlace; }
     /// The text by which a legend entry is matched to its trace.
     QString identity() const;
 
@@ -77,12 +82,14 @@ protected:
 private:
     class LegendItem;
 
-    void paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget, QVector<QRectF> &labels) const;
+    QRectF paintLabel(QPainter *painter, const OvGraphicsRasterWidget &widget, QVector<QRectF> &labels) const;
 
     QVector<QLineF> m_lines;
     QPen m_linePen;
     bool m_active = false;
     QString m_label;
     QStaticText m_labelText;
+    QColor m_labelColor;
+    QRectF m_labelPlace;
     LegendItem *m_legendItem = nullptr;
 };

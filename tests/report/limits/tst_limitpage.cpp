@@ -49,6 +49,8 @@ private Q_SLOTS:
     void writesBack_data();
     void writesBack();
     void generatesFromScene();
+    void keepsTheCaptionsInTheImage_data();
+    void keepsTheCaptionsInTheImage();
 };
 
 void LimitPageTest::initTestCase()
@@ -275,6 +277,40 @@ void LimitPageTest::generatesFromScene()
                            "<scaling mode='linear' dynamic='12.5'/><options timeframe='30' peaks='3'/>"
                            "<list peaks='10' unique-frequencies='1'/></limit></page>")
                            .root));
+}
+
+void LimitPageTest::keepsTheCaptionsInTheImage_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("250") << 250;
+    QTest::newRow("400") << 400;
+}
+
+void LimitPageTest::keepsTheCaptionsInTheImage()
+{
+    QFETCH(int, width);
+    OvZrtLimitPage page;
+    const QImage image =
+        run(page, QString("<limitpage><limit src='power' width='%1'/></limitpage>").arg(width), threeSweeps()).image();
+    QCOMPARE(image.width(), width);
+
+    // No caption reaches the last pixels of the image. The captions are grey on the red bars, and
+    // the rows that are grey right across are the edges of the bars.
+    const auto isGrey = [](const QColor &color) {
+        return color.green() > 60 && color.green() < 235 && std::abs(color.green() - color.blue()) < 20;
+    };
+    QVector<int> edges;
+    for (int y = 0; y < image.height(); ++y) {
+        if (countPixels(image.copy(width / 2, y, width / 2, 1), isGrey) > width * 2 / 5)
+            edges.append(y);
+    }
+    QVERIFY(edges.size() >= 6);
+    int captionPixels = 0;
+    for (int y = edges.first(); y < edges.last(); ++y) {
+        if (!edges.contains(y))
+            captionPixels += countPixels(image.copy(width - 4, y, 4, 1), isGrey);
+    }
+    QCOMPARE(captionPixels, 0);
 }
 
 OV_TEST_MAIN(LimitPageTest)

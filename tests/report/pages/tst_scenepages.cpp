@@ -4,12 +4,14 @@
 #include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
+#include "graphics/widgets/traces/ovspectrumtrace.h"
 #include "report/pages/ovzrtchannelpowerpage.h"
 #include "report/pages/ovzrtdaylogpage.h"
 #include "report/pages/ovzrthistogrampage.h"
 #include "report/pages/ovzrtspectrumpage.h"
 #include "report/pages/ovzrtwaterfallpage.h"
 #include "tests/report/pagefixture.h"
+#include "tests/support/ovtestimages.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QListWidget>
@@ -77,7 +79,16 @@ private Q_SLOTS:
     void histogramShowsEveryRowOfItsCounters_data();
     void histogramShowsEveryRowOfItsCounters();
     void generatesOptions();
+    void keepsTheLegendLegibleOnPaper_data();
     void keepsTheLegendLegibleOnPaper();
+    void keepsTheLabelsApartOnPaper_data();
+    void keepsTheLabelsApartOnPaper();
+
+private:
+    /// Traces of \a count recordings in the folder of this test, as pages name them.
+    QString referenceTraces(int count);
+
+    QTemporaryDir m_folder;
 };
 
 void ScenePagesTest::initTestCase()
@@ -89,6 +100,22 @@ void ScenePagesTest::initTestCase()
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(110), mhz(130), "A"));
     band->appendChild(new OvChannelInfo(band, OvChannelInfo::Channel, mhz(150), mhz(170), "B"));
     root->appendChild(band);
+
+    addFlatLimit("near the top", -2, EMU_DBM);
+    for (int i = 0; i < 4; ++i)
+        addFlatLimit(QString("limit %1").arg(i), -20 - 10 * i, EMU_DBM);
+}
+
+QString ScenePagesTest::referenceTraces(int count)
+{
+    QString traces;
+    for (int i = 0; i < count; ++i) {
+        QFile file(m_folder.filePath(QString("reference %1.zdr").arg(i)));
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(zdrRecording({sweepWith(0, {{110 + 20 * i, -60 + 3 * i}})}));
+        traces += QString("<trace type='static' src='%1' label='reference %2'/>").arg(file.fileName()).arg(i);
+    }
+    return traces;
 }
 
 void ScenePagesTest::drawsTheRecording_data()
@@ -416,22 +443,102 @@ void ScenePagesTest::generatesOptions()
              "options(channelprofile=Band mode=average)");
 }
 
+void ScenePagesTest::keepsTheLegendLegibleOnPaper_data()
+{
+    QTest::addColumn<QString>("traces");
+    QTest::newRow("the plot's own") << "";
+    QTest::newRow("pale on screen") << "<trace type='avg' label='average'/>"
+                                       "<trace type='end' label='current' color='#78d478'/>";
+    QTest::newRow("translucent") << "<trace type='min' label='minimum' color='#80000000'/>";
+    QTest::newRow("recordings, translucent") << referenceTraces(2);
+    QTest::newRow("limit") << "<trace type='limit' src='flat' color='yellow'/>";
+}
+
 void ScenePagesTest::keepsTheLegendLegibleOnPaper()
 {
+    QFETCH(QString, traces);
     OvZrtSpectrumPage page;
     QStringList illegible;
-    run(page, "<spectrumpage width='500'/>", twentySweeps(), [&] {
-        const auto *scene = qobject_cast<OvGraphicsSpectrumScene *>(page.scene());
-        const QListWidget *legend = scene->spectrumWidget()->traceLegendWidget();
+    QList<QPair<QRectF, QColor>> labels;
+    const PageResult result = run(page, "<spectrumpage width='500'>" + traces + "</spectrumpage>", twentySweeps(), [&] {
+        const OvGraphicsSpectrumWidget *plot = qobject_cast<OvGraphicsSpectrumScene *>(page.scene())->spectrumWidget();
+        const QListWidget *legend = plot->traceLegendWidget();
         QVERIFY(legend->count() >= 6);
         for (int i = 0; i < legend->count(); ++i) {
             const QListWidgetItem *row = legend->item(i);
-            // Darker than mid-grey, and on the white of the paper.
-            if (qGray(row->foreground().color().rgb()) > 127 || row->background().color().alpha() != 0)
-                illegible.append(row->text());
+            const double contrast = contrastOnWhite(row->foreground().color());
+            if (contrast < 4.5 || row->background().color().alpha() != 0)
+                illegible.append(QString("row %1 at %2").arg(row->text()).arg(contrast, 0, 'f', 2));
+        }
+        const QList<OvSpectrumTrace *> plotTraces = plot->traces();
+        for (const OvSpectrumTrace *trace : plotTraces) {
+            const QColor color = trace->labelColor().isValid() ? trace->labelColor() : trace->linePen().color();
+            const double contrast = contrastOnWhite(color);
+            if (trace->isActive() && !trace->label().isEmpty() && contrast < 4.5)
+                illegible.append(QString("label %1 at %2").arg(trace->label()).arg(contrast, 0, 'f', 2));
+            if (!trace->labelPlace().isNull())
+                labels.append({plot->mapRectToScene(trace->labelPlace()), color});
         }
     });
-    QCOMPARE(illegible, QStringList());
+    QCOMPARE(illegible.join("; "), QString());
+    QCOMPARE(result.errors, QStringList());
+
+    // Drawn in that colour, where the plot says.
+    for (const auto &label : qAsConst(labels)) {
+        const QColor wanted = label.second;
+        const auto isWanted = [&](const QColor &color) {
+            return std::abs(color.red() - wanted.red()) + std::abs(color.green() - wanted.green())
+                       + std::abs(color.blue() - wanted.blue())
+                   < 40;
+        };
+        QVERIFY(countPixels(result.image().copy(label.first.toRect()), isWanted) > 10);
+    }
+}
+
+void ScenePagesTest::keepsTheLabelsApartOnPaper_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("fourteen on 500 x 300")
+        << "<spectrumpage width='500' height='300'><trace type='end' label='current'/>"
+           "<trace type='max' label='maximum'/><trace type='avg' label='average'/><trace type='min' label='minimum'/>"
+           "<trace type='limit' src='flat'/><trace type='limit' src='limit 0'/><trace type='limit' src='limit 1'/>"
+           "<trace type='limit' src='limit 2'/><trace type='limit' src='limit 3'/>"
+               + referenceTraces(5) + "</spectrumpage>"
+        << 14;
+    QTest::newRow("a limit near the top")
+        << "<spectrumpage width='500' height='300'><scaling reflevel='-100' dynamic='100'/>"
+           "<trace type='limit' src='near the top'/></spectrumpage>"
+        << 1;
+}
+
+void ScenePagesTest::keepsTheLabelsApartOnPaper()
+{
+    QFETCH(QString, text);
+    OvZrtSpectrumPage page;
+    run(page, text, twentySweeps(), [&] {
+        const OvGraphicsSpectrumWidget *plot = qobject_cast<OvGraphicsSpectrumScene *>(page.scene())->spectrumWidget();
+        const QListWidget *legend = plot->traceLegendWidget();
+        QRectF legendRows = plot->traceLegendRect();
+        legendRows.setHeight(
+            std::min(legendRows.height(), legend->visualItemRect(legend->item(legend->count() - 1)).bottom() + 1.0));
+
+        QVector<QRectF> places;
+        const QList<OvSpectrumTrace *> traces = plot->traces();
+        for (const OvSpectrumTrace *trace : traces) {
+            if (trace->isActive() && !trace->label().isEmpty())
+                places.append(trace->labelPlace());
+        }
+        QTEST(int(places.size()), "labels");
+        for (int i = 0; i < places.size(); ++i) {
+            const QRectF &place = places[i];
+            QVERIFY2(plot->graphRect().contains(place), qPrintable(QString("label %1 outside").arg(i)));
+            QVERIFY2(!place.intersects(legendRows), qPrintable(QString("label %1 on the legend").arg(i)));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(!place.adjusted(-2, 0, 2, 0).intersects(places[j]),
+                         qPrintable(QString("labels %1 and %2").arg(j).arg(i)));
+        }
+    });
 }
 
 OV_TEST_MAIN(ScenePagesTest)
