@@ -27,6 +27,12 @@ const QLatin1String ValueAttribute("value");
 /// A gain of this or less marks a point that was not measured.
 constexpr double MissingGain = -100.0;
 
+/// Whether a level with \a gain is read as a point; one that is not a number is not.
+bool isMeasured(double gain)
+{
+    return gain > MissingGain;
+}
+
 void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
     const auto points = curve.level();
@@ -74,7 +80,7 @@ OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::Calibr
     curve.setType(type);
     for (auto level = object.firstChildElement(LevelTag); !level.isNull(); level = level.nextSiblingElement(LevelTag)) {
         const double gain = readGain(level, type);
-        if (gain > MissingGain)
+        if (isMeasured(gain))
             curve.addLevel(readFrequency(level), gain);
     }
     return curve;
@@ -403,7 +409,7 @@ private:
         for (const int child : children(object)) {
             const ElementSpan &element = m_elements[size_t(child)];
             const double gain = element.isElement(LevelTag) ? readGain(element.read, m_type) : MissingGain;
-            if (gain <= MissingGain) {
+            if (!isMeasured(gain)) {
                 onlyReadLevels = false;
                 continue;
             }

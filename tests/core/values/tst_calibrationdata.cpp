@@ -104,6 +104,7 @@ private Q_SLOTS:
     <level frequency="2000000" gain="-100"/>
     <level frequency="3000000"/>
     <level frequency="4000000" value="2"/>
+    <level frequency="6000000" gain="nan"/>
   </object>
   <object><level frequency="1" gain="1"/></object>
   <group><object label="B"><level frequency="1" gain="1"/></object></group>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     <level frequency="5000000" gain="6.000"/>
     <level frequency="2000000" gain="-100"/>
     <level frequency="3000000"/>
+    <level frequency="6000000" gain="nan"/>
   </object>
   <object><level frequency="1" gain="1"/></object>
   <group><object label="B"><level frequency="1" gain="1"/></object></group>
