@@ -200,6 +200,7 @@ private:
     QTextCodec *m_codec = nullptr;
 };
 
+/// An element of a file and where its text lies, in characters of the file's text.
 struct ElementSpan
 {
     QString name;
@@ -698,15 +699,18 @@ bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibr
     const QByteArray bytes = file.readAll();
     file.close();
     FileText text;
+    if (!text.decode(bytes))
+        return fail(QStringLiteral("its bytes do not read back in its encoding"));
     QDomDocument document;
-    if (!text.decode(bytes) || !Ov::setXmlContent(document, bytes))
-        return fail(QStringLiteral("the file cannot be read as it stands"));
+    QString parseError;
+    if (!Ov::setXmlContent(document, bytes, &parseError))
+        return fail(parseError);
 
     QString spliced;
     CurveSplicer splicer(text, document, curves, type, previousLabels);
     switch (splicer.splice(&spliced)) {
     case CurveSplicer::NotReadable:
-        return fail(QStringLiteral("the file cannot be read as it stands"));
+        return fail(QStringLiteral("its elements cannot be told apart in its text"));
     case CurveSplicer::Unwritable:
         return fail(splicer.problem());
     case CurveSplicer::SingleObject: // which has nothing else to keep
