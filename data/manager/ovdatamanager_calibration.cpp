@@ -350,12 +350,14 @@ void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType ty
                                          const QHash<QString, QString> &previousLabels)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    const bool written = OvCalibrationData::rewriteAll(file, d->calibrationByFile.value(file), type, previousLabels);
+    QString reason;
+    const bool written =
+        OvCalibrationData::rewriteAll(file, d->calibrationByFile.value(file), type, previousLabels, &reason);
     watchFile(file);
     d->brokenCalibrationFiles.remove(file);
     if (!written) {
         qCDebug(lcOvData, "save failed: %s", file.toLatin1().constData());
-        Q_EMIT error(tr("Could not write calibration data to file '%1'").arg(file));
+        Q_EMIT error(tr("Could not write calibration data to file '%1': %2").arg(file, reason));
     }
 }
 

@@ -70,16 +70,17 @@ public:
     static bool saveAll(const QString &fileName, const QList<OvCalibrationData> &curves);
     /// Writes \a curves over the XML calibration file \a fileName and changes no character of it that they do not.
     ///
-    /// Curves take the objects of their labels in order, where \a previousLabels gives the label that a renamed
-    /// curve, known by its new label, has in the file: such an object keeps its place and all but its label. In an
-    /// object, a level that readAll() with \a type reads keeps its text while the curve has its point and gain, a
-    /// new gain replaces only the number, and new points are put in by frequency; all the rest stays as it stood.
-    /// Objects of curves that are not in the list leave with their lines, and new curves follow the last object.
-    /// Without such a file this is saveAll(), and for a file that is one object as soon as that would have to go or
-    /// another curve join it.
-    /// False, with the file as it was, when it cannot be read, decoded, parsed or written.
+    /// Curves take the objects of their labels in order, each label as readAll() reads it, where \a previousLabels
+    /// gives the label that a renamed curve, known by its new label, has in the file: such an object keeps its place
+    /// and all but its label. In an object, a level that readAll() with \a type reads keeps its text while the curve
+    /// has its point and gain, a new gain replaces only the number, and new points are put in by frequency; all the
+    /// rest stays as it stood. Objects of curves that are not in the list leave with their lines, and new curves follow
+    /// the last object. Without such a file this is saveAll(), and for a file that is one object as soon as that would
+    /// have to go or another curve join it. False, with the file as it was and the reason in \a errorMessage if given,
+    /// when it cannot be read, decoded, parsed or written, or when its encoding cannot carry a label so that readAll()
+    /// reads it back.
     static bool rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves, CalibrationType type,
-                           const QHash<QString, QString> &previousLabels = {});
+                           const QHash<QString, QString> &previousLabels = {}, QString *errorMessage = nullptr);
     /// Appends the curves of an XML calibration file to \a curves and gives them \a type. False, with
     /// \a curves unchanged, when the file cannot be read or is not well-formed.
     static bool readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,6 +26,12 @@ const QLatin1String ValueAttribute("value");
 
 /// A gain of this or less marks a point that was not measured.
 constexpr double MissingGain = -100.0;
+
+/// Whether a level with \a gain is read as a point; one that is not a number is not.
+bool isMeasured(double gain)
+{
+    return gain > MissingGain;
+}
 
 void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
@@ -44,16 +51,6 @@ void writeCurve(QXmlStreamWriter &writer, const OvCalibrationData &curve)
     writer.writeEndElement();
 }
 
-QString attributeText(const QDomElement &element, const QString &name)
-{
-    return element.attribute(name);
-}
-
-QString attributeText(const QXmlStreamAttributes &attributes, const QString &name)
-{
-    return attributes.value(name).toString();
-}
-
 /// For these types a "value" attribute holds the correction, which is the negated gain.
 bool valueIsCorrection(OvCalibrationData::CalibrationType type)
 {
@@ -61,22 +58,19 @@ bool valueIsCorrection(OvCalibrationData::CalibrationType type)
            || type == OvCalibrationData::Attenuator;
 }
 
-/// Takes a QDomElement or a QXmlStreamAttributes.
-template<typename Attributes>
-double readGain(const Attributes &level, OvCalibrationData::CalibrationType type)
+double readGain(const QDomElement &level, OvCalibrationData::CalibrationType type)
 {
     if (level.hasAttribute(GainAttribute))
-        return attributeText(level, GainAttribute).toDouble();
+        return level.attribute(GainAttribute).toDouble();
     if (!level.hasAttribute(ValueAttribute))
         return MissingGain;
-    const double value = attributeText(level, ValueAttribute).toDouble();
+    const double value = level.attribute(ValueAttribute).toDouble();
     return valueIsCorrection(type) ? -value : value;
 }
 
-template<typename Attributes>
-OvFrequency readFrequency(const Attributes &level)
+OvFrequency readFrequency(const QDomElement &level)
 {
-    return OvFrequency(qMax(0.0, attributeText(level, FrequencyAttribute).toDouble()), OvFrequency::Hz);
+    return OvFrequency(qMax(0.0, level.attribute(FrequencyAttribute).toDouble()), OvFrequency::Hz);
 }
 
 OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::CalibrationType type)
@@ -86,7 +80,7 @@ OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::Calibr
     curve.setType(type);
     for (auto level = object.firstChildElement(LevelTag); !level.isNull(); level = level.nextSiblingElement(LevelTag)) {
         const double gain = readGain(level, type);
-        if (gain > MissingGain)
+        if (isMeasured(gain))
             curve.addLevel(readFrequency(level), gain);
     }
     return curve;
@@ -141,8 +135,9 @@ public:
     }
 
     /// \a value as an attribute value between \a quote characters. What XML cannot carry is replaced, and what the
-    /// encoding cannot becomes a character reference.
-    QString escaped(const QString &value, QChar quote = QLatin1Char('"')) const
+    /// encoding cannot becomes a character reference. Nothing for a character beyond U+FFFF that the encoding cannot
+    /// carry: QDomDocument keeps only the low 16 bits of a reference to one, and so would read another label.
+    std::optional<QString> escaped(const QString &value, QChar quote = QLatin1Char('"')) const
     {
         const QString safe = Ov::xmlSafeText(value);
         const int mib = m_codec->mibEnum();
@@ -182,13 +177,17 @@ public:
             // Only pairs of surrogates are left.
             const QString character = safe.mid(i, c.isHighSurrogate() ? 2 : 1);
             i += character.size() - 1;
-            if (encodesAll || m_codec->canEncode(character))
+            if (encodesAll || m_codec->toUnicode(m_codec->fromUnicode(character)) == character)
                 result += character;
+            else if (character.size() == 1)
+                result += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
             else
-                result += QStringLiteral("&#x%1;").arg(character.toUcs4().value(0), 0, 16);
+                return std::nullopt;
         }
         return result;
     }
+
+    QString encodingName() const { return QString::fromLatin1(m_codec->name()); }
 
     QString text;
 
@@ -205,7 +204,7 @@ private:
 struct ElementSpan
 {
     QString name;
-    QXmlStreamAttributes attributes;
+    QDomElement read;     ///< as readAll() reads it, with its attribute values
     int begin = 0;        ///< at the '<' of its start tag
     int contentBegin = 0; ///< behind its start tag
     int contentEnd = 0;   ///< at its end tag
@@ -260,11 +259,14 @@ class CurveSplicer
 {
 public:
     /// SingleObject: the file is one object, which can neither leave nor take another curve beside it.
-    enum Outcome { Spliced, NotReadable, SingleObject };
+    /// Unwritable: a label cannot be written into the file so that it reads back; see problem().
+    enum Outcome { Spliced, NotReadable, SingleObject, Unwritable };
 
-    CurveSplicer(const FileText &file, const QList<OvCalibrationData> &curves, OvCalibrationData::CalibrationType type,
-                 const QHash<QString, QString> &previousLabels)
+    /// \a document is the file as readAll() reads it, which is how objects and their levels are known.
+    CurveSplicer(const FileText &file, const QDomDocument &document, const QList<OvCalibrationData> &curves,
+                 OvCalibrationData::CalibrationType type, const QHash<QString, QString> &previousLabels)
         : m_file(file)
+        , m_document(document)
         , m_text(file.text)
         , m_curves(curves)
         , m_type(type)
@@ -286,26 +288,31 @@ public:
                 m_removed[size_t(i)] = true;
                 continue;
             }
-            const QString label = element.attributes.value(LabelAttribute).toString();
+            const QString label = element.read.attribute(LabelAttribute);
             if (!element.isElement(ObjectTag) || label.isEmpty())
                 continue;
             const int curve = take(label);
-            if (curve >= 0 && !updateObject(i, m_curves.at(curve)))
-                return NotReadable;
-            if (curve < 0 && i == 0) // the root cannot leave
+            if (curve >= 0) {
+                if (const Outcome updated = updateObject(i, m_curves.at(curve)); updated != Spliced)
+                    return updated;
+            } else if (i == 0) { // the root cannot leave
                 return SingleObject;
-            if (curve < 0)
+            } else {
                 remove(i);
+            }
         }
-        if (!addRest())
-            return SingleObject;
+        if (const Outcome added = addRest(); added != Spliced)
+            return added;
         *result = withEdits(m_text, m_edits);
         return Spliced;
     }
 
+    /// Why the outcome was Unwritable.
+    QString problem() const { return m_problem; }
+
 private:
-    /// False if the text is not well-formed, nests more deeply than any calibration file, or declares entities,
-    /// whose elements would have no place of their own in the text.
+    /// False if the text is not well-formed, nests more deeply than any calibration file, declares entities, whose
+    /// elements would have no place of their own in the text, or has other elements than the document read.
     bool readElements()
     {
         QXmlStreamReader reader(m_text);
@@ -321,7 +328,6 @@ private:
                     return false;
                 ElementSpan element;
                 element.name = reader.qualifiedName().toString();
-                element.attributes = reader.attributes();
                 element.contentBegin = int(reader.characterOffset());
                 // Attribute values hold no '<', so the last one is that of the tag.
                 element.begin = m_text.lastIndexOf(QLatin1Char('<'), element.contentBegin - 1);
@@ -329,6 +335,11 @@ private:
                     return false;
                 element.parent = open.empty() ? -1 : open.back();
                 element.followsSibling = lastChild.back() >= 0;
+                element.read = element.followsSibling ? span(lastChild.back()).read.nextSiblingElement()
+                               : open.empty()         ? m_document.documentElement()
+                                                      : span(open.back()).read.firstChildElement();
+                if (element.read.tagName() != element.name)
+                    return false;
                 lastChild.back() = int(m_elements.size());
                 open.push_back(int(m_elements.size()));
                 lastChild.push_back(-1);
@@ -356,15 +367,29 @@ private:
         return -1;
     }
 
-    bool updateObject(int object, const OvCalibrationData &curve)
+    Outcome updateObject(int object, const OvCalibrationData &curve)
     {
-        if (curve.label() != m_elements[size_t(object)].attributes.value(LabelAttribute)) {
+        if (curve.label() != span(object).read.attribute(LabelAttribute)) {
             const AttributeSpan label = attribute(object, LabelAttribute);
             if (!label.isFound())
-                return false;
-            m_edits.push_back({label.valueBegin, label.valueEnd, m_file.escaped(curve.label(), label.quote)});
+                return NotReadable;
+            const std::optional<QString> text = escapedLabel(curve, label.quote);
+            if (!text)
+                return Unwritable;
+            m_edits.push_back({label.valueBegin, label.valueEnd, *text});
         }
-        return updateLevels(object, curve);
+        return updateLevels(object, curve) ? Spliced : NotReadable;
+    }
+
+    /// The label of \a curve as the file can carry it, or nothing, with the problem() noted.
+    std::optional<QString> escapedLabel(const OvCalibrationData &curve, QChar quote = QLatin1Char('"'))
+    {
+        std::optional<QString> text = m_file.escaped(curve.label(), quote);
+        if (!text) {
+            m_problem = QStringLiteral("a file in %1 cannot carry the label '%2' so that it reads back")
+                            .arg(m_file.encodingName(), curve.label());
+        }
+        return text;
     }
 
     /// Leaves the levels that the curve has, changes the gains that it changed, drops the points that it dropped
@@ -384,12 +409,12 @@ private:
         bool onlyReadLevels = true;
         for (const int child : children(object)) {
             const ElementSpan &element = m_elements[size_t(child)];
-            const double gain = element.isElement(LevelTag) ? readGain(element.attributes, m_type) : MissingGain;
-            if (gain <= MissingGain) {
+            const double gain = element.isElement(LevelTag) ? readGain(element.read, m_type) : MissingGain;
+            if (!isMeasured(gain)) {
                 onlyReadLevels = false;
                 continue;
             }
-            const OvFrequency frequency = readFrequency(element.attributes);
+            const OvFrequency frequency = readFrequency(element.read);
             readAt.insert(frequency, int(levels.size()));
             inFile.insert(frequency, gain);
             levels.push_back({child, frequency, gain, true});
@@ -491,24 +516,28 @@ private:
     }
 
     /// Adds the curves that no object took behind the last child of the root that is or holds an object, so that
-    /// they are read last; without one at the end of the root. False if the root is an object itself.
-    bool addRest()
+    /// they are read last; without one at the end of the root. SingleObject if the root is an object itself.
+    Outcome addRest()
     {
         QString objects;
         const auto anchor = lastObjectHolder();
         for (int i = 0; i < m_curves.size(); ++i) {
-            if (!m_taken[size_t(i)])
-                objects += (anchor >= 0 ? indentOf(anchor) : QString()) + objectText(m_curves.at(i));
+            if (m_taken[size_t(i)])
+                continue;
+            const std::optional<QString> object = objectText(m_curves.at(i));
+            if (!object)
+                return Unwritable;
+            objects += (anchor >= 0 ? indentOf(anchor) : QString()) + *object;
         }
         if (objects.isEmpty())
-            return true;
+            return Spliced;
         if (m_elements.front().isElement(ObjectTag))
-            return false;
+            return SingleObject;
         if (anchor >= 0)
             m_edits.push_back({span(anchor).end, span(anchor).end, objects});
         else
             appendContent(0, objects);
-        return true;
+        return Spliced;
     }
 
     int lastObjectHolder() const
@@ -601,19 +630,22 @@ private:
                  QString::number(gain, 'f', 3));
     }
 
-    QString objectText(const OvCalibrationData &curve) const
+    std::optional<QString> objectText(const OvCalibrationData &curve)
     {
+        const std::optional<QString> label = escapedLabel(curve);
+        if (!label)
+            return std::nullopt;
         QString levels;
         const auto points = curve.level();
         for (auto point = points.cbegin(); point != points.cend(); ++point)
             levels += levelText(point.key(), point.value());
-        const QString start =
-            QStringLiteral("<%1 %2=\"%3\"").arg(ObjectTag, LabelAttribute, m_file.escaped(curve.label()));
+        const QString start = QStringLiteral("<%1 %2=\"%3\"").arg(ObjectTag, LabelAttribute, *label);
         return levels.isEmpty() ? start + QStringLiteral("/>")
                                 : QStringLiteral("%1>%2</%3>").arg(start, levels, ObjectTag);
     }
 
     const FileText &m_file;
+    const QDomDocument &m_document;
     const QString &m_text;
     const QList<OvCalibrationData> m_curves;
     const OvCalibrationData::CalibrationType m_type;
@@ -622,6 +654,7 @@ private:
     std::vector<ElementSpan> m_elements; ///< in document order, the root first
     std::vector<bool> m_removed;
     std::vector<TextEdit> m_edits;
+    QString m_problem;
 };
 
 } // namespace
@@ -650,28 +683,44 @@ bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrati
 }
 
 bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves,
-                                   CalibrationType type, const QHash<QString, QString> &previousLabels)
+                                   CalibrationType type, const QHash<QString, QString> &previousLabels,
+                                   QString *errorMessage)
 {
+    const auto fail = [errorMessage](const QString &message) {
+        if (errorMessage)
+            *errorMessage = message;
+        return false;
+    };
     QFile file(fileName);
     if (file.size() == 0)
-        return saveAll(fileName, curves);
+        return saveAll(fileName, curves) || fail(QStringLiteral("the file cannot be written"));
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    FileText text;
-    if (!text.decode(file.readAll()))
-        return false;
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
     file.close();
+    FileText text;
+    if (!text.decode(bytes))
+        return fail(QStringLiteral("its bytes do not read back in its encoding"));
+    QDomDocument document;
+    QString parseError;
+    if (!Ov::setXmlContent(document, bytes, &parseError))
+        return fail(parseError);
 
     QString spliced;
-    switch (CurveSplicer(text, curves, type, previousLabels).splice(&spliced)) {
+    CurveSplicer splicer(text, document, curves, type, previousLabels);
+    switch (splicer.splice(&spliced)) {
     case CurveSplicer::NotReadable:
-        return false;
+        return fail(QStringLiteral("its elements cannot be told apart in its text"));
+    case CurveSplicer::Unwritable:
+        return fail(splicer.problem());
     case CurveSplicer::SingleObject: // which has nothing else to keep
-        return saveAll(fileName, curves);
+        return saveAll(fileName, curves) || fail(QStringLiteral("the file cannot be written"));
     case CurveSplicer::Spliced:
         break;
     }
-    return spliced == text.text || Ov::writeFileAtomically(fileName, text.encode(spliced));
+    QString writeError;
+    return spliced == text.text || Ov::writeFileAtomically(fileName, text.encode(spliced), &writeError)
+           || fail(writeError);
 }
 
 bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type)

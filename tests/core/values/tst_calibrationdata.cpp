@@ -104,6 +104,7 @@ private Q_SLOTS:
     <level frequency="2000000" gain="-100"/>
     <level frequency="3000000"/>
     <level frequency="4000000" value="2"/>
+    <level frequency="6000000" gain="nan"/>
   </object>
   <object><level frequency="1" gain="1"/></object>
   <group><object label="B"><level frequency="1" gain="1"/></object></group>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     <level frequency="5000000" gain="6.000"/>
     <level frequency="2000000" gain="-100"/>
     <level frequency="3000000"/>
+    <level frequency="6000000" gain="nan"/>
   </object>
   <object><level frequency="1" gain="1"/></object>
   <group><object label="B"><level frequency="1" gain="1"/></object></group>
@@ -156,6 +158,8 @@ private Q_SLOTS:
                                << QByteArray("\n");
         QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QString::fromUtf16(u"M\u00fcnchen \u03a9")
                                  << QByteArray("M\xfcnchen &#x3a9;") << QByteArray() << QByteArray("\n");
+        QTest::newRow("beyond U+FFFF") << QByteArray("UTF-8") << QString::fromUtf16(u"Antenne \U0001f4e1")
+                                       << QByteArray("Antenne \xf0\x9f\x93\xa1") << QByteArray() << QByteArray("\n");
         QTest::newRow("byte order mark, CR LF")
             << QByteArray("UTF-8") << QString::fromUtf16(u"\u00e9") << QByteArray("\xc3\xa9")
             << QByteArray("\xef\xbb\xbf") << QByteArray("\r\n");
@@ -203,6 +207,72 @@ private Q_SLOTS:
         QCOMPARE(read.value(0).label(), newLabel);
         QCOMPARE(read.value(0).level(), curves[0].level());
         QCOMPARE(read.value(1).level(), curves[1].level());
+    }
+
+    void findsObjectsAsReadAllDoes_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("labelText");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("line break") << QByteArray("UTF-8") << QByteArray("Log-per\nA1") << QString("Log-per\nA1");
+        QTest::newRow("tab, CR LF") << QByteArray("UTF-8") << QByteArray("a\tb\r\nc") << QString("a\tb\r\nc");
+        QTest::newRow("references") << QByteArray("UTF-8") << QByteArray("R&amp;D&#10;&#9;&lt;1&gt; &#xe9;")
+                                    << QString::fromUtf16(u"R&D\n\t<1> \u00e9");
+        // Qt's DOM keeps only the low 16 bits of a reference beyond U+FFFF.
+        QTest::newRow("reference beyond U+FFFF")
+            << QByteArray("ISO-8859-1") << QByteArray("Antenne &#x1f4e1;") << QString::fromUtf16(u"Antenne \uf4e1");
+        QTest::newRow("beyond U+FFFF") << QByteArray("UTF-8") << QByteArray("Antenne \xf0\x9f\x93\xa1")
+                                       << QString::fromUtf16(u"Antenne \U0001f4e1");
+    }
+
+    void findsObjectsAsReadAllDoes()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, labelText);
+        QFETCH(QString, label);
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"" + encoding
+                                + "\"?>\n<calibration>\n  <object label=\"" + labelText
+                                + "\" serial=\"4711\">\n    <!-- measured by hand -->\n"
+                                  "    <level frequency=\"1000000\" gain=\"1.5\" note=\"x\"/>\n  </object>\n"
+                                  "  <object label=\"cable\">\n    <level frequency=\"1000000\" gain=\"-0.500\"/>\n"
+                                  "  </object>\n</calibration>\n";
+        const QString path = OvTest::writeFile(QDir::home().filePath("labels.xml"), file);
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(curves.size(), 2);
+        QCOMPARE(curves[0].label(), label);
+
+        curves[1].addLevel(megahertz(2), -1.0);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Cable));
+        QCOMPARE(OvTest::readFile(path),
+                 QByteArray(file).replace("gain=\"-0.500\"/>",
+                                          "gain=\"-0.500\"/>\n    <level frequency=\"2000000\" gain=\"-1.000\"/>"));
+        QList<OvCalibrationData> read;
+        QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Cable));
+        QCOMPARE(read.value(0).label(), label);
+        QCOMPARE(read.value(1).level(), curves[1].level());
+    }
+
+    void refusesLabelsTheEncodingCannotCarry()
+    {
+        const QByteArray file = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<calibration><object label="cable"><level frequency="1000000" gain="1.000"/></object></calibration>
+)";
+        const QString path = OvTest::writeFile(QDir::home().filePath("latin.xml"), file);
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable));
+        const QString antenna = QString::fromUtf16(u"Antenne \U0001f4e1");
+
+        auto renamed = curves;
+        renamed[0].setLabel(antenna);
+        QString reason;
+        QVERIFY(!OvCalibrationData::rewriteAll(path, renamed, OvCalibrationData::Cable, {{antenna, "cable"}}, &reason));
+        QVERIFY2(reason.contains(antenna), qPrintable(reason));
+        QCOMPARE(OvTest::readFile(path), file);
+
+        QVERIFY(!OvCalibrationData::rewriteAll(path, curves + QList<OvCalibrationData>{curveOf(antenna, {})},
+                                               OvCalibrationData::Cable));
+        QCOMPARE(OvTest::readFile(path), file);
     }
 
     void rewritesOwnFilesLikeSaveAll_data()

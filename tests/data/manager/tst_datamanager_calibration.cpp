@@ -82,6 +82,7 @@ private Q_SLOTS:
     void leavesSiblingDirectoriesAlone();
     void neverOverwritesABrokenFile();
     void reportsFailedWrites();
+    void saysWhyALabelCannotBeWritten();
 
 private:
     QString m_shared;
@@ -290,6 +291,20 @@ void CalibrationStoreTest::reportsFailedWrites()
     QCOMPARE(errors.count(), 3);
     for (const QVariantList &error : qAsConst(errors))
         QVERIFY(error[0].toString().contains(file));
+}
+
+void CalibrationStoreTest::saysWhyALabelCannotBeWritten()
+{
+    const QByteArray latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>" + curvesXml({"A=1"});
+    const QString file = writeFile(m_user + "/a.xml", latin1);
+    manager()->addCalibrationFile(file, Antenna);
+
+    QSignalSpy errors(manager(), &OvDataManager::error);
+    manager()->updateCalibrationData(antenna(QString::fromUtf16(u"Antenne \U0001f4e1"), 1), "A");
+    QCOMPARE(errors.count(), 1);
+    const QString message = errors[0][0].toString();
+    QVERIFY2(message.contains(file) && message.contains("ISO-8859-1"), qPrintable(message));
+    QCOMPARE(readFile(file), latin1);
 }
 
 OV_TEST_MAIN(CalibrationStoreTest)
