@@ -1,4 +1,5 @@
 #include "core/network/protocol/ovservercommands.h"
+#include "core/network/session/ovserverthread.h"
 #include "tests/support/ovtestdevice.h"
 #include "tests/support/ovtestmain.h"
 
@@ -25,16 +26,26 @@ QString unquoted(QString cell)
     return cell.remove(QLatin1Char('`')).trimmed();
 }
 
-/// The rows of the table whose header is "| word | alias | id | name | lines | no name on |".
-QList<Row> variableTable()
+QString pageText()
 {
     QFile page(QFINDTESTDATA("../../docs/protocol.md"));
     if (!page.open(QIODevice::ReadOnly | QIODevice::Text))
         qFatal("cannot read the protocol page");
+    return QString::fromUtf8(page.readAll());
+}
 
+/// The page's prose with its line breaks taken out, so that a sentence is found however it is wrapped.
+QString pageProse()
+{
+    return pageText().simplified();
+}
+
+/// The rows of the table whose header is "| word | alias | id | name | lines | no name on |".
+QList<Row> variableTable()
+{
     QList<Row> rows;
     bool inTable = false;
-    for (const QString &line : QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString &line : pageText().split(QLatin1Char('\n'))) {
         if (line == QLatin1String("| word | alias | id | name | lines | no name on |")) {
             inTable = true;
             continue;
@@ -68,6 +79,7 @@ class ProtocolPageTest : public QObject
 private Q_SLOTS:
     void namesTheDeviceVariables_data();
     void namesTheDeviceVariables();
+    void saysWhenAStrangerIsSentAway();
 };
 
 void ProtocolPageTest::namesTheDeviceVariables_data()
@@ -110,6 +122,12 @@ void ProtocolPageTest::namesTheDeviceVariables()
     served.sort();
     listed.sort();
     QCOMPARE(listed, served);
+}
+
+void ProtocolPageTest::saysWhenAStrangerIsSentAway()
+{
+    const QString sentence = QStringLiteral("after %1 lines that are not a login");
+    QVERIFY(pageProse().contains(sentence.arg(OvServerThread::MaximumLinesBeforeLogin)));
 }
 
 OV_TEST_MAIN(ProtocolPageTest)
