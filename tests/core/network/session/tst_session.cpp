@@ -318,6 +318,9 @@ private Q_SLOTS:
         row("SERV:DISC\nSERV:DISC\n*IDN?\n*RST\n*TST",
             "AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:*RST:Reconnect Vorantix|"
             "AINFO:*TST:Vorantix connected:false|Vorantix is sweeping:false|");
+        row("SERV:DISC\nVORA:CALC:TRACE_CUR\nVORA:CALC:RECORD", "AINFO:SERVER:DISCONNECT_DEVICE:");
+        row("VORA:INFO:SER\r\n*ESE\r\n*OPC?\r",
+            "AINFO:VORA:INFO:SER:00000|AINFO:*ESE:Event status enable (NOOP on server)|AINFO:*OPC?:");
         row("[3]VORA:CTRL:RBW %1", "AINFO:Received UNKNOWN command: [3]VORA:CTRL:RBW %1|");
     }
 
