@@ -87,6 +87,26 @@ void OvServerThreadPrivate::dropIfClogged()
     socket->abort();
 }
 
+/// A client that does not log in could otherwise fill the logs, one line for every line it sends.
+void OvServerThreadPrivate::refuseBeforeLogin()
+{
+    const QString refusal = QStringLiteral("No authentication package received, access denied for client!");
+    qCDebug(lcOvCore).noquote() << refusal;
+    logError(refusal);
+    if (++linesBeforeLogin < OvServerThread::MaximumLinesBeforeLogin)
+        return;
+
+    const QString notice = QStringLiteral("Client %1 from %2 sent %3 lines without logging in and is disconnected")
+                               .arg(QString::number(descriptor), socket ? socket->peerAddress().toString() : QString(),
+                                    QString::number(linesBeforeLogin));
+    log(notice);
+    logError(notice);
+    q->disconnectClient();
+    // What it has sent beyond these lines is not read.
+    if (socket)
+        socket->abort();
+}
+
 void OvServerThreadPrivate::logOut()
 {
     // After the users were reloaded, a mark on this name is another session's.
@@ -239,9 +259,7 @@ void OvServerThread::commandInterpreter(QString line)
         return;
     }
     if (!isLoggedIn()) {
-        const QString refusal = QStringLiteral("No authentication package received, access denied for client!");
-        qCDebug(lcOvCore).noquote() << refusal;
-        d->logError(refusal);
+        d->refuseBeforeLogin();
         return;
     }
 

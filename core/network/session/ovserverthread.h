@@ -20,7 +20,8 @@ class QSettings;
 /// The network server's session with one client: its login, its commands, and what is pushed to it.
 ///
 /// Despite its name it runs no thread: all of it happens in slots, in the thread of the server.
-/// Before a login nothing else is served. A command above the user's level is dropped without reply.
+/// Before a login nothing else is served, and a client that goes on without one is sent away. A command above
+/// the user's level is dropped without reply.
 class OVCORE_EXPORT OvServerThread : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ class OVCORE_EXPORT OvServerThread : public QObject
 public:
     /// A session ends when its client has left more bytes than this unread.
     static constexpr qint64 MaximumUnsentBytes = 64 * 1024 * 1024;
+    /// A client that has sent this many lines without logging in is disconnected.
+    static constexpr int MaximumLinesBeforeLogin = 8;
 
     explicit OvServerThread(int socketDescriptor, QObject *parent = nullptr);
     /// Closes the connection.

@@ -39,6 +39,7 @@ public:
     void send(const QByteArray &bytes);
     void inform(const QString &text, const QString &command = QString());
     void dropIfClogged();
+    void refuseBeforeLogin();
     void logOut();
     void followVariables();
 
@@ -66,6 +67,7 @@ public:
     /// Shared with the access manager, which the server may replace at any time.
     std::shared_ptr<OvNetworkServerUser> user = std::make_shared<OvNetworkServerUser>();
     bool followsVariables = false;
+    int linesBeforeLogin = 0;
     QList<quint16> requestedFiles;
 
     bool hangingUp = false;

@@ -62,8 +62,12 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !sessionsOf(site).isEmpty(); }));
         QSignalSpy refusals(sessionsOf(site).first(), &OvServerThread::eventLogError);
 
-        client->send("*IDN?\nVORA:CTRL:STARTFRQ 5\nSERVER:SHUTDOWN\nnonsense\n");
-        QVERIFY(waitUntil([&] { return refusals.size() == 4; }));
+        // Up to the last line that is still let pass.
+        const QByteArray lines = "*IDN?\nVORA:CTRL:STARTFRQ 5\nSERVER:SHUTDOWN\nnonsense\n";
+        const int padding = OvServerThread::MaximumLinesBeforeLogin - 1 - lines.count('\n');
+        QVERIFY(padding >= 0);
+        client->send(lines + QByteArray("VORA:INFO:SERIAL ?\n").repeated(padding));
+        QVERIFY(waitUntil([&] { return refusals.size() == OvServerThread::MaximumLinesBeforeLogin - 1; }));
         site.pass({-80, -70, -60});
         site.pass({-80, -70, -60});
         Q_EMIT site.server->processor()->gpsData(OvGeoData());
@@ -78,17 +82,49 @@ private Q_SLOTS:
     {
         constexpr int Lines = 10000;
         ServerSite site;
-        const auto client = site.connect();
-        QVERIFY(waitUntil([&] { return !sessionsOf(site).isEmpty(); }));
+        const auto client = site.connect("reader");
         OvServerThread *session = sessionsOf(site).first();
         QSignalSpy reads(session->socket(), &QTcpSocket::readyRead);
-        QSignalSpy refusals(session, &OvServerThread::eventLogError);
+        int commands = 0;
+        connect(session, &OvServerThread::eventLogDefault, this, [&commands](const QString &text) {
+            commands += text.startsWith(QLatin1String("#DEBUG# Got command from client"));
+        });
 
-        const QByteArray flood = QByteArray("some thirty bytes of nonsense..\n").repeated(Lines);
+        // A command above the reader's level, which is dropped without a reply. A line cut by a read counts twice.
+        const QByteArray flood = QByteArray("SERVER:CLIENTS and some bytes..\n").repeated(Lines);
         client->send(flood);
-        QVERIFY(waitUntil([&] { return refusals.size() >= Lines; }));
+        QVERIFY(waitUntil([&] { return commands >= Lines; }));
         QVERIFY(reads.size() > flood.size() / (64 * 1024));
-        QVERIFY(readFile(site.path("errors.log")).count("access denied") > Lines / 2);
+        QVERIFY(session->isLoggedIn());
+    }
+
+    void sendsStrangerAway_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::newRow("flood") << QByteArray("x\n").repeated(512 * 1024);
+        QTest::newRow("queries")
+            << QByteArray("VORA:INFO:SERIAL ?\n").repeated(OvServerThread::MaximumLinesBeforeLogin);
+        QTest::newRow("a login after them")
+            << QByteArray("*IDN?\n").repeated(OvServerThread::MaximumLinesBeforeLogin) + ServerSite::loginLine("admin");
+    }
+
+    void sendsStrangerAway()
+    {
+        QFETCH(QByteArray, lines);
+        ServerSite site;
+        site.attach();
+        const auto stranger = site.connect();
+        stranger->send(lines);
+        QCOMPARE(stranger->rest(), QByteArray());
+        QCOMPARE(site.connect()->logIn("admin"), "AUTHENTICATION:255");
+
+        site.server.reset();
+        const QByteArray errors = readFile(site.path("errors.log"));
+        QVERIFY(errors.size() + readFile(site.path("events.log")).size() < 256 * 1024);
+        QCOMPARE(errors.count("access denied"), OvServerThread::MaximumLinesBeforeLogin);
+        QCOMPARE(errors.count(QByteArray::number(OvServerThread::MaximumLinesBeforeLogin)
+                              + " lines without logging in and is disconnected"),
+                 1);
     }
 
     void refusalEndsSession_data()
@@ -282,6 +318,9 @@ private Q_SLOTS:
         row("SERV:DISC\nSERV:DISC\n*IDN?\n*RST\n*TST",
             "AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:SERVER:DISCONNECT_DEVICE:|AINFO:*RST:Reconnect Vorantix|"
             "AINFO:*TST:Vorantix connected:false|Vorantix is sweeping:false|");
+        row("SERV:DISC\nVORA:CALC:TRACE_CUR\nVORA:CALC:RECORD", "AINFO:SERVER:DISCONNECT_DEVICE:");
+        row("VORA:INFO:SER\r\n*ESE\r\n*OPC?\r",
+            "AINFO:VORA:INFO:SER:00000|AINFO:*ESE:Event status enable (NOOP on server)|AINFO:*OPC?:");
         row("[3]VORA:CTRL:RBW %1", "AINFO:Received UNKNOWN command: [3]VORA:CTRL:RBW %1|");
     }
 
