@@ -60,7 +60,9 @@ public:
     /// A report or a template as the content of a file: UTF-8, with declaration and document type.
     /// The same document gives the same bytes in every process: attributes come in the order of the
     /// template loaded last, and those it does not name follow by name. Text that XML cannot carry
-    /// is replaced, as Ov::xmlSafeText() does.
+    /// is replaced, as Ov::xmlSafeText() does, and what would end a node early is parted: a comment
+    /// gets a space after a dash that another dash follows or that ends it, a CDATA section is split
+    /// in two inside a "]]>", and a processing instruction gets "? >" for "?>".
     static QByteArray toXml(const QDomDocument &document);
 
     /// Makes the elements named \a tag pages of class T, in every document of the process.

@@ -141,12 +141,14 @@ void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
     if (node.isElement())
         writeElement(node.toElement(), depth);
     else if (node.isCDATASection())
-        writeAsQtDoes(node.ownerDocument().createCDATASection(Ov::xmlSafeText(node.nodeValue())));
+        writeCData(node);
     else if (node.isText())
         m_text += escaped(Ov::xmlSafeText(node.nodeValue()),
                           node.parentNode().isElement() ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
     else if (node.isComment())
         writeComment(node, depth);
+    else if (node.isProcessingInstruction())
+        writeProcessingInstruction(node.toProcessingInstruction());
     else
         writeAsQtDoes(node);
 }
@@ -217,12 +219,34 @@ void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
 {
     if (!isText(comment.previousSibling()))
         indent(depth);
+    // A comment holds no "--" and does not end in "-", so a space goes after every dash that another follows and
+    // after a last one.
+    m_text += QLatin1String("<!--");
     const QString text = Ov::xmlSafeText(comment.nodeValue());
-    // A comment must not end in "--->".
-    m_text +=
-        QLatin1String("<!--") + text + (text.endsWith(QLatin1Char('-')) ? QLatin1String(" -->") : QLatin1String("-->"));
+    for (int i = 0; i < text.size(); ++i) {
+        m_text += text.at(i);
+        if (text.at(i) == QLatin1Char('-') && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('-')))
+            m_text += QLatin1Char(' ');
+    }
+    m_text += QLatin1String("-->");
     if (!isText(comment.nextSibling()))
         m_text += QLatin1Char('\n');
+}
+
+void OvZrtXmlWriter::writeCData(const QDomNode &section)
+{
+    // A section ends at the first "]]>", so one that holds it is split between its "]]" and its ">".
+    QString text = Ov::xmlSafeText(section.nodeValue());
+    text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+    m_text += QLatin1String("<![CDATA[") + text + QLatin1String("]]>");
+}
+
+void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction)
+{
+    // Its data ends at the first "?>".
+    QString data = Ov::xmlSafeText(instruction.data());
+    data.replace(QLatin1String("?>"), QLatin1String("? >"));
+    writeAsQtDoes(instruction.ownerDocument().createProcessingInstruction(instruction.target(), data));
 }
 
 void OvZrtXmlWriter::writeAsQtDoes(const QDomNode &node)

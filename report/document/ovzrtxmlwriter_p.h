@@ -7,6 +7,7 @@
 
 class QByteArray;
 class QDomDocument;
+class QDomProcessingInstruction;
 
 /// Writes a report or a template as QDomNode::save() writes it with an indentation of 4, but with
 /// the attributes of each element in an order that stays from process to process.
@@ -19,7 +20,8 @@ class QDomDocument;
 /// name, which is also the order of those that the pages set from a map. Read again, a file written
 /// so gives the same order back.
 ///
-/// All text and attribute values are written through Ov::xmlSafeText().
+/// All text and attribute values are written through Ov::xmlSafeText(), and a comment, a CDATA
+/// section or a processing instruction that holds what would end it early is parted where it does.
 class OvZrtXmlWriter
 {
 public:
@@ -40,6 +42,8 @@ private:
     void writeElement(const QDomElement &element, int depth);
     void writeAttributes(const QDomElement &element);
     void writeComment(const QDomNode &comment, int depth);
+    void writeCData(const QDomNode &section);
+    void writeProcessingInstruction(const QDomProcessingInstruction &instruction);
     /// Qt's own form of a node that depends on nothing around it.
     void writeAsQtDoes(const QDomNode &node);
     void indent(int depth);

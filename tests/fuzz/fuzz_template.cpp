@@ -1,21 +1,39 @@
 // Loads a report template with its pages, saves it, and loads and saves what was saved, which must
-// give the same bytes.
+// give the same bytes. Every file written must be well-formed XML.
 
+#include "core/values/ovxml.h"
 #include "report/document/ovzrtdocument.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 namespace {
 
 using OvFuzz::require;
+
+/// Whether \a xml reads to its end. Like the loader, the reader takes entities that nothing declares,
+/// such as the "&nbsp;" of HTML.
+bool isWellFormed(const QByteArray &xml)
+{
+    Ov::XmlAnyEntity entities;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&entities);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
 
 /// What \a document saves; null when the save fails.
 QByteArray saved(OvZrtDocument &document)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    return document.saveTemplateDocument(&buffer) ? bytes : QByteArray();
+    if (!document.saveTemplateDocument(&buffer))
+        return QByteArray();
+    require(isWellFormed(bytes), "a saved template is well-formed");
+    return bytes;
 }
 
 } // namespace
