@@ -14,10 +14,10 @@ namespace {
 
 constexpr int Indentation = 4;
 
-struct LearntOrder
+struct CommonOrder
 {
     QReadWriteLock lock;
-    QHash<QString, QList<QStringList>> namesByTag;
+    OvZrtXmlWriter::Orders namesByTag;
 };
 
 /// Whether \a names holds every one of \a part.
@@ -26,9 +26,9 @@ bool holdsAll(const QStringList &names, const QStringList &part)
     return std::all_of(part.cbegin(), part.cend(), [&names](const QString &name) { return names.contains(name); });
 }
 
-LearntOrder &learntOrder()
+CommonOrder &commonOrder()
 {
-    static LearntOrder order;
+    static CommonOrder order;
     return order;
 }
 
@@ -79,14 +79,14 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
 
 } // namespace
 
-void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
+OvZrtXmlWriter::Orders OvZrtXmlWriter::attributeOrder(const QByteArray &xml)
 {
     Ov::XmlAnyEntity entities;
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
     reader.setEntityResolver(&entities);
 
-    QHash<QString, QList<QStringList>> namesByTag;
+    Orders namesByTag;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -100,21 +100,30 @@ void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
         if (std::none_of(orders.cbegin(), orders.cend(), sameSet))
             orders.append(names);
     }
+    return namesByTag;
+}
 
-    LearntOrder &order = learntOrder();
-    const QWriteLocker locker(&order.lock);
-    order.namesByTag.swap(namesByTag);
+void OvZrtXmlWriter::setCommonAttributeOrder(const Orders &orders)
+{
+    CommonOrder &common = commonOrder();
+    const QWriteLocker locker(&common.lock);
+    common.namesByTag = orders;
 }
 
 QByteArray OvZrtXmlWriter::write(const QDomDocument &document)
 {
     Orders namesByTag;
     {
-        LearntOrder &order = learntOrder();
-        const QReadLocker locker(&order.lock);
-        namesByTag = order.namesByTag;
+        CommonOrder &common = commonOrder();
+        const QReadLocker locker(&common.lock);
+        namesByTag = common.namesByTag;
     }
-    OvZrtXmlWriter writer(std::move(namesByTag));
+    return write(document, namesByTag);
+}
+
+QByteArray OvZrtXmlWriter::write(const QDomDocument &document, const Orders &orders)
+{
+    OvZrtXmlWriter writer(orders);
 
     writer.m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     writer.writeAsQtDoes(document.doctype());

@@ -1,5 +1,5 @@
 // Loads a report template with its pages, saves it, and loads and saves what was saved, which must
-// give the same bytes. Every file written must be well-formed XML.
+// give the same bytes, as must saving the first again. Every file written must be well-formed XML.
 
 #include "core/values/ovxml.h"
 #include "report/document/ovzrtdocument.h"
@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -23,6 +24,28 @@ bool isWellFormed(const QByteArray &xml)
     while (!reader.atEnd())
         reader.readNext();
     return !reader.hasError();
+}
+
+/// \a xml with the attributes of each element in reverse order: a template that orders them otherwise.
+QByteArray withAttributesReversed(const QByteArray &xml)
+{
+    Ov::XmlAnyEntity entities;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&entities);
+    QByteArray reversed;
+    QXmlStreamWriter writer(&reversed);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+        if (!reader.isStartElement()) {
+            writer.writeCurrentToken(reader);
+            continue;
+        }
+        writer.writeStartElement(reader.qualifiedName().toString());
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (auto attribute = attributes.crbegin(); attribute != attributes.crend(); ++attribute)
+            writer.writeAttribute(attribute->qualifiedName().toString(), attribute->value().toString());
+    }
+    return reversed;
 }
 
 /// What \a document saves; null when the save fails.
@@ -55,5 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     OvZrtDocument reloaded;
     require(reloaded.loadTemplateDocument(&again), "a saved template loads");
     require(saved(reloaded) == first, "saving what was loaded changes nothing");
+
+    QByteArray otherOrder = withAttributesReversed(first);
+    QBuffer other(&otherOrder);
+    OvZrtDocument otherwise;
+    otherwise.loadTemplateDocument(&other);
+    require(saved(document) == first, "a template saves alike when another was loaded since");
     return 0;
 }

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void writesAsQtDoesApartFromTheOrder_data();
     void writesAsQtDoesApartFromTheOrder();
     void writesAttributesInTheTemplatesOrder();
+    void keepsTheOrderOfItsOwnTemplate();
     void replacesWhatXmlCannotCarry();
     void writesWhatNodesMayNotHold_data();
     void writesWhatNodesMayNotHold();
@@ -235,6 +236,26 @@ void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
     QVERIFY2(saved.contains(R"(<marker reflimit="r" type="fix")"), saved.constData());
     QVERIFY(load(saved));
     QCOMPARE(save(), saved);
+}
+
+void TemplateDocumentTest::keepsTheOrderOfItsOwnTemplate()
+{
+    const QByteArray ownOrder = R"(<link rel="a" type="b" href="c"/>)";
+    const QByteArray otherOrder = R"(<link href="c" type="b" rel="a"/>)";
+    QVERIFY(load("<zrt><head>" + ownOrder + "</head><titlepage/></zrt>"));
+    const QByteArray saved = save();
+    QVERIFY(saved.contains(ownOrder));
+
+    OvZrtDocument other;
+    QByteArray otherTemplate = "<zrt><head>" + otherOrder + "</head><titlepage/></zrt>";
+    QBuffer otherFile(&otherTemplate);
+    QVERIFY(other.loadTemplateDocument(&otherFile));
+    QCOMPARE(save(), saved);
+    QMap<QString, QImage> images;
+    QVERIFY(m_document->resultXml(images).contains(ownOrder));
+    QVERIFY(other.resultXml(images).contains(otherOrder));
+    // Without a document, the order is that of the template loaded last.
+    QVERIFY(OvZrtDocument::toXml(m_document->result(images)).contains(otherOrder));
 }
 
 void TemplateDocumentTest::replacesWhatXmlCannotCarry()
