@@ -168,17 +168,22 @@ QTime readTime(const QByteArray &field, const QString &format)
     return QTime::fromString(QString::fromLatin1(field), format);
 }
 
+bool isDigits(const QByteArray &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 /// Reads the time of a fix, "hhmmss" with or without a fraction of any length; null when it is no such time.
 /// A leap second, which UTC inserts at the end of a day, becomes the last millisecond of that day.
 QTime readFixTime(const QByteArray &field)
 {
+    constexpr int clockDigits = 6;
     constexpr int millisecondDigits = 3;
     const int point = field.indexOf('.');
     const QByteArray whole = point < 0 ? field : field.left(point);
     const QByteArray fraction = point < 0 ? QByteArray() : field.mid(point + 1);
-    const bool digitsOnly =
-        std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c >= '0' && c <= '9'; });
-    if ((point >= 0 && fraction.isEmpty()) || !digitsOnly)
+    // Qt's "hh" would also take a sign or a single digit, and so read "+23519" as 02:35:19.
+    if (whole.size() != clockDigits || !isDigits(whole) || (point >= 0 && fraction.isEmpty()) || !isDigits(fraction))
         return QTime();
     if (whole == LeapSecond)
         return QTime(23, 59, 59, 999);

@@ -174,6 +174,11 @@ private Q_SLOTS:
         QTest::newRow("letter in fraction") << "123519.2x";
         QTest::newRow("hour 24") << "240000";
         QTest::newRow("leap second within the day") << "123560";
+        QTest::newRow("sign") << "+23519";
+        QTest::newRow("sign, with fraction") << "-23519.25";
+        QTest::newRow("blank") << " 23519";
+        QTest::newRow("five digits") << "23519";
+        QTest::newRow("seven digits") << "1235190";
     }
 
     void refusesFixAtNoTime()
