@@ -214,6 +214,19 @@ bool clocksDiffer(const QTime &a, const QTime &b)
     return offset > ToleratedTimeOffset && offset < SecondsPerDay - ToleratedTimeOffset;
 }
 
+/// \a coordinate, degrees x 100 + minutes, without its sign. Minutes that the float rounded up to 60, as the 8960
+/// that holds 89°59.9999', are carried into the degrees: a minutes field ends below 60.
+float sentCoordinate(float coordinate)
+{
+    constexpr double degreeFactor = 100.0;
+    constexpr double minutesPerDegree = 60.0;
+    const double magnitude = std::abs(double(coordinate));
+    const double degrees = std::trunc(magnitude / degreeFactor);
+    const double minutes = magnitude - degrees * degreeFactor;
+    return minutes >= minutesPerDegree ? float((degrees + 1.0) * degreeFactor + (minutes - minutesPerDegree))
+                                       : float(magnitude);
+}
+
 } // namespace
 
 SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
@@ -426,8 +439,8 @@ QList<QStringList> sentencesFor(const OvGeoData &record)
     const QString fixTime = c.toString(record.time.time(), FixTimeFormat);
     const QString sensorTime = c.toString(record.time.time(), QStringLiteral("hhmmss.zzz"));
     const QString date = c.toString(record.time.date(), QStringLiteral("ddMMyy"));
-    const QStringList position = {number(std::abs(record.latitude)), record.latitude < 0.0f ? "S" : "N",
-                                  number(std::abs(record.longitude)), record.longitude < 0.0f ? "W" : "E"};
+    const QStringList position = {number(sentCoordinate(record.latitude)), record.latitude < 0.0f ? "S" : "N",
+                                  number(sentCoordinate(record.longitude)), record.longitude < 0.0f ? "W" : "E"};
     const QString valid = QStringLiteral("A");
     const QString none;
 
