@@ -87,7 +87,7 @@ void copyLinkedFile(const QString &name, const QDir &templateFolder, const QDir 
 void writeReport(OvZrtDocument &document, const QDir &templateFolder, const QDir &folder)
 {
     QMap<QString, QImage> images;
-    const QDomDocument report = document.result(images);
+    const QByteArray report = document.resultXml(images);
 
     for (auto image = images.cbegin(); image != images.cend(); ++image) {
         const QString path = folder.filePath(image.key());
@@ -97,7 +97,7 @@ void writeReport(OvZrtDocument &document, const QDir &templateFolder, const QDir
             announce(path, image->save(path));
     }
     const QString path = folder.filePath(QStringLiteral("report.xhtml"));
-    announce(path, Ov::writeFileAtomically(path, OvZrtDocument::toXml(report)));
+    announce(path, Ov::writeFileAtomically(path, report));
 }
 
 void makeReport(const QString &templatePath, const QString &recordingPath, const QDir &folder)

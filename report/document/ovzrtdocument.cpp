@@ -67,6 +67,7 @@ void OvZrtDocument::reset()
     qDeleteAll(std::exchange(m_pages, {}));
     qDeleteAll(std::exchange(m_variables, {}));
     m_template.clear();
+    m_attributeOrder.clear();
 }
 
 bool OvZrtDocument::isNull() const
@@ -105,7 +106,8 @@ bool OvZrtDocument::loadTemplateDocument(QIODevice *device, QMap<QString, QStrin
         return false;
 
     m_template = parsed;
-    OvZrtXmlWriter::learnAttributeOrder(bytes);
+    m_attributeOrder = OvZrtXmlWriter::attributeOrder(bytes);
+    OvZrtXmlWriter::setCommonAttributeOrder(m_attributeOrder);
     setTemplate(m_template.documentElement());
     return true;
 }
@@ -225,7 +227,7 @@ bool OvZrtDocument::saveTemplateDocument(QIODevice *device)
 
     if (Ov::ensureWritable(device)) {
         rewriteTemplateNode(updateVariableDefinitions().toElement());
-        const QByteArray bytes = toXml(m_template);
+        const QByteArray bytes = OvZrtXmlWriter::write(m_template, m_attributeOrder);
         if (device->write(bytes) == bytes.size() && Ov::flushDevice(device))
             return true;
     }

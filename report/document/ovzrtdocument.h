@@ -5,6 +5,7 @@
 #include "report/template/ovzrtvariable.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -53,14 +54,20 @@ public:
     /// The XHTML report of what the pages hold now. Adds to \a images, by file name relative to
     /// the report, the rendered images, and a null image for each file that the template links to.
     QDomDocument result(QMap<QString, QImage> &images);
+    /// result() as the content of a file, as toXml() writes it, but with the attributes in the order
+    /// of this document's own template, whatever other documents loaded since.
+    QByteArray resultXml(QMap<QString, QImage> &images);
 
     /// A template with a style sheet, header, footer, title page and one page for each scene.
     static QDomDocument createTemplateFromSceneSetup(const QList<OvGraphicsScene *> &scenes);
 
     /// A report or a template as the content of a file: UTF-8, with declaration and document type.
     /// The same document gives the same bytes in every process: attributes come in the order of the
-    /// template loaded last, and those it does not name follow by name. Text that XML cannot carry
-    /// is replaced, as Ov::xmlSafeText() does.
+    /// template loaded last by any document, and those it does not name follow by name;
+    /// saveTemplateDocument() and resultXml() take the order of the document's own template. Text
+    /// that XML cannot carry is replaced, as Ov::xmlSafeText() does, and what would end a node early
+    /// is parted: a comment gets a space after a dash that another dash follows or that ends it, a
+    /// CDATA section is split in two inside a "]]>", and a processing instruction gets "? >" for "?>".
     static QByteArray toXml(const QDomDocument &document);
 
     /// Makes the elements named \a tag pages of class T, in every document of the process.
@@ -121,6 +128,8 @@ private:
     static QMap<QString, bool (*)(OvGraphicsScene *, QDomElement &)> m_templateBuilders;
 
     QDomDocument m_template;
+    /// How the template ordered the attributes of each element name, for writing it and its reports.
+    QHash<QString, QList<QStringList>> m_attributeOrder;
     OvZrtPageElement *const m_header;
     OvZrtPageElement *const m_footer;
     QList<OvZrtPage *> m_pages;

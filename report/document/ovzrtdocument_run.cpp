@@ -1,6 +1,7 @@
 #include "report/document/ovzrtdocument.h"
 
 #include "core/recording/replay/ovreplayprocessor.h"
+#include "report/document/ovzrtxmlwriter_p.h"
 #include "report/pages/ovzrtpageelement.h"
 #include "report/template/ovzrthtmlcontent.h"
 
@@ -135,4 +136,9 @@ QDomDocument OvZrtDocument::result(QMap<QString, QImage> &images)
 
     OvZrtAssembly::insertExternalReferences(head, images, head.tagName());
     return report;
+}
+
+QByteArray OvZrtDocument::resultXml(QMap<QString, QImage> &images)
+{
+    return OvZrtXmlWriter::write(result(images), m_attributeOrder);
 }

@@ -87,7 +87,7 @@ bool OvZrtTester::testReSerialize(const QString &templatePath)
 
 bool OvZrtTester::testSceneSetup(const QList<OvGraphicsScene *> &scenes)
 {
-    return writeDocument(OvZrtDocument::createTemplateFromSceneSetup(scenes));
+    return writeDocument(OvZrtDocument::toXml(OvZrtDocument::createTemplateFromSceneSetup(scenes)));
 }
 
 void OvZrtTester::print(const QString &msg)
@@ -109,7 +109,7 @@ void OvZrtTester::writeReport()
         return;
 
     QMap<QString, QImage> images;
-    writeDocument(document->result(images));
+    writeDocument(document->resultXml(images));
     for (auto image = images.cbegin(); image != images.cend(); ++image) {
         const QString path = QDir(m_outputDirectory).filePath(image.key());
         if (!image->isNull() && !image->save(path))
@@ -118,11 +118,11 @@ void OvZrtTester::writeReport()
     qCDebug(lcOvReport, "duration: %d", m_runTime.isValid() ? int(m_runTime.elapsed()) : 0);
 }
 
-bool OvZrtTester::writeDocument(const QDomDocument &document) const
+bool OvZrtTester::writeDocument(const QByteArray &xml) const
 {
     const QString path = QDir(m_outputDirectory).filePath(QStringLiteral("test.html"));
     QString reason;
-    if (Ov::writeFileAtomically(path, OvZrtDocument::toXml(document), &reason))
+    if (Ov::writeFileAtomically(path, xml, &reason))
         return true;
     qCWarning(lcOvReport, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
     return false;

@@ -10,7 +10,6 @@
 #include <memory>
 
 class OvGraphicsScene;
-class QDomDocument;
 class QProgressDialog;
 
 /// Drives the report machinery from end to end without the host's user interface.
@@ -43,7 +42,7 @@ public Q_SLOTS:
     void printProcessStatus(OvSweep &sweep);
 
 private:
-    bool writeDocument(const QDomDocument &document) const;
+    bool writeDocument(const QByteArray &xml) const;
 
     std::unique_ptr<QProgressDialog> m_progress;
     QElapsedTimer m_runTime;

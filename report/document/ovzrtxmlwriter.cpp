@@ -14,10 +14,10 @@ namespace {
 
 constexpr int Indentation = 4;
 
-struct LearntOrder
+struct CommonOrder
 {
     QReadWriteLock lock;
-    QHash<QString, QList<QStringList>> namesByTag;
+    OvZrtXmlWriter::Orders namesByTag;
 };
 
 /// Whether \a names holds every one of \a part.
@@ -26,9 +26,9 @@ bool holdsAll(const QStringList &names, const QStringList &part)
     return std::all_of(part.cbegin(), part.cend(), [&names](const QString &name) { return names.contains(name); });
 }
 
-LearntOrder &learntOrder()
+CommonOrder &commonOrder()
 {
-    static LearntOrder order;
+    static CommonOrder order;
     return order;
 }
 
@@ -79,14 +79,14 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
 
 } // namespace
 
-void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
+OvZrtXmlWriter::Orders OvZrtXmlWriter::attributeOrder(const QByteArray &xml)
 {
     Ov::XmlAnyEntity entities;
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
     reader.setEntityResolver(&entities);
 
-    QHash<QString, QList<QStringList>> namesByTag;
+    Orders namesByTag;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -100,21 +100,30 @@ void OvZrtXmlWriter::learnAttributeOrder(const QByteArray &xml)
         if (std::none_of(orders.cbegin(), orders.cend(), sameSet))
             orders.append(names);
     }
+    return namesByTag;
+}
 
-    LearntOrder &order = learntOrder();
-    const QWriteLocker locker(&order.lock);
-    order.namesByTag.swap(namesByTag);
+void OvZrtXmlWriter::setCommonAttributeOrder(const Orders &orders)
+{
+    CommonOrder &common = commonOrder();
+    const QWriteLocker locker(&common.lock);
+    common.namesByTag = orders;
 }
 
 QByteArray OvZrtXmlWriter::write(const QDomDocument &document)
 {
     Orders namesByTag;
     {
-        LearntOrder &order = learntOrder();
-        const QReadLocker locker(&order.lock);
-        namesByTag = order.namesByTag;
+        CommonOrder &common = commonOrder();
+        const QReadLocker locker(&common.lock);
+        namesByTag = common.namesByTag;
     }
-    OvZrtXmlWriter writer(std::move(namesByTag));
+    return write(document, namesByTag);
+}
+
+QByteArray OvZrtXmlWriter::write(const QDomDocument &document, const Orders &orders)
+{
+    OvZrtXmlWriter writer(orders);
 
     writer.m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     writer.writeAsQtDoes(document.doctype());
@@ -141,12 +150,14 @@ void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
     if (node.isElement())
         writeElement(node.toElement(), depth);
     else if (node.isCDATASection())
-        writeAsQtDoes(node.ownerDocument().createCDATASection(Ov::xmlSafeText(node.nodeValue())));
+        writeCData(node);
     else if (node.isText())
         m_text += escaped(Ov::xmlSafeText(node.nodeValue()),
                           node.parentNode().isElement() ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
     else if (node.isComment())
         writeComment(node, depth);
+    else if (node.isProcessingInstruction())
+        writeProcessingInstruction(node.toProcessingInstruction());
     else
         writeAsQtDoes(node);
 }
@@ -217,12 +228,34 @@ void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
 {
     if (!isText(comment.previousSibling()))
         indent(depth);
+    // A comment holds no "--" and does not end in "-", so a space goes after every dash that another follows and
+    // after a last one.
+    m_text += QLatin1String("<!--");
     const QString text = Ov::xmlSafeText(comment.nodeValue());
-    // A comment must not end in "--->".
-    m_text +=
-        QLatin1String("<!--") + text + (text.endsWith(QLatin1Char('-')) ? QLatin1String(" -->") : QLatin1String("-->"));
+    for (int i = 0; i < text.size(); ++i) {
+        m_text += text.at(i);
+        if (text.at(i) == QLatin1Char('-') && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('-')))
+            m_text += QLatin1Char(' ');
+    }
+    m_text += QLatin1String("-->");
     if (!isText(comment.nextSibling()))
         m_text += QLatin1Char('\n');
+}
+
+void OvZrtXmlWriter::writeCData(const QDomNode &section)
+{
+    // A section ends at the first "]]>", so one that holds it is split between its "]]" and its ">".
+    QString text = Ov::xmlSafeText(section.nodeValue());
+    text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+    m_text += QLatin1String("<![CDATA[") + text + QLatin1String("]]>");
+}
+
+void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction)
+{
+    // Its data ends at the first "?>".
+    QString data = Ov::xmlSafeText(instruction.data());
+    data.replace(QLatin1String("?>"), QLatin1String("? >"));
+    writeAsQtDoes(instruction.ownerDocument().createProcessingInstruction(instruction.target(), data));
 }
 
 void OvZrtXmlWriter::writeAsQtDoes(const QDomNode &node)

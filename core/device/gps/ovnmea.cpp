@@ -168,17 +168,22 @@ QTime readTime(const QByteArray &field, const QString &format)
     return QTime::fromString(QString::fromLatin1(field), format);
 }
 
+bool isDigits(const QByteArray &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 /// Reads the time of a fix, "hhmmss" with or without a fraction of any length; null when it is no such time.
 /// A leap second, which UTC inserts at the end of a day, becomes the last millisecond of that day.
 QTime readFixTime(const QByteArray &field)
 {
+    constexpr int clockDigits = 6;
     constexpr int millisecondDigits = 3;
     const int point = field.indexOf('.');
     const QByteArray whole = point < 0 ? field : field.left(point);
     const QByteArray fraction = point < 0 ? QByteArray() : field.mid(point + 1);
-    const bool digitsOnly =
-        std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c >= '0' && c <= '9'; });
-    if ((point >= 0 && fraction.isEmpty()) || !digitsOnly)
+    // Qt's "hh" would also take a sign or a single digit, and so read "+23519" as 02:35:19.
+    if (whole.size() != clockDigits || !isDigits(whole) || (point >= 0 && fraction.isEmpty()) || !isDigits(fraction))
         return QTime();
     if (whole == LeapSecond)
         return QTime(23, 59, 59, 999);
@@ -207,6 +212,19 @@ bool clocksDiffer(const QTime &a, const QTime &b)
 {
     const int offset = std::abs(a.secsTo(b));
     return offset > ToleratedTimeOffset && offset < SecondsPerDay - ToleratedTimeOffset;
+}
+
+/// \a coordinate, degrees x 100 + minutes, without its sign. Minutes that the float rounded up to 60, as the 8960
+/// that holds 89°59.9999', are carried into the degrees: a minutes field ends below 60.
+float sentCoordinate(float coordinate)
+{
+    constexpr double degreeFactor = 100.0;
+    constexpr double minutesPerDegree = 60.0;
+    const double magnitude = std::abs(double(coordinate));
+    const double degrees = std::trunc(magnitude / degreeFactor);
+    const double minutes = magnitude - degrees * degreeFactor;
+    return minutes >= minutesPerDegree ? float((degrees + 1.0) * degreeFactor + (minutes - minutesPerDegree))
+                                       : float(magnitude);
 }
 
 } // namespace
@@ -421,8 +439,8 @@ QList<QStringList> sentencesFor(const OvGeoData &record)
     const QString fixTime = c.toString(record.time.time(), FixTimeFormat);
     const QString sensorTime = c.toString(record.time.time(), QStringLiteral("hhmmss.zzz"));
     const QString date = c.toString(record.time.date(), QStringLiteral("ddMMyy"));
-    const QStringList position = {number(std::abs(record.latitude)), record.latitude < 0.0f ? "S" : "N",
-                                  number(std::abs(record.longitude)), record.longitude < 0.0f ? "W" : "E"};
+    const QStringList position = {number(sentCoordinate(record.latitude)), record.latitude < 0.0f ? "S" : "N",
+                                  number(sentCoordinate(record.longitude)), record.longitude < 0.0f ? "W" : "E"};
     const QString valid = QStringLiteral("A");
     const QString none;
 

@@ -3,6 +3,7 @@
 #include "core/recording/recorder/ovrecordingfile_p.h"
 #include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/values/ovnumeric.h"
+#include "core/values/ovrealtext_p.h"
 
 #include <QLocale>
 
@@ -13,7 +14,6 @@ namespace {
 constexpr char Separator = ';';
 constexpr int LinearDecimals = 15;
 constexpr int DecibelDecimals = 3;
-constexpr int GeoDigits = 6;
 
 constexpr const char *geoColumns[] = {
     "Latitude", "Longitude", "Elevation", "Speed",     "Heading", "Tilt-X", "Tilt-Y",
@@ -41,28 +41,31 @@ QByteArray geoFields(const OvGeoData &geo)
     if (geo.isEmpty())
         return QByteArray(int(std::size(geoColumns)), Separator);
 
+    // Each with all the digits that give it back: six would move a position by tens of metres. The decimal degrees
+    // are doubles, so that they hold every digit of the record's degrees and minutes; a heading from float
+    // sensors has no more to give than a float.
     const OvGeoData::Axes tilt = geo.convertTiltToDegree();
     const OvGeoData::Axes compass = geo.convertCompassToGauss();
     const OvGeoData::Axes gyro = geo.convertGyroToDegree();
-    const double values[std::size(geoColumns)] = {
-        OvGeoData::convertNmeaLatLonToDecimal(geo.latitude),
-        OvGeoData::convertNmeaLatLonToDecimal(geo.longitude),
-        geo.elevation,
-        geo.speed,
-        geo.estimateHeading(true),
-        tilt.x,
-        tilt.y,
-        tilt.z,
-        compass.x,
-        compass.y,
-        compass.z,
-        gyro.x,
-        gyro.y,
-        gyro.z,
+    const QString values[std::size(geoColumns)] = {
+        Ov::exactRealText(OvGeoData::convertNmeaLatLonToDecimal(geo.latitude)),
+        Ov::exactRealText(OvGeoData::convertNmeaLatLonToDecimal(geo.longitude)),
+        Ov::exactRealText(geo.elevation),
+        Ov::exactRealText(geo.speed),
+        Ov::exactRealText(float(geo.estimateHeading(true))),
+        Ov::exactRealText(tilt.x),
+        Ov::exactRealText(tilt.y),
+        Ov::exactRealText(tilt.z),
+        Ov::exactRealText(compass.x),
+        Ov::exactRealText(compass.y),
+        Ov::exactRealText(compass.z),
+        Ov::exactRealText(gyro.x),
+        Ov::exactRealText(gyro.y),
+        Ov::exactRealText(gyro.z),
     };
     QByteArray fields;
-    for (double value : values)
-        fields += QByteArray::number(value, 'g', GeoDigits) + Separator;
+    for (const QString &value : values)
+        fields += value.toLatin1() + Separator;
     return fields;
 }
 

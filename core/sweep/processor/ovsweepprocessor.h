@@ -282,10 +282,12 @@ public Q_SLOTS:
 protected:
     void deviceChanged(OvVorantixDevice *previous, OvVorantixDevice *current) override;
 
-    /// Called for the head, the secondary and the raw sweep when a sweep starts: sets the start time. In three-axis
-    /// mode the raw sweep starts and finishes with the X reading, two readings before the others.
+    /// Called for the head, the secondary and the raw sweep when a sweep starts: sets the start time, one reading of
+    /// the clock for all three. In three-axis mode the raw sweep starts and finishes with the X reading, two readings
+    /// before the others.
     virtual void updateSweepStart(OvSweep &sweep);
-    /// Called likewise when a sweep finishes: sets the stop time and the GPS logger's last record.
+    /// Called likewise when a sweep finishes: sets the stop time, again one for all three, and the GPS logger's last
+    /// record.
     virtual void updateSweepFinish(OvSweep &sweep);
 
     /// Finishes the running sweep, if any, with the usual hooks and signals. For sources that end, where no further

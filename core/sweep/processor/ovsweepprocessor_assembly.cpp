@@ -41,6 +41,24 @@ const OvGpsLoggerDevice *streamingLogger(const OvVorantixDevice *device)
     return logger && logger->isStreaming() ? logger : nullptr;
 }
 
+/// Lets the hooks of one sweep start or finish share one reading of the clock, for as long as it lives. The clock is
+/// read only if a hook asks for it: those of a replay take their times from the recording.
+class SharedHookTime
+{
+public:
+    explicit SharedHookTime(OvSweepProcessorPrivate::HookTime &hookTime)
+        : m_hookTime(hookTime)
+        , m_outer(std::exchange(hookTime, {true, QDateTime()}))
+    {
+    }
+    ~SharedHookTime() { m_hookTime = m_outer; }
+    Q_DISABLE_COPY_MOVE(SharedHookTime)
+
+private:
+    OvSweepProcessorPrivate::HookTime &m_hookTime;
+    const OvSweepProcessorPrivate::HookTime m_outer; ///< of a start or finish whose hook ran the event loop
+};
+
 } // namespace
 
 void OvSweepProcessor::measurementData()
@@ -359,10 +377,13 @@ void OvSweepProcessorPrivate::startSweep(bool withRaw)
 
     if (withRaw)
         clearRawSweep();
-    q->updateSweepStart(head);
-    q->updateSweepStart(secondary);
-    if (withRaw)
-        q->updateSweepStart(raw);
+    {
+        const SharedHookTime sharedTime(hookTime);
+        q->updateSweepStart(head);
+        q->updateSweepStart(secondary);
+        if (withRaw)
+            q->updateSweepStart(raw);
+    }
     sweepRunning = true;
     sweepClock.start();
 
@@ -375,10 +396,14 @@ void OvSweepProcessorPrivate::finishSweep(bool withRaw)
 {
     sortTraces();
     writeRawSweep();
-    q->updateSweepFinish(head);
-    q->updateSweepFinish(secondary);
-    if (withRaw)
-        q->updateSweepFinish(raw);
+    {
+        // Recordings of the head and of the raw sweep are joined by this time.
+        const SharedHookTime sharedTime(hookTime);
+        q->updateSweepFinish(head);
+        q->updateSweepFinish(secondary);
+        if (withRaw)
+            q->updateSweepFinish(raw);
+    }
 
     keepFinishedSweep();
     headPosition = 0;
@@ -437,6 +462,15 @@ void OvSweepProcessorPrivate::clearRawSweep()
     points.clear();
 }
 
+QDateTime OvSweepProcessorPrivate::hookClock()
+{
+    if (!hookTime.shared)
+        return QDateTime::currentDateTime();
+    if (hookTime.time.isNull())
+        hookTime.time = QDateTime::currentDateTime();
+    return hookTime.time;
+}
+
 void OvSweepProcessor::finishRunningSweep()
 {
     const bool threeAxes = isThreeAxisMode();
@@ -454,14 +488,14 @@ void OvSweepProcessor::updateSweepStart(OvSweep &sweep)
     // The sweep objects are reused, and would carry the last known position on for ever.
     if (!streamingLogger(device()))
         sweep.setGeoData(OvGeoData());
-    sweep.setStartTime(QDateTime::currentDateTime());
+    sweep.setStartTime(d->hookClock());
 }
 
 void OvSweepProcessor::updateSweepFinish(OvSweep &sweep)
 {
     if (const OvGpsLoggerDevice *logger = streamingLogger(device()))
         sweep.setGeoData(logger->lastRecord());
-    sweep.setStopTime(QDateTime::currentDateTime());
+    sweep.setStopTime(d->hookClock());
 }
 
 int OvSweepProcessor::currentHeadPos() const

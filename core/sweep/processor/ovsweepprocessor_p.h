@@ -3,6 +3,7 @@
 #include "core/sweep/processor/ovslidingmaximum_p.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -110,6 +111,8 @@ public:
     void finishSweep(bool withRaw);
     void writeRawSweep();
     void clearRawSweep();
+    /// The time for a hook to stamp a sweep with: the one that the hooks running now share, or else the clock's.
+    QDateTime hookClock();
 
     // ovsweepprocessor_corrections.cpp
     void correct(Reading &reading);
@@ -180,6 +183,13 @@ public:
     int sampleCounter = 0;
     int sweepTime = 0;
     QElapsedTimer sweepClock;
+    /// While the hooks of one sweep start or finish run, the time that the first of them read from the clock, so
+    /// that the head, the secondary and the raw sweep carry the same time however long the hooks take.
+    struct HookTime
+    {
+        bool shared = false; ///< the hooks of one start or finish are running
+        QDateTime time;      ///< null until one of them has read the clock
+    } hookTime;
     QElapsedTimer rateClock;
 
     // Groups

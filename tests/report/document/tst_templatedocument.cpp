@@ -75,7 +75,10 @@ private Q_SLOTS:
     void writesAsQtDoesApartFromTheOrder_data();
     void writesAsQtDoesApartFromTheOrder();
     void writesAttributesInTheTemplatesOrder();
+    void keepsTheOrderOfItsOwnTemplate();
     void replacesWhatXmlCannotCarry();
+    void writesWhatNodesMayNotHold_data();
+    void writesWhatNodesMayNotHold();
     void keepsTheTemplateWhenLoadingFails_data();
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
@@ -235,6 +238,26 @@ void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
     QCOMPARE(save(), saved);
 }
 
+void TemplateDocumentTest::keepsTheOrderOfItsOwnTemplate()
+{
+    const QByteArray ownOrder = R"(<link rel="a" type="b" href="c"/>)";
+    const QByteArray otherOrder = R"(<link href="c" type="b" rel="a"/>)";
+    QVERIFY(load("<zrt><head>" + ownOrder + "</head><titlepage/></zrt>"));
+    const QByteArray saved = save();
+    QVERIFY(saved.contains(ownOrder));
+
+    OvZrtDocument other;
+    QByteArray otherTemplate = "<zrt><head>" + otherOrder + "</head><titlepage/></zrt>";
+    QBuffer otherFile(&otherTemplate);
+    QVERIFY(other.loadTemplateDocument(&otherFile));
+    QCOMPARE(save(), saved);
+    QMap<QString, QImage> images;
+    QVERIFY(m_document->resultXml(images).contains(ownOrder));
+    QVERIFY(other.resultXml(images).contains(otherOrder));
+    // Without a document, the order is that of the template loaded last.
+    QVERIFY(OvZrtDocument::toXml(m_document->result(images)).contains(otherOrder));
+}
+
 void TemplateDocumentTest::replacesWhatXmlCannotCarry()
 {
     QDomDocument document;
@@ -247,6 +270,43 @@ void TemplateDocumentTest::replacesWhatXmlCannotCarry()
     const QByteArray xml = OvZrtDocument::toXml(document);
     QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
     QCOMPARE(QString::fromUtf8(xml).count(QChar(0xFFFD)), 5);
+}
+
+void TemplateDocumentTest::writesWhatNodesMayNotHold_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("double dash") << QByteArray("comment") << "Operator: A--B"
+                                 << "Operator: A- -B";
+    QTest::newRow("dashes only") << QByteArray("comment") << "---"
+                                 << "- - - ";
+    QTest::newRow("dash at the end") << QByteArray("comment") << "ends in -"
+                                     << "ends in - ";
+    QTest::newRow("section end") << QByteArray("cdata") << "if (a[b[0]]>1)"
+                                 << "if (a[b[0]]>1)";
+    QTest::newRow("section ends only") << QByteArray("cdata") << "]]>]]>"
+                                       << "]]>]]>";
+    QTest::newRow("instruction end") << QByteArray("instruction") << "a ?> b"
+                                     << "a ? > b";
+}
+
+void TemplateDocumentTest::writesWhatNodesMayNotHold()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    QDomDocument document;
+    QDomElement root = document.appendChild(document.createElement("zrt")).toElement();
+    root.appendChild(kind == "comment" ? QDomNode(document.createComment(text))
+                     : kind == "cdata" ? QDomNode(document.createCDATASection(text))
+                                       : QDomNode(document.createProcessingInstruction("pi", text)));
+
+    const QByteArray xml = OvZrtDocument::toXml(document);
+    QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
+    QVERIFY2(load(xml), qPrintable(m_errors.join('\n')));
+    const QDomElement read = parseXml(xml).documentElement();
+    QCOMPARE(kind == "cdata" ? read.text() : read.firstChild().nodeValue(), readBack);
 }
 
 void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails_data()

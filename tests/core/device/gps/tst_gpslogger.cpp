@@ -174,6 +174,11 @@ private Q_SLOTS:
         QTest::newRow("letter in fraction") << "123519.2x";
         QTest::newRow("hour 24") << "240000";
         QTest::newRow("leap second within the day") << "123560";
+        QTest::newRow("sign") << "+23519";
+        QTest::newRow("sign, with fraction") << "-23519.25";
+        QTest::newRow("blank") << " 23519";
+        QTest::newRow("five digits") << "23519";
+        QTest::newRow("seven digits") << "1235190";
     }
 
     void refusesFixAtNoTime()
@@ -306,6 +311,10 @@ private Q_SLOTS:
         record.gyroY = 1.2345678e-3f;
         record.barometer = 1013.2546f;
         QTest::newRow("all digits") << record;
+        // The floats of 89°59.9999' and 179°59.9999' hold 60 minutes.
+        record.latitude = 8959.9999f;
+        record.longitude = -17959.9999f;
+        QTest::newRow("minutes rounded to 60") << record;
     }
 
     void playedRecordComesBack()
@@ -314,6 +323,7 @@ private Q_SLOTS:
         OvGpsLoggerDevice logger;
         QVERIFY(logger.init());
         QSignalSpy fixes(&logger, &OvGpsLoggerDevice::gpsRecordRead);
+        QSignalSpy sentences(&logger, &OvGpsLoggerDevice::sentenceTransmitted);
         // A receiver may run the event loop.
         connect(&logger, &OvGpsLoggerDevice::sensorDataUpdate, [] { QCoreApplication::processEvents(); });
         logger.playGeoData(record);
@@ -324,10 +334,17 @@ private Q_SLOTS:
         QCOMPARE(read.satellites, record.satellites);
         QVERIFY(read.testFlag(OvGeoData::FlagChecksumOk, OvGeoData::SourceTilt));
         // Exactly: QCOMPARE would let floats differ in their sixth digit.
-        for (const auto field :
-             {&OvGeoData::latitude, &OvGeoData::longitude, &OvGeoData::elevation, &OvGeoData::speed, &OvGeoData::course,
-              &OvGeoData::tiltX, &OvGeoData::tiltY, &OvGeoData::compassZ, &OvGeoData::gyroY, &OvGeoData::barometer})
+        const auto exactly = [](double value) { return QString::number(value, 'g', 17); };
+        for (const auto field : {&OvGeoData::latitude, &OvGeoData::longitude})
+            QCOMPARE(exactly(OvGeoData::convertNmeaLatLonToDecimal(read.*field)),
+                     exactly(OvGeoData::convertNmeaLatLonToDecimal(record.*field)));
+        for (const auto field : {&OvGeoData::elevation, &OvGeoData::speed, &OvGeoData::course, &OvGeoData::tiltX,
+                                 &OvGeoData::tiltY, &OvGeoData::compassZ, &OvGeoData::gyroY, &OvGeoData::barometer})
             QCOMPARE(QString::number(read.*field, 'g', 9), QString::number(record.*field, 'g', 9));
+
+        const QByteArrayList rmc = sentences.constFirst().constFirst().toByteArray().split(',');
+        for (const int coordinate : {3, 5})
+            QVERIFY2(std::fmod(rmc.at(coordinate).toDouble(), 100.0) < 60.0, rmc.at(coordinate));
     }
 
     void replaysAFileEachTimeOnce()

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void csvBlocksFollowTheGroups();
     void csvGeoColumnsFollowTheHeader();
     void csvZeroSpanHasARowForEachPoint();
+    void csvGeoNumbersReadBackWhole();
 
     void zdrNeedsADevice();
     void zdrRestartsAfresh();
@@ -284,6 +285,33 @@ void SweepRecorderTest::csvZeroSpanHasARowForEachPoint()
                          "2015-03-01T10:15:00.000;dBm;-60.000\n"
                          "2015-03-01T10:15:00.100;dBm;-60.000\n"
                          "2015-03-01T10:15:00.400;dBm;-60.000\n");
+}
+
+void SweepRecorderTest::csvGeoNumbersReadBackWhole()
+{
+    Rig rig("csv");
+    rig.recorder.start();
+    OvGeoData position = OvTest::recordedPosition(0);
+    position.latitude = -3351.5679f;
+    position.longitude = 15112.3456f;
+    position.elevation = 48.1173f;
+    position.speed = 0.1f;
+    position.compassX = 123.456789f;
+    OvSweep located = recordedSweep(0, 2);
+    located.setGeoData(position);
+    rig.deliver(located);
+
+    const QByteArrayList fields = rig.text().split('\n').at(2).split(';');
+    const auto nmea = [&fields](int column) {
+        return float(OvGeoData::convertDecimalLatLonToNmea(fields.at(column).toDouble()));
+    };
+    // Exactly: QCOMPARE would take floats a few metres apart as equal.
+    QVERIFY2(nmea(1) == position.latitude, fields.at(1));
+    QVERIFY2(nmea(2) == position.longitude, fields.at(2));
+    QCOMPARE(fields.at(3), "48.1173");
+    QCOMPARE(fields.at(4), "0.1");
+    QVERIFY2(fields.at(9).toFloat() == position.convertCompassToGauss().x, fields.at(9));
+    QCOMPARE(fields.at(15), "dBm");
 }
 
 void SweepRecorderTest::zdrNeedsADevice()

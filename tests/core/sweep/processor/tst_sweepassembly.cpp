@@ -32,6 +32,32 @@ public:
     }
 };
 
+/// Hooks that take as long as on a busy machine: each lets the clock move on before it returns.
+class SlowHooks : public OvTest::Processor
+{
+public:
+    using OvTest::Processor::Processor;
+
+protected:
+    void updateSweepStart(OvSweep &sweep) override
+    {
+        OvTest::Processor::updateSweepStart(sweep);
+        waitForTheClockToPass(sweep.startTime());
+    }
+    void updateSweepFinish(OvSweep &sweep) override
+    {
+        OvTest::Processor::updateSweepFinish(sweep);
+        waitForTheClockToPass(sweep.stopTime());
+    }
+
+private:
+    static void waitForTheClockToPass(const QDateTime &time)
+    {
+        while (QDateTime::currentDateTime() <= time) {
+        }
+    }
+};
+
 } // namespace
 
 class SweepAssemblyTest : public QObject
@@ -313,6 +339,27 @@ private Q_SLOTS:
         records.clear();
         Q_EMIT logger->gpsRecordRead(record);
         QVERIFY(records.isEmpty());
+    }
+
+    void stampsTheSweepsOfOneFinishAlike()
+    {
+        Rig rig;
+        SlowHooks processor;
+        processor.setDevice(&rig.device);
+        processor.stopBoundaryTimer();
+        Sweeps finished(&processor, &Processor::sweepFinished);
+        Sweeps raw(&processor, &Processor::rawSweepFinished);
+        for (const OvMeasurementValue &point : rig.points({-80, -70}) + rig.points({-80, -70}))
+            processor.processSweepData(point);
+        processor.finishRunningSweep();
+
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(raw.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(raw[i].startTime(), finished[i].startTime());
+            QCOMPARE(raw[i].stopTime(), finished[i].stopTime());
+            QVERIFY(finished[i].stopTime() > finished[i].startTime());
+        }
     }
 
     void tellsConsumersOfAChange()
