@@ -1,12 +1,18 @@
+// QDomDocument parses with QXmlSimpleReader, which the project's cut of deprecated Qt hides; the depth check runs that
+// same reader, so this file lets it be seen.
+#undef QT_DISABLE_DEPRECATED_BEFORE
+#define QT_DISABLE_DEPRECATED_BEFORE 0x050E00
+
 #include "core/values/ovxml.h"
 
 #include "core/values/ovfileio.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
-#include <QXmlStreamReader>
-
-#include <algorithm>
+#include <QXmlDefaultHandler>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
 
 namespace {
 
@@ -38,37 +44,74 @@ bool isXmlCharacter(char32_t unicode)
     return unicode != 0xFFFE && unicode != 0xFFFF && unicode <= 0x10FFFF;
 }
 
-/// How deep the elements of \a xml nest at the most, told by their brackets alone, for text that the stream reader
-/// gave up on. Comments, CDATA sections, declarations and instructions are skipped; the NUL bytes of UTF-16 are
-/// left out first.
-int roughDepth(QByteArray xml)
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+/// Follows the elements that QDomDocument builds while the reader reads, and stops the reader at the first one nested
+/// deeper than the bound, before it reads that element's content. Everything else it takes, as the DOM's own handler
+/// does with all that the reader hands on, so that the reader goes at least as far as under the DOM.
+class DomDepthLimit : public QXmlDefaultHandler
 {
-    xml.replace('\0', QByteArray());
-    const auto skipTo = [&xml](int from, const char *end) {
-        const int found = xml.indexOf(end, from);
-        return found < 0 ? xml.size() : found + int(qstrlen(end));
-    };
-    int depth = 0;
-    int deepest = 0;
-    for (int at = xml.indexOf('<'); at >= 0 && at + 1 < xml.size(); at = xml.indexOf('<', at)) {
-        const char next = xml.at(at + 1);
-        if (xml.mid(at, 4) == "<!--")
-            at = skipTo(at + 4, "-->");
-        else if (xml.mid(at, 9) == "<![CDATA[")
-            at = skipTo(at + 9, "]]>");
-        else if (next == '?' || next == '!')
-            at = skipTo(at + 2, ">");
-        else if (next == '/')
-            --depth, at += 2;
-        else {
-            const int end = skipTo(at + 1, ">");
-            if (xml.at(end - 2) != '/')
-                deepest = std::max(deepest, ++depth);
-            at = end;
-        }
+public:
+    explicit DomDepthLimit(int maxDepth)
+        : m_maxDepth(maxDepth)
+    {
     }
-    return deepest;
+
+    bool isTooDeep() const { return m_tooDeep; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
+
+    void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
+
+    bool startElement(const QString &, const QString &, const QString &, const QXmlAttributes &) override
+    {
+        if (++m_depth <= m_maxDepth)
+            return true;
+        m_tooDeep = true;
+        if (m_locator) {
+            m_line = m_locator->lineNumber();
+            m_column = m_locator->columnNumber();
+        }
+        return false;
+    }
+
+    bool endElement(const QString &, const QString &, const QString &) override
+    {
+        --m_depth;
+        return true;
+    }
+
+private:
+    const int m_maxDepth;
+    QXmlLocator *m_locator = nullptr;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    int m_line = 0;
+    int m_column = 0;
+};
+
+/// Reads \a xml as QDomDocument::setContent() reads it without namespace processing: from a buffer, with the reader
+/// features that it sets and \a handler in each of the places where it puts its own.
+void readAsTheDomReads(const QByteArray &xml, DomDepthLimit &handler)
+{
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), false);
+    reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
+    reader.setLexicalHandler(&handler);
+    reader.setDeclHandler(&handler);
+    reader.setDTDHandler(&handler);
+    reader.parse(&source);
 }
+
+QT_WARNING_POP
 
 } // namespace
 
@@ -93,42 +136,17 @@ QDomElement Ov::firstDescendant(const QDomNode &root, const QString &tagName)
 
 bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
 {
-    // The DOM parser takes undeclared entities and prefixes, so the count must read on past them to a deep
-    // nesting behind them.
-    XmlAnyEntity entities;
-    QXmlStreamReader reader(xml);
-    reader.setEntityResolver(&entities);
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > maxDepth) {
-                if (line)
-                    *line = int(reader.lineNumber());
-                if (column)
-                    *column = int(reader.columnNumber());
-                return false;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    // A cut document ends where it ends; on any other fault the DOM parser may still read on, so the brackets
-    // of the rest are counted.
-    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError
-        && roughDepth(xml) > maxDepth) {
-        if (line)
-            *line = int(reader.lineNumber());
-        if (column)
-            *column = int(reader.columnNumber());
-        return false;
-    }
-    return true;
+    // A parser of its own would read some faults, encodings or entities otherwise than the DOM does, and so let
+    // through a nesting that the DOM builds behind them, or refuse a file that it reads well.
+    DomDepthLimit limit(maxDepth);
+    readAsTheDomReads(xml, limit);
+    if (!limit.isTooDeep())
+        return true;
+    if (line)
+        *line = limit.line();
+    if (column)
+        *column = limit.column();
+    return false;
 }
 
 QString Ov::xmlDepthMessage(int maxDepth)

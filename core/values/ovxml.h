@@ -31,9 +31,11 @@ OVCORE_EXPORT QList<QDomElement> descendants(const QDomNode &root, const QString
 /// The first of descendants(), without looking any further; null if there is none.
 OVCORE_EXPORT QDomElement firstDescendant(const QDomNode &root, const QString &tagName);
 
-/// False where the elements of \a xml nest deeper than \a maxDepth; \a line and \a column, if given, then point at
-/// the first element too deep. True for everything else, a document that is not well-formed included: its own
-/// parser says what is wrong with it. Reads the bytes with their declared encoding, without recursion.
+/// False where QDomDocument::setContent() without namespace processing would build elements nested deeper than
+/// \a maxDepth, also behind a fault that it reads past and inside the entities that it expands; \a line and
+/// \a column, if given, then point where the DOM puts the first element too deep. True for everything else, a
+/// document that is not well-formed included: its own parser says what is wrong with it. Reads the bytes with the
+/// DOM's own parser, which stops at that element, before its recursion could go any deeper.
 OVCORE_EXPORT bool isWithinXmlDepth(const QByteArray &xml, int maxDepth = MaxXmlDepth, int *line = nullptr,
                                     int *column = nullptr);
 

@@ -23,6 +23,19 @@ bool isWellFormed(const QByteArray &xml)
     return !reader.hasError();
 }
 
+QList<std::pair<const char *, QByteArray>> faultsTheDomReadsPast()
+{
+    return {
+        {"byte that is not UTF-8", "<r>\xff"},   {"control character", "<r>\x01"},
+        {"bad character reference", "<r>&#1;"},  {"repeated attribute", "<r x='1' x='2'>"},
+        {"XML 1.1", "<?xml version='1.1'?><r>"}, {"unknown encoding", "<?xml version='1.0' encoding='no-such'?><r>"}};
+}
+
+QByteArray deepBehind(const QByteArray &head, int depth)
+{
+    return head + QByteArray("<a b=\"/>\">").repeated(depth);
+}
+
 QString outline(const QDomNode &node)
 {
     if (node.isComment())

@@ -126,7 +126,7 @@ bool OvTrivecDevice::updateStatusXml()
 {
     QByteArray page;
     QDomDocument document;
-    if (!get(QStringLiteral("status.xml"), QString(), &page) || !document.setContent(page))
+    if (!get(QStringLiteral("status.xml"), QString(), &page) || !Ov::setXmlContent(document, page))
         return false;
     const QDomNode response = Ov::firstDescendant(document, QStringLiteral("response"));
     if (!response.hasChildNodes())

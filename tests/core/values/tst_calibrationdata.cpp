@@ -1,5 +1,6 @@
 #include "core/values/calibration/ovcalibrationdata.h"
 #include "core/values/ovxml.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
@@ -342,6 +343,22 @@ private Q_SLOTS:
         QVERIFY(full.open(QIODevice::WriteOnly));
         QVERIFY(!curve.serialize(&full));
         QVERIFY(!OvCalibrationData::saveAll(QDir::home().filePath("no/such/folder.xml"), {curve}));
+    }
+
+    void refusesDeepFilesBehindFaults()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesDeepFilesBehindFaults"));
+            return;
+        }
+        const QString path = QDir::home().filePath("deep.xml");
+        for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+            for (const int depth : {101, 100'000}) {
+                OvTest::writeFile(path, OvTest::deepBehind(head, depth));
+                QList<OvCalibrationData> curves;
+                QVERIFY2(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable), name);
+            }
+        }
     }
 };
 

@@ -1,4 +1,6 @@
 #include "core/values/ovxml.h"
+#include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QBuffer>
@@ -9,6 +11,15 @@ namespace {
 QByteArray nested(int depth, const QByteArray &head = QByteArray())
 {
     return head + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+/// How deep the first child elements of \a document go.
+int firstChildDepth(const QDomDocument &document)
+{
+    int depth = 0;
+    for (QDomElement element = document.documentElement(); !element.isNull(); element = element.firstChildElement())
+        ++depth;
+    return depth;
 }
 
 } // namespace
@@ -33,10 +44,10 @@ private Q_SLOTS:
             << QByteArray("<r>&nbsp;\n") + QByteArray("<a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
         QTest::newRow("past an undeclared prefix")
             << QByteArray("<r>\n") + QByteArray("<p:a>\n").repeated(100000) << false << Ov::MaxXmlDepth + 1;
-        // Where the stream reader gives up, the DOM parser may read on; the rest is counted by its brackets.
+        // Where the stream reader gives up, the DOM parser may read on.
         const QByteArray redefined = "<r x='1' x='2'>\n";
         QTest::newRow("deep behind a fault")
-            << redefined + QByteArray("<a><!-- <b> --><c/>").repeated(100) << false << 1;
+            << redefined + QByteArray("<a><!-- <b> --><c/>").repeated(100) << false << 2;
         QTest::newRow("shallow behind a fault")
             << redefined + QByteArray("<a><!-- <b> --><?pi <b>?><![CDATA[<b>]]><c/></a>").repeated(100) + "</r>" << true
             << 0;
@@ -59,6 +70,62 @@ private Q_SLOTS:
         int foundLine = 0;
         QCOMPARE(Ov::isWithinXmlDepth(xml, Ov::MaxXmlDepth, &foundLine), within);
         QCOMPARE(foundLine, line);
+    }
+
+    void agreesWithTheDom_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("within");
+        for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+            QTest::addRow("%s, 101 deep", name) << OvTest::deepBehind(head, 101) << false;
+            QTest::addRow("%s, at the bound", name) << OvTest::deepBehind(head, Ov::MaxXmlDepth - 1) << true;
+        }
+        QTest::newRow("siblings behind a stray byte")
+            << "<r>\xff" + QByteArray("<a b='>'/>").repeated(70) + "</r>" << true;
+        QTest::newRow("unused deep entity, long text entity")
+            << "<!DOCTYPE r [<!ENTITY deep '" + nested(70) + "'><!ENTITY long '" + QByteArray(5000, 'x')
+                   + "'>]><r>&long;</r>"
+            << true;
+        QTest::newRow("Latin-1 in a file said to be UTF-8")
+            << QByteArray("<?xml version='1.0' encoding='UTF-8'?><r unit='\xb5T'>\xb5T</r>") << true;
+        QTest::newRow("deep inside an entity")
+            << "<!DOCTYPE r [<!ENTITY deep '" + nested(Ov::MaxXmlDepth) + "'>]><r>&deep;</r>" << false;
+        QTest::newRow("an entity at the bound")
+            << "<!DOCTYPE r [<!ENTITY deep '" + nested(Ov::MaxXmlDepth - 1) + "'>]><r>&deep;</r>" << true;
+    }
+
+    void agreesWithTheDom()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, within);
+        QCOMPARE(Ov::isWithinXmlDepth(xml), within);
+        // What the DOM built stays in the document also where it then finds the file broken.
+        QDomDocument built;
+        const bool parsed = built.setContent(xml, false);
+        QCOMPARE(firstChildDepth(built) <= Ov::MaxXmlDepth, within);
+
+        QDomDocument document;
+        QString message;
+        if (within) {
+            QCOMPARE(Ov::setXmlContent(document, xml, &message), parsed);
+        } else {
+            QVERIFY(!Ov::setXmlContent(document, xml, &message));
+            QCOMPARE(message, Ov::xmlDepthMessage());
+        }
+    }
+
+    void refusesDeepFilesBehindFaultsBeforeTheDomOverflows()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesDeepFilesBehindFaultsBeforeTheDomOverflows"));
+            return;
+        }
+        for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+            QDomDocument document;
+            QString message;
+            QVERIFY2(!Ov::setXmlContent(document, OvTest::deepBehind(head, 100'000), &message), name);
+            QCOMPARE(message, Ov::xmlDepthMessage());
+        }
     }
 
     void refusesADeepDocumentBeforeParsingIt()

@@ -5,6 +5,7 @@
 #include "core/values/ovstoragelocation.h"
 #include "core/values/ovxml.h"
 #include "data/geo/ovgeodataprocessor.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
@@ -179,6 +180,22 @@ private Q_SLOTS:
         QCOMPARE(error, Ov::xmlDepthMessage());
         QCOMPARE(nameFound(processor, 0, 0, 0), "none");
         QCOMPARE(nameFound(processor, 5000, 5000, 0), "kept");
+    }
+
+    void refusesDeepGpxBehindFaults()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesDeepGpxBehindFaults"));
+            return;
+        }
+        OvGeoDataProcessor processor;
+        for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+            for (const int depth : {101, 100'000}) {
+                QString error;
+                QVERIFY2(!loadGpx(processor, OvTest::deepBehind(head, depth), &error), name);
+                QCOMPARE(error, Ov::xmlDepthMessage());
+            }
+        }
     }
 
     void pathFollowsFirstMatchOnly()

@@ -1,6 +1,7 @@
 #include "core/sweep/limits/ovlimit.h"
 #include "core/values/ovxml.h"
 #include "data/models/ovlimitmodel.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdisk.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void savesEveryTypedText_data();
     void savesEveryTypedText();
     void reportsLoadErrors();
+    void refusesDeepFilesBehindFaults();
     void keepsTheFileWhenWritingFails();
 
 private:
@@ -168,6 +170,22 @@ void LimitModelTest::reportsLoadErrors()
     QVERIFY(model.loadFromFile(OvTest::writeFile(m_file, "<data><note/></data>")));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.headerData(OvLimitModel::InterpolationColumn, Qt::Horizontal).toString(), "Interpolation");
+}
+
+void LimitModelTest::refusesDeepFilesBehindFaults()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesDeepFilesBehindFaults"));
+        return;
+    }
+    OvLimitModel model;
+    QSignalSpy errors(&model, &OvLimitModel::loadError);
+    for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+        for (const int depth : {101, 100'000}) {
+            QVERIFY2(!model.loadFromFile(OvTest::writeFile(m_file, OvTest::deepBehind(head, depth))), name);
+            QVERIFY2(errors.takeFirst().first().toString().contains(Ov::xmlDepthMessage()), name);
+        }
+    }
 }
 
 void LimitModelTest::keepsTheFileWhenWritingFails()

@@ -1,8 +1,10 @@
 #include "core/recording/replay/ovreplayprocessor.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "core/values/ovxml.h"
 #include "graphics/scenes/base/ovgraphicslayoutscene.h"
 #include "report/document/ovzrtdocument.h"
 #include "report/pages/ovzrtstandardpage.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void keepsTheTemplateWhenLoadingFails_data();
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
+    void refusesDeepTemplatesBehindFaults();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -340,6 +343,20 @@ void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails()
     QCOMPARE(m_errors.size(), 1);
     QCOMPARE(m_errors.first().left(error.size()), error);
     QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::refusesDeepTemplatesBehindFaults()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesDeepTemplatesBehindFaults"));
+        return;
+    }
+    for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+        for (const int depth : {101, 100'000}) {
+            QVERIFY2(!load(OvTest::deepBehind(head, depth)), name);
+            QVERIFY2(m_errors.last().contains(Ov::xmlDepthMessage()), name);
+        }
+    }
 }
 
 void TemplateDocumentTest::reportsDeviceProblems()

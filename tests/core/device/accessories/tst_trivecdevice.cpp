@@ -1,5 +1,7 @@
 #include "core/device/accessories/ovtrivecdevice.h"
 #include "core/device/accessories/ovtrivecdiscovery_p.h"
+#include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QNetworkAccessManager>
@@ -27,6 +29,8 @@ public:
 
     QStringList requests;
     QMap<QString, QString> state;
+    /// Served in place of the page of the state, where set.
+    QByteArray page;
 
 private:
     void serve(QTcpSocket *client)
@@ -44,7 +48,8 @@ private:
         for (auto it = state.cbegin(); it != state.cend(); ++it)
             values += QStringLiteral("<%1>%2</%1>").arg(it.key(), it.value());
         // The connection stays open: Qt may repeat a request whose answer comes with a close.
-        const QByteArray page = "<page><response>" + values.toLatin1() + "</response></page>";
+        const QByteArray page =
+            this->page.isNull() ? "<page><response>" + values.toLatin1() + "</response></page>" : this->page;
         client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);
     }
 };
@@ -107,6 +112,19 @@ private Q_SLOTS:
         server.state.clear();
         QVERIFY(!device.updateStatusXml());
         QCOMPARE(device.getSelectedPort(OvTrivecDevice::SecondStage), 1);
+    }
+
+    void refusesAStatusPageNestedTooDeeply()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesAStatusPageNestedTooDeeply"));
+            return;
+        }
+        FakeSwitch server;
+        server.page = OvTest::deepBehind("<page><response>", 100'000);
+        OvTrivecDevice device(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(!device.updateStatusXml());
+        QCOMPARE(device.getActiveAntenna(), -1);
     }
 
     void givesUpOnASilentSwitch()

@@ -3,6 +3,7 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/sweep/ovsweep.h"
 #include "core/values/ovxml.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void followsTheFile();
     void readsAttributes();
     void keepsTheListWhenAFileIsBad();
+    void refusesDeepFilesBehindFaults();
     void samplesTheCurve();
     void givesExposureLevels_data();
     void givesExposureLevels();
@@ -118,6 +120,22 @@ void LimitsTest::keepsTheListWhenAFileIsBad()
     QVERIFY(!OvLimit::readAll(limitsFile(OvTest::nestedIn("<limit end='1'/>", Ov::MaxXmlDepth)), limits, &error));
     QVERIFY(error.contains(Ov::xmlDepthMessage()));
     QVERIFY(limits.isEmpty());
+}
+
+void LimitsTest::refusesDeepFilesBehindFaults()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesDeepFilesBehindFaults"));
+        return;
+    }
+    for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+        for (const int depth : {101, 100'000}) {
+            QList<const OvLimit *> limits;
+            QString error;
+            QVERIFY2(!OvLimit::readAll(limitsFile(OvTest::deepBehind(head, depth)), limits, &error), name);
+            QVERIFY2(error.contains(Ov::xmlDepthMessage()), name);
+        }
+    }
 }
 
 void LimitsTest::samplesTheCurve()

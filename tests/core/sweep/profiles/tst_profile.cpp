@@ -111,6 +111,13 @@ void ProfileTest::refusesFilesNestedTooDeeply()
     }
     const QByteArray deeper = "<profile id='deeper'>" + OvTest::nestedIn("<a/>", 100'000) + "</profile>";
     QVERIFY(!OvProfile::fromFile(OvTest::writeFile(QDir::home().filePath("deeper.profile"), deeper)));
+    for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+        for (const int depth : {101, 100'000}) {
+            const QByteArray broken = OvTest::deepBehind(head, depth);
+            QVERIFY2(!OvProfile(broken).isValid(), name);
+            QVERIFY2(!OvProfile::fromFile(OvTest::writeFile(QDir::home().filePath("broken.profile"), broken)), name);
+        }
+    }
 }
 
 void ProfileTest::tracksChanges()

@@ -1,6 +1,7 @@
 #include "core/sweep/suppression/ovpeaksuppressioncustom.h"
 #include "core/sweep/suppression/ovpeaksuppressionfixedzl.h"
 #include "core/values/ovxml.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrig.h"
@@ -169,6 +170,19 @@ private Q_SLOTS:
         QCOMPARE(suppressed(), 10.0);
         lowFrequency.set(OvVar::Sensor, OvSensor::Electric);
         QVERIFY(suppressed() >= 0 && suppressed() <= 0.2);
+    }
+
+    void refusesDeepFilesBehindFaults()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesDeepFilesBehindFaults"));
+            return;
+        }
+        Rig rig;
+        for (const auto &[name, head] : OvTest::faultsTheDomReadsPast()) {
+            for (const int depth : {101, 100'000})
+                QVERIFY2(!load(rig.processor, OvTest::deepBehind(head, depth)), name);
+        }
     }
 
     void badFileKeepsThePreviousList()
