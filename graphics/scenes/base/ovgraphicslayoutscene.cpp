@@ -7,6 +7,7 @@
 #include <QGraphicsLinearLayout>
 #include <QGraphicsProxyWidget>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -62,6 +63,8 @@ public:
     QGraphicsLinearLayout *innerLayout = createTightLayout(innerWidget);
     QGraphicsProxyWidget *scrollBarProxy = new QGraphicsProxyWidget(innerWidget);
     QPointer<OvGraphicsRasterWidget> rasterWidget;
+    bool adoptingSceneRect = false;
+    bool adoptedSceneRect = false;
 };
 
 OvGraphicsLayoutScene::OvGraphicsLayoutScene(QObject *parent)
@@ -117,7 +120,20 @@ QGraphicsWidget *OvGraphicsLayoutScene::layoutWidget() const
 
 void OvGraphicsLayoutScene::sceneRectChanged(const QRectF &rect)
 {
-    d->layoutWidget->setGeometry(QRectF(QPointF(), rect.size()));
+    // A scene whose rectangle is null stands in the bounding rectangle of its items, which never shrinks and which
+    // a layout for it would widen, without end. Such a scene takes what it stands in as its own, which brings the
+    // signal back here first, and as the host has left it no room, its plot is laid out as small as it goes. For
+    // a rectangle that is the scene's own already, setSceneRect() does nothing.
+    if (d->adoptingSceneRect) {
+        d->adoptedSceneRect = true;
+        return;
+    }
+    d->adoptedSceneRect = false;
+    {
+        const QScopedValueRollback<bool> adopting(d->adoptingSceneRect, true);
+        setSceneRect(rect);
+    }
+    d->layoutWidget->setGeometry(QRectF(QPointF(), d->adoptedSceneRect ? QSizeF() : rect.size()));
     // Whoever renders the scene at once cannot wait for the event loop to do this.
     d->layout->activate();
     d->innerLayout->activate();

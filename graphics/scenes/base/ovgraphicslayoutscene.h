@@ -38,7 +38,9 @@ public:
 public Q_SLOTS:
     /// Fits the levels to the visible part of the current sweep; does nothing without a processor.
     void adjustLevel(bool force) override;
-    /// Hides the signal of this name: connect to &QGraphicsScene::sceneRectChanged.
+    /// Lays the plot out in the size of \a rect, at the origin. Hides the signal of this name: connect to
+    /// &QGraphicsScene::sceneRectChanged. A null scene rectangle is taken as no room: the plot is laid out as small
+    /// as it goes, and the scene keeps the rectangle that Qt stands in for the null one, so that it stops growing.
     void sceneRectChanged(const QRectF &rect);
 
 protected:

@@ -176,6 +176,9 @@ void OvRasterLayout::layOutAxis(const OvGenericRasterAxis &axis, const QRectF &g
     const bool inside = standsInside(axis);
     const QColor color = inside && axis.rasterItemColor().isValid() ? axis.rasterItemColor() : fontColor;
 
+    // A graph squeezed to nothing has no place for a tick. The room that the texts need is measured all the same,
+    // so that the graph keeps its size and the texts come back with room for it.
+    const bool graphHasRoom = !graph.isEmpty();
     QVector<OvRasterText> accepted;
     double room = roomAt(raster.padding, edge);
     const QList<OvRasterItem *> ticks = axis.items();
@@ -183,16 +186,18 @@ void OvRasterLayout::layOutAxis(const OvGenericRasterAxis &axis, const QRectF &g
         const double position = tick->position();
         QString html = tick->label();
         QSizeF size = measure(html);
+        if (!inside)
+            room = std::max(room, beside ? size.width() : size.height() - labelInset);
+        if (!graphHasRoom)
+            continue;
         // A text that stands on the graph, such as the caption of a bar, is cut rather than run out of it.
-        if (inside && beside && !graph.isEmpty() && size.width() > graph.width()) {
+        if (inside && beside && size.width() > graph.width()) {
             html = elided(html, font(false), graph.width()).toHtmlEscaped();
             size = measure(html);
         }
         QPointF corner;
         if (edge != Edge::None)
             corner = beside ? placeBeside(axis, graph, position, size) : placeAboveOrBelow(axis, graph, position, size);
-        if (!inside)
-            room = std::max(room, beside ? size.width() : size.height() - labelInset);
         if (axis.isDisplayRasterLines())
             raster.lines.append(gridLine(axis, graph, position));
         acceptUnlessCrowded(axis, {html, color, QRectF(corner, size), position}, accepted);

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void scrollBarMovesReference();
     void titlesItsScene();
     void survivesWithoutDeviceOrRoom();
+    void squeezedGraphShowsNoTicks();
 };
 
 void RasterWidgetTest::limitsLevels()
@@ -308,6 +309,25 @@ void RasterWidgetTest::survivesWithoutDeviceOrRoom()
     QCOMPARE(plot->getFrequencyPosition(megahertz(1), false), 0.0);
     QCOMPARE(plot->frequencyAxis->upperBoundary(), 100.0);
     QVERIFY(!OvTest::renderScene(scene).isNull());
+}
+
+void RasterWidgetTest::squeezedGraphShowsNoTicks()
+{
+    Plot plot;
+    plot.resize(400, 300);
+    const QRectF graph = plot.graphRect();
+    const QStringList texts = textsOf(plot).keys();
+
+    // Smaller than the room that the tick texts need around the graph.
+    plot.resize(20, 20);
+    QVERIFY(plot.graphRect().isEmpty());
+    QStringList titles{plot.levelAxis->label(), plot.frequencyAxis->label()};
+    titles.sort();
+    QCOMPARE(textsOf(plot).keys(), titles);
+
+    plot.resize(400, 300);
+    QCOMPARE(plot.graphRect(), graph);
+    QCOMPARE(textsOf(plot).keys(), texts);
 }
 
 OV_TEST_MAIN(RasterWidgetTest)
