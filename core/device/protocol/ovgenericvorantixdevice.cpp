@@ -17,6 +17,8 @@ namespace {
 /// The time that an analyser needs after identification before it takes commands.
 constexpr int SettlingTimeMs = 500;
 constexpr int InitializationTimeoutMs = 10000;
+static_assert(OvFileTransfer::AnswerDeadlineMs > InitializationTimeoutMs,
+              "an analyser that does not answer fails its initialisation before its reads are given up");
 
 bool isNeededForInitialization(quint16 fileId)
 {

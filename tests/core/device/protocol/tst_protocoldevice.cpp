@@ -1,6 +1,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/ftdi/ovftdichip.h"
 #include "core/device/ovhardwareids.h"
+#include "core/device/protocol/ovfiletransfer_p.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
 #include "core/device/protocol/ovvorantixprotocol.h"
 #include "core/device/protocol/ovvorantixreplyevent.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int PatienceMs = 20000;
-/// A lost link ends what waits for it at once.
+/// Well within the deadline for unanswered file commands: a lost link ends them at once.
 constexpr int LostLinkMs = 5000;
 /// Longer than a chip's reader takes to find a failure again.
 constexpr int ChipPollMs = 3000;
@@ -547,6 +548,39 @@ private Q_SLOTS:
         QCOMPARE(reads.size(), 3);
         QVERIFY2(cut.elapsed() < LostLinkMs, qPrintable(QString::number(cut.elapsed())));
         QVERIFY(!errors.wait(ChipPollMs));
+    }
+
+    void givesUpFileCommandsLeftUnanswered()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        rig.analyser.setSilentAboutFiles(true);
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+
+        QElapsedTimer unanswered;
+        unanswered.start();
+        device.readFile(UserFile);
+        device.readFile(OtherUserFile);
+        device.writeFile(UserFile, "ab");
+        device.deleteFile(OtherUserFile);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, OvFileTransfer::AnswerDeadlineMs + PatienceMs);
+        QVERIFY(unanswered.elapsed() >= OvFileTransfer::AnswerDeadlineMs * 19 / 20); // a coarse timer may come early
+        QCOMPARE(reads, (Signals{{UserFile, QByteArray(), OvDeviceError::IoRead},
+                                 {OtherUserFile, QByteArray(), OvDeviceError::IoRead}}));
+        QCOMPARE(writes, (Signals{{UserFile, OvDeviceError::IoWrite}}));
+        QCOMPARE(deletes, (Signals{{OtherUserFile, OvDeviceError::DeleteFileFailed}}));
+
+        // The link itself is sound.
+        QVERIFY(errors.isEmpty());
+        QVERIFY(device.isOpen());
+        QCOMPARE(rig.write(OvVar::SweepTime, 2.0f), 2.0f);
+        rig.analyser.setSilentAboutFiles(false);
+        device.readFile(OvDeviceFile::SignalFactor);
+        QVERIFY(reads.wait(PatienceMs));
+        QCOMPARE(reads.last().last().toInt(), 0);
     }
 };
 
