@@ -23,8 +23,11 @@ namespace {
 constexpr int PatienceMs = 30000;
 constexpr int AfterUnplugMs = 3000;
 constexpr uid_t Nobody = 65534;
-/// The host sets it once the analyser answers file commands again.
+/// The host sets it once the analyser answers file commands again, and to SilenceHandshake once it no longer does.
 constexpr vid_t Handshake = OvVar::SweepTime;
+constexpr float SilenceHandshake = 2.0f;
+/// A file of the user's, not read by the device for itself.
+constexpr quint16 UserFile = 100;
 constexpr int SweepPoints = 1001;
 constexpr int WantedSweeps = 3;
 
@@ -168,9 +171,27 @@ int measure(const OvVorantixChipInformation &info)
             .arg(timer.elapsed()));
     say(QStringLiteral("device errors before unplugging: %1").arg(errors.size()));
 
+    // A read that the analyser leaves unanswered is under way when the chip goes.
+    say(QStringLiteral("silence please"));
+    const auto silent = [&] {
+        device->cache()->invalidate(Handshake);
+        return device->getVariable(Handshake, 1000) == SilenceHandshake;
+    };
+    if (!waitUntil(silent))
+        return fail(QStringLiteral("no handshake for silence"));
+    QSignalSpy reads(device.get(), &OvVorantixDevice::fileReadFinished);
+    device->readFile(UserFile);
     say(QStringLiteral("unplug please"));
     if (!errors.wait(PatienceMs))
         return fail(QStringLiteral("no error on unplugging"));
+    timer.restart();
+    if (!waitUntil([&] { return !reads.isEmpty(); }))
+        return fail(QStringLiteral("the read did not end"));
+    say(QStringLiteral("read under way when unplugged: file %1, status %2, %3 ms after the error, open %4")
+            .arg(reads.first().at(0).toInt())
+            .arg(reads.first().at(2).toInt())
+            .arg(timer.elapsed())
+            .arg(device->isOpen() ? "yes" : "no"));
     errors.wait(AfterUnplugMs); // no more while the reader polls the lost chip
     say(QStringLiteral("device errors after unplugging: %1, error %2 \"%3\"")
             .arg(errors.size())

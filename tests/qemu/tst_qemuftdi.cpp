@@ -147,6 +147,9 @@ private Q_SLOTS:
                 analyser.setVariable(OvVar::SweepTime, 1.0f);
             } else if (line == QLatin1String("ovguest: sweeps please")) {
                 passes.start(PassIntervalMs);
+            } else if (line == QLatin1String("ovguest: silence please")) {
+                analyser.setSilentAboutFiles(true);
+                analyser.setVariable(OvVar::SweepTime, 2.0f);
             } else if (line == QLatin1String("ovguest: unplug please")) {
                 passes.stop();
                 monitor.connectToServer(monitorPath);
@@ -194,6 +197,7 @@ private Q_SLOTS:
             QStringLiteral("stop frequency 200, set to 150, read back 150"),
             QStringLiteral("\\d+ sweeps, \\d+ whole of 1001 points"),
             QStringLiteral("device errors before unplugging: 0"),
+            QStringLiteral("read under way when unplugged: file 100, status 3, \\d+ ms after the error, open no"),
             QStringLiteral("device errors after unplugging: 1, error \\d+ \"input output error\""),
             QStringLiteral("closed in \\d+ ms"),
             QStringLiteral("done"),

@@ -9,6 +9,11 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
 using namespace OvProtocol;
 
 namespace {
@@ -33,6 +38,18 @@ int commandLength(const QByteArray &bytes)
         return 7;
     default:
         return 1;
+    }
+}
+
+constexpr int PollSliceMs = 50;
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno != EINTR && errno != EAGAIN)
+            return;
+        done += qMax<ssize_t>(count, 0);
     }
 }
 
@@ -98,14 +115,45 @@ quint16 ScriptedAnalyser::listen()
     return port;
 }
 
+void ScriptedAnalyser::serve(int fd)
+{
+    m_fd = fd;
+    m_serving = true;
+    auto writeLock = std::make_shared<QMutex>();
+    m_send = [fd, writeLock](const QByteArray &bytes) {
+        const QMutexLocker lock(writeLock.get());
+        writeAll(fd, bytes);
+    };
+    m_serverThread.reset(QThread::create([this, fd, writeLock] {
+        while (m_serving) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, PollSliceMs) <= 0)
+                continue;
+            char bytes[4096];
+            const ssize_t count = ::read(fd, bytes, sizeof bytes);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return; // The host has closed its end.
+            const QByteArray replies = answer(QByteArray(bytes, int(count)));
+            const QMutexLocker lock(writeLock.get());
+            writeAll(fd, replies);
+        }
+    }));
+    m_serverThread->start();
+}
+
 void ScriptedAnalyser::hangUp()
 {
     if (!m_serverThread)
         return;
+    m_serving = false;
     m_serverThread->quit();
     m_serverThread->wait();
     m_serverThread.reset();
     m_send = {};
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
 }
 
 float ScriptedAnalyser::variable(vid_t vid) const

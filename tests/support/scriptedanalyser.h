@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QMutex>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -33,7 +35,9 @@ public:
     void attachTo(FakeFtdiChannel &channel);
     /// Serves one client on the loopback address, from a thread of its own, and returns the port.
     quint16 listen();
-    /// Closes that connection.
+    /// Serves the far end of a pty, \a fd, which it takes over, from a thread of its own.
+    void serve(int fd);
+    /// Closes that connection, or that pty.
     void hangUp();
 
     float variable(vid_t vid) const;
@@ -73,5 +77,7 @@ private:
 
     FakeFtdiChannel *m_channel = nullptr;
     std::unique_ptr<QThread> m_serverThread;
+    int m_fd = -1;
+    std::atomic<bool> m_serving{false};
     std::function<void(const QByteArray &)> m_send;
 };

@@ -239,7 +239,7 @@ qint64 OvFtdiChip::readData(char *data, qint64 maxSize)
     const QMutexLocker lock(&d->receiveMutex);
     const int count = int(qMin<qint64>(maxSize, d->receiveBuffer.size()));
     if (count <= 0)
-        return d->readerRunning ? 0 : -1;
+        return d->readerRunning && !d->failed ? 0 : -1;
     std::memcpy(data, d->receiveBuffer.constData(), size_t(count));
     d->receiveBuffer.remove(0, count);
     return count;

@@ -19,7 +19,9 @@ OVCORE_EXPORT const char *ftdi_error_desc(int code);
 /// wait, count bytes and, under a lock that it shares with all other users, read and write.
 ///
 /// An operation that the driver refuses returns false, sets lastError() and errorString() and
-/// emits error().
+/// emits error(). A transfer that the USB fails, as when the chip is unplugged, is reported once;
+/// read() then answers -1 as soon as the bytes received before are taken, until the link is opened
+/// again.
 class OVCORE_EXPORT OvFtdiChip : public QIODevice
 {
     Q_OBJECT

@@ -30,6 +30,9 @@ Q_SIGNALS:
     void error(int code);
 
 protected:
+    /// Reports that the USB failed a transfer, unless either thread has already done so since the link was opened.
+    void fail(FT_STATUS status);
+
     OvFtdiChipPrivate &m_link;
 };
 
@@ -89,6 +92,9 @@ public:
     QMutex receiveMutex;
     QByteArray receiveBuffer;
     QWaitCondition bytesReceived;
+    /// The USB has failed a transfer, and does not recover until the link is opened again: once the bytes received
+    /// are taken, a read answers -1. Guarded by the receive mutex.
+    bool failed = false;
 
     QMutex transmitMutex;
     QByteArray transmitBuffer;

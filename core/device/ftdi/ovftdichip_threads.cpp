@@ -29,8 +29,6 @@ private:
                 if (m_link.readerEvent.wait(SliceMs) || ++idleSlices == SlicesBetweenPolls) {
                     idleSlices = 0;
                     healthy = report(collect());
-                    if (healthy)
-                        m_failure = FT_OK;
                 }
                 report(listenFor(0));
             }
@@ -64,17 +62,12 @@ private:
         return status;
     }
 
-    /// Reports a failure when it begins, not again at every poll while it lasts.
     bool report(FT_STATUS status)
     {
-        if (status == FT_OK)
-            return true;
-        if (status != std::exchange(m_failure, status))
-            Q_EMIT error(OvFtdiChip::translateError(status));
-        return false;
+        if (status != FT_OK)
+            fail(status);
+        return status == FT_OK;
     }
-
-    FT_STATUS m_failure = FT_OK; ///< Ended by a good read.
 };
 
 class OvFtdiChipWriter : public OvFtdiIoThread
@@ -108,10 +101,11 @@ private:
         unsigned int written = 0;
         const FT_STATUS status = FT_Write(m_link.handle, bytes, &written);
         OvFtdiChipPrivate::mirror(m_link.writeMirror.get(), bytes);
+        // The bytes that the driver did not take are lost, and with them the commands that they carry.
         if (status != FT_OK)
-            Q_EMIT error(OvFtdiChip::translateError(status));
+            fail(status);
         else if (written != uint(bytes.size()))
-            Q_EMIT error(OvFtdiChip::WriteFailed);
+            fail(FT_FAILED_TO_WRITE_DEVICE);
         return written;
     }
 };
@@ -123,6 +117,16 @@ void openMirror(QFile *file, bool wanted)
 }
 
 } // namespace
+
+void OvFtdiIoThread::fail(FT_STATUS status)
+{
+    // Under the receive mutex, so that the error is on its way before a read can answer -1.
+    const QMutexLocker lock(&m_link.receiveMutex);
+    if (std::exchange(m_link.failed, true))
+        return;
+    Q_EMIT error(OvFtdiChip::translateError(status));
+    m_link.bytesReceived.wakeAll();
+}
 
 QDir OvFtdiChipPrivate::debug_io_log_dir;
 
@@ -150,6 +154,10 @@ void OvFtdiChipPrivate::createIOThreads(std::unique_ptr<OvFtdiIoThread> newReade
     m_writer = newWriter ? std::move(newWriter) : std::make_unique<OvFtdiChipWriter>(*this);
     readerRunning = true;
     writerRunning = true;
+    {
+        const QMutexLocker lock(&receiveMutex);
+        failed = false;
+    }
 
     openMirror(readMirror.get(), mirrorReads);
     openMirror(writeMirror.get(), mirrorWrites);

@@ -2,6 +2,7 @@
 
 #include "core/device/base/ovvorantixdevice.h"
 #include "core/device/protocol/ovprotocollink_p.h"
+#include "core/device/tables/ovdeviceerrors.h"
 #include "core/ovcorelogging_p.h"
 
 #include <QPointer>
@@ -25,6 +26,9 @@ OvFileTransfer::OvFileTransfer(OvVorantixDevice *device, OvProtocolLink &link, R
     , m_link(link)
     , m_readHook(std::move(hook))
 {
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(AnswerDeadlineMs);
+    QObject::connect(&m_deadline, &QTimer::timeout, m_device, [this] { handleSilence(); });
 }
 
 void OvFileTransfer::read(quint16 fileId)
@@ -65,6 +69,7 @@ void OvFileTransfer::remove(quint16 fileId)
 
 void OvFileTransfer::handleChunkSize(int words)
 {
+    awaitAnswer();
     if (m_chunkSize != 0)
         return;
     m_chunkSize = words * WordSize;
@@ -88,6 +93,7 @@ void OvFileTransfer::handleChunkSize(int words)
 
 void OvFileTransfer::handleData(const QByteArray &chunk)
 {
+    awaitAnswer();
     if (m_reads.isEmpty() || m_readAwaitsChunkSize) {
         qCDebug(lcOvCore, "%s: unexpected UPK_FTREADDAT received!", Q_FUNC_INFO);
         return;
@@ -104,6 +110,7 @@ void OvFileTransfer::handleData(const QByteArray &chunk)
 
 void OvFileTransfer::handleStatus(int status)
 {
+    awaitAnswer();
     if (m_awaitingStatus.isEmpty()) {
         qCDebug(lcOvCore, "%s: unexpected UPK_FILESTAT received!", Q_FUNC_INFO);
         return;
@@ -131,6 +138,20 @@ void OvFileTransfer::handleStatus(int status)
 
 void OvFileTransfer::handleLostLink()
 {
+    endAll(OvDeviceError::IoBackend, OvDeviceError::IoBackend, OvDeviceError::IoBackend);
+}
+
+void OvFileTransfer::handleSilence()
+{
+    if (m_reads.isEmpty() && m_writes.isEmpty() && m_deletes.isEmpty())
+        return;
+    qCDebug(lcOvCore, "%s: no answer to a file command in %d ms", Q_FUNC_INFO, AnswerDeadlineMs);
+    // An answer that still comes would be taken for that of a later command, so none is waited for any more.
+    endAll(OvDeviceError::IoRead, OvDeviceError::IoWrite, OvDeviceError::DeleteFileFailed);
+}
+
+void OvFileTransfer::endAll(int readStatus, int writeStatus, int deleteStatus)
+{
     // Taken out first, so that nothing here sends the next command, and a request made by a receiver
     // ends at once.
     const QQueue<quint16> reads = std::exchange(m_reads, {});
@@ -140,19 +161,20 @@ void OvFileTransfer::handleLostLink()
     m_received.clear();
     m_readAwaitsChunkSize = false;
     m_writeAwaitsChunkSize = false;
+    m_deadline.stop();
 
     const QPointer<QObject> alive(m_device);
     for (const quint16 fileId : reads) {
-        if (!reportRead(fileId, {}, OvDeviceError::IoBackend))
+        if (!reportRead(fileId, {}, readStatus))
             return;
     }
     for (const Write &write : writes) {
-        Q_EMIT m_device->fileWriteFinished(write.fileId, OvDeviceError::IoBackend);
+        Q_EMIT m_device->fileWriteFinished(write.fileId, writeStatus);
         if (!alive)
             return;
     }
     for (const quint16 fileId : deletes) {
-        Q_EMIT m_device->fileDeleteFinished(fileId, OvDeviceError::IoBackend);
+        Q_EMIT m_device->fileDeleteFinished(fileId, deleteStatus);
         if (!alive)
             return;
     }
@@ -239,10 +261,17 @@ void OvFileTransfer::queryChunkSize()
 {
     if (!m_link.send(OvProtocol::command(OvProtocol::QueryChunkSize)))
         qCDebug(lcOvCore, "%s: failed to write to the device (chunk size query)", Q_FUNC_INFO);
+    awaitAnswer();
 }
 
 void OvFileTransfer::sendAwaitingStatus(const QByteArray &command)
 {
     m_link.send(command);
     m_awaitingStatus.enqueue(OvProtocol::Command(command.at(0)));
+    awaitAnswer();
+}
+
+void OvFileTransfer::awaitAnswer()
+{
+    m_deadline.start();
 }

@@ -3,6 +3,7 @@
 #include "core/device/protocol/ovvorantixprotocol.h"
 
 #include <QQueue>
+#include <QTimer>
 
 #include <functional>
 
@@ -11,10 +12,15 @@ class OvVorantixDevice;
 
 /// Reads, writes and deletes device files in chunks, and emits the device's file signals.
 /// Each of the three works on one file at a time and queues the rest. On a lost link each ends at once with
-/// OvDeviceError::IoBackend.
+/// OvDeviceError::IoBackend. When the analyser leaves a file command unanswered for AnswerDeadlineMs, every transfer
+/// ends: reads with OvDeviceError::IoRead, writes with IoWrite and deletes with DeleteFileFailed.
 class OvFileTransfer
 {
 public:
+    /// The analyser answers a file command within a chunk's reading time, and is given 10 s for the whole of the files
+    /// that initialise the device. An answer that has not come after twice that will not come.
+    static constexpr int AnswerDeadlineMs = 20000;
+
     /// Sees every finished read first, and returns whether fileReadFinished() is to report it.
     using ReadHook = std::function<bool(quint16 fileId, const QByteArray &data, int status)>;
 
@@ -47,6 +53,12 @@ private:
     void finishDelete(int status);
     void queryChunkSize();
     void sendAwaitingStatus(const QByteArray &command);
+    /// Gives the analyser AnswerDeadlineMs from now for its next answer. Without a transfer, the deadline passes
+    /// unseen.
+    void awaitAnswer();
+    void handleSilence();
+    /// Ends every transfer, the queued ones too, with these statuses, without sending anything.
+    void endAll(int readStatus, int writeStatus, int deleteStatus);
 
     OvVorantixDevice *const m_device;
     OvProtocolLink &m_link;
@@ -63,4 +75,5 @@ private:
     QQueue<Write> m_writes;
     QQueue<quint16> m_deletes;
     QByteArray m_received;
+    QTimer m_deadline;
 };

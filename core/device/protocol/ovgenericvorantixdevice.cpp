@@ -17,6 +17,8 @@ namespace {
 /// The time that an analyser needs after identification before it takes commands.
 constexpr int SettlingTimeMs = 500;
 constexpr int InitializationTimeoutMs = 10000;
+static_assert(OvFileTransfer::AnswerDeadlineMs > InitializationTimeoutMs,
+              "an analyser that does not answer fails its initialisation before its reads are given up");
 
 bool isNeededForInitialization(quint16 fileId)
 {
@@ -88,6 +90,9 @@ bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray
 /// error, so that a host that learns of a failed transfer finds its reason.
 void OvGenericVorantixDevicePrivate::handleLostLink()
 {
+    // An io closed and opened again before this came is taken up again, as if it had never been closed.
+    if (!link.isLost())
+        return;
     qCDebug(lcOvCore, "%s: the analyser's connection is lost", Q_FUNC_INFO);
     for (GetVarWaitToken *const token : qAsConst(waitTokens))
         token->finish(OvVar::NoValue);
@@ -95,7 +100,11 @@ void OvGenericVorantixDevicePrivate::handleLostLink()
         typeCheck->finish(VorantixNone);
     dropPendingRequests();
     const QPointer<OvGenericVorantixDevice> alive(q);
-    q->ioBackendError(OvFtdiChip::IoError);
+    // A chip that the USB fails has said so through its own error(), which came before the loss. One that was closed,
+    // and any other io, has not.
+    const OvFtdiChip *const chip = link.chip();
+    if (!chip || !chip->isOpen())
+        q->ioBackendError(OvFtdiChip::IoError);
     if (alive)
         files.handleLostLink();
 }

@@ -37,8 +37,9 @@ public:
     /// The unit in which a ZL analyser measures with an OvSensor.
     static const emu_entry *ZLsensorIndex2MeasureUnit(int sensor);
 
-    /// False as well once the peer of a socket has gone; the device reports that as error() with
-    /// OvDeviceError::IoBackend and OvFtdiChip::IoError, like an unplugged chip.
+    /// False as well once the link is lost: a read or write failed, the stream ended (a socket's peer hung up, a read
+    /// answered -1) or the link was closed. The device reports that once as error() with OvDeviceError::IoBackend and
+    /// OvFtdiChip::IoError, like an unplugged chip, and ends every read and file transfer that waits for an answer.
     bool isOpen() const override;
     bool isInitialized() const override;
     bool verifyId() override;

@@ -18,6 +18,8 @@ constexpr int IdentificationTimeoutMs = 3000;
 constexpr int WaitSliceMs = 100;
 /// The shortest round of a loop that finds nothing to read, for an io whose wait does not block.
 constexpr int IdlePauseMs = 10;
+/// The most that is read at once from an io that does not count what it has.
+constexpr int UncountedReadBytes = 4096;
 constexpr int FlushTimeoutMs = 500;
 
 constexpr unsigned int IdentificationReadTimeoutMs = 200;
@@ -50,12 +52,12 @@ private:
         const QObject whileServing;
         const auto read = [this, socket] { m_link.deliver(socket->readAll()); };
         connect(socket, &QTcpSocket::readyRead, &whileServing, read);
-        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.loseConnection(); });
+        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.loseLink(); });
         if (socket->bytesAvailable() > 0)
             read();
         // The peer may have gone while the socket was away from this thread.
         if (m_link.hasLostPeer())
-            m_link.loseConnection();
+            m_link.loseLink();
         exec();
         socket->moveToThread(m_link.m_dispatcher.thread());
     }
@@ -72,10 +74,14 @@ OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
     if (socket())
         socket()->setParent(nullptr);
 
-    // A chip with a parent of its own may be closed, and then deleted, while the reader waits on it.
-    if (chip()) {
-        QObject::connect(chip(), &QIODevice::aboutToClose, &m_dispatcher, [this] { suspendReader(); });
-        QObject::connect(chip(), &QIODevice::readyRead, &m_dispatcher, [this] { resumeReader(); });
+    // An io may be closed under the device, and a chip with a parent of its own then deleted, while the reader waits
+    // on it. Nothing sent before will be answered.
+    if (io && !socket()) {
+        QObject::connect(io, &QIODevice::aboutToClose, &m_dispatcher, [this] {
+            suspendReader();
+            loseLink();
+        });
+        QObject::connect(io, &QIODevice::readyRead, &m_dispatcher, [this] { resumeReader(); });
     }
 }
 
@@ -142,14 +148,14 @@ QByteArray OvProtocolLink::requestIdentification()
     do {
         if (send(OvProtocol::identificationRequest()))
             send(OvProtocol::command(OvProtocol::NoOperation));
-        if (waitForBytes())
+        if (waitForBytes() == Arrival::Bytes)
             received += readAvailable();
         const int position = received.lastIndexOf(answer);
         if (position >= 0)
             return received.mid(position);
         received = received.right(answer.size() - 1);
         if (hasLostPeer()) {
-            loseConnection();
+            loseLink();
             return {};
         }
     } while (!deadline.hasExpired());
@@ -162,6 +168,8 @@ bool OvProtocolLink::send(const QByteArray &command)
         return false;
 
     resumeReader();
+    if (m_lost)
+        return false;
     {
         const QMutexLocker lock(&m_answerMutex);
         m_answered = false;
@@ -171,8 +179,12 @@ bool OvProtocolLink::send(const QByteArray &command)
             target, [target, command] { target->write(command); }, Qt::QueuedConnection);
         return m_connected;
     }
-    const QMutexLocker lock(&m_deviceMutex);
-    return m_io->isWritable() && m_io->write(command) == command.size();
+    QMutexLocker lock(&m_deviceMutex);
+    const qint64 written = m_io->isWritable() ? m_io->write(command) : 0;
+    lock.unlock();
+    if (written < 0)
+        loseLink();
+    return written == command.size();
 }
 
 void OvProtocolLink::hold(int msecs)
@@ -237,11 +249,17 @@ void OvProtocolLink::suspendReader()
     m_suspended = true;
 }
 
+bool OvProtocolLink::isReopened() const
+{
+    return m_suspended && exists() && m_io->isOpen();
+}
+
 void OvProtocolLink::resumeReader()
 {
-    if (!m_suspended || !exists() || !m_io->isOpen())
+    if (!isReopened())
         return;
     m_suspended = false;
+    m_lost = false;
     m_framer.reset();
     startReader();
 }
@@ -249,13 +267,19 @@ void OvProtocolLink::resumeReader()
 void OvProtocolLink::pollIo()
 {
     while (m_reading) {
-        if (!waitForBytes())
-            continue;
-        const QByteArray bytes = readAvailable();
-        if (bytes.isEmpty())
-            QThread::msleep(IdlePauseMs);
-        else
-            deliver(bytes);
+        const Arrival arrival = waitForBytes();
+        // A chip's read never blocks; any other io's only where its wait has said that it will not.
+        const bool mayRead = arrival == Arrival::Signal || chip();
+        if (arrival == Arrival::Bytes) {
+            const QByteArray bytes = readAvailable();
+            if (bytes.isEmpty())
+                QThread::msleep(IdlePauseMs);
+            else
+                deliver(bytes);
+        } else if (mayRead && !readUncounted()) {
+            loseLink();
+            return;
+        }
     }
 }
 
@@ -273,8 +297,25 @@ QByteArray OvProtocolLink::readAvailable()
     return bytes;
 }
 
-/// Waits one slice at most, and never fails without having taken a little time.
-bool OvProtocolLink::waitForBytes()
+/// Delivers what an io has without counting it. Returns false when its stream has ended instead: it is closed, or a
+/// read answers -1, as a pty whose far end has gone does.
+bool OvProtocolLink::readUncounted()
+{
+    char bytes[UncountedReadBytes];
+    qint64 count = 0;
+    {
+        const QMutexLocker lock(&m_deviceMutex);
+        if (!m_io->isReadable())
+            return false;
+        count = m_io->read(bytes, sizeof bytes);
+    }
+    if (count > 0)
+        deliver(QByteArray(bytes, int(count)));
+    return count >= 0;
+}
+
+/// Waits one slice at most, and never finds nothing without having taken a little time.
+OvProtocolLink::Arrival OvProtocolLink::waitForBytes()
 {
     const auto hasBytes = [this] {
         const QMutexLocker lock(&m_deviceMutex);
@@ -283,15 +324,16 @@ bool OvProtocolLink::waitForBytes()
 
     const QDeadlineTimer idlePause(IdlePauseMs);
     if (hasBytes())
-        return true;
+        return Arrival::Bytes;
+    bool signalled = false;
     if (chip())
         chip()->waitForBytesAvailable(WaitSliceMs);
     else
-        m_io->waitForReadyRead(WaitSliceMs);
+        signalled = m_io->waitForReadyRead(WaitSliceMs);
     if (hasBytes())
-        return true;
+        return Arrival::Bytes;
     QThread::msleep(ulong(idlePause.remainingTime()));
-    return false;
+    return signalled ? Arrival::Signal : Arrival::Nothing;
 }
 
 void OvProtocolLink::deliver(const QByteArray &bytes)
@@ -311,8 +353,9 @@ bool OvProtocolLink::hasLostPeer() const
            && (link->state() == QAbstractSocket::UnconnectedState || link->state() == QAbstractSocket::ClosingState);
 }
 
-/// Called in the thread that has the socket. The replies that came before are handed over first.
-void OvProtocolLink::loseConnection()
+/// Called in the thread that found the loss; for a socket, the one that has it. The replies that came before are
+/// handed over first.
+void OvProtocolLink::loseLink()
 {
     m_connected = false;
     if (!m_lost.exchange(true))

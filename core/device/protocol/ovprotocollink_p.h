@@ -20,6 +20,10 @@ class QTcpSocket;
 /// A socket is not thread-safe, so it lives in the reader thread while that runs, and commands are handed over to it.
 /// Any other io is shared between the two threads under the device mutex.
 /// All public operations belong to the device's thread.
+///
+/// The link is lost, on any io, when a read or a write fails, when the stream ends (a read answers -1, a socket's
+/// peer hangs up) and when the io is closed. The device is then sent one OvVorantixErrorEvent of
+/// OvDeviceError::IoBackend, and nothing more is sent until an io other than a socket is opened again.
 class OvProtocolLink
 {
 public:
@@ -29,9 +33,8 @@ public:
     ~OvProtocolLink();
 
     bool exists() const { return !m_io.isNull(); }
-    /// Whether the peer of a socket has gone; the device has been sent an OvVorantixErrorEvent of
-    /// OvDeviceError::IoBackend for it. A socket does not come back.
-    bool isLost() const { return m_lost; }
+    /// An io that was closed and is open again is taken up again with the next command.
+    bool isLost() const { return m_lost && !isReopened(); }
     /// Each is null for another kind of io.
     OvFtdiChip *chip() const;
     QTcpSocket *socket() const;
@@ -44,7 +47,7 @@ public:
     /// does not.
     bool identify();
 
-    /// Returns whether the whole command was taken.
+    /// Returns whether the whole command was taken; never on a lost link.
     bool send(const QByteArray &command);
     /// Keeps the link idle for \a msecs, so that the analyser has time for the last command.
     void hold(int msecs);
@@ -58,20 +61,24 @@ public:
 
 private:
     class ReaderThread;
+    /// What a wait for data has found.
+    enum class Arrival { Bytes, Signal, Nothing };
 
     QByteArray requestIdentification();
     void startReader();
     void stopReader();
     void suspendReader();
     void resumeReader();
+    bool isReopened() const;
 
     void pollIo();
     QByteArray readAvailable();
-    bool waitForBytes();
+    bool readUncounted();
+    Arrival waitForBytes();
     void deliver(const QByteArray &bytes);
     /// Whether the io is a socket whose connection has ended.
     bool hasLostPeer() const;
-    void loseConnection();
+    void loseLink();
 
     const QPointer<QIODevice> m_io;
     OvReplyDispatcher m_dispatcher;
@@ -79,7 +86,7 @@ private:
     std::atomic<bool> m_reading{false};
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
     std::atomic<bool> m_lost{false};
-    bool m_suspended = false; ///< The reader was stopped only because the chip was closed.
+    bool m_suspended = false; ///< The reader was stopped only because the io was closed.
     QMutex m_deviceMutex;
     OvReplyFramer m_framer; ///< The reader thread's while that runs.
 

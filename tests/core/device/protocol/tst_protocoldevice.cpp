@@ -1,6 +1,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/device/ftdi/ovftdichip.h"
 #include "core/device/ovhardwareids.h"
+#include "core/device/protocol/ovfiletransfer_p.h"
 #include "core/device/protocol/ovgenericvorantixdevice.h"
 #include "core/device/protocol/ovvorantixprotocol.h"
 #include "core/device/protocol/ovvorantixreplyevent.h"
@@ -9,11 +10,29 @@
 #include "tests/support/ovtestmain.h"
 #include "tests/support/scriptedanalyser.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int PatienceMs = 20000;
+/// Well within the deadline for unanswered file commands: a lost link ends them at once.
+constexpr int LostLinkMs = 5000;
+/// Longer than a chip's reader takes to find a failure again.
+constexpr int ChipPollMs = 3000;
+/// Files of the user's, not read by the device for itself.
+constexpr quint16 UserFile = 100;
+constexpr quint16 OtherUserFile = 102;
 using Signals = QList<QVariantList>;
 
 /// An analyser on a fake chip, and the device on top once it is opened.
@@ -90,6 +109,64 @@ protected:
 private:
     mutable QMutex m_mutex;
     QByteArrayList m_pieces;
+};
+
+/// The host's end of a raw pty, as the serial line of an analyser would be. Its wait reports the far end's hang-up,
+/// after which a read answers -1.
+class PtyLink : public QIODevice
+{
+public:
+    explicit PtyLink(int fd)
+        : m_fd(fd)
+    {
+        termios raw{};
+        tcgetattr(fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~PtyLink() override { PtyLink::close(); }
+
+    bool isSequential() const override { return true; }
+    bool open(OpenMode mode) override { return m_fd >= 0 && QIODevice::open(mode | Unbuffered); }
+    void close() override
+    {
+        QIODevice::close();
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+    qint64 bytesAvailable() const override
+    {
+        int count = 0;
+        return ioctl(m_fd, FIONREAD, &count) == 0 ? count : 0;
+    }
+
+    bool waitForReadyRead(int msecs) override
+    {
+        pollfd readable{m_fd, POLLIN, 0};
+        return ::poll(&readable, 1, msecs) > 0;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const ssize_t count = ::read(m_fd, data, size_t(maxSize));
+        if (count < 0 && errno == EAGAIN)
+            return 0;
+        return count > 0 ? count : -1;
+    }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const ssize_t count = ::write(m_fd, data, size_t(size));
+        if (count < 0 && errno == EAGAIN)
+            return 0;
+        return count;
+    }
+
+private:
+    int m_fd;
 };
 
 QByteArray pattern(int size)
@@ -275,9 +352,10 @@ private Q_SLOTS:
 
     void endsReadBeforeOffsetWraps()
     {
-        Rig rig(VorantixZU);
-        OvGenericVorantixDevice &device = rig.open();
-        device.io()->close(); // An open link would be given its time for each chunk.
+        // A link that the analyser does not answer runs no reader, which would be given its time for each chunk.
+        auto *const link = new QBuffer;
+        link->open(QIODevice::ReadOnly);
+        OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
         QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
         const auto reply = [&device](const QByteArray &bytes) {
             OvVorantixReplyEvent event(OvProtocol::findReply(quint8(bytes.at(0))), bytes);
@@ -393,16 +471,116 @@ private Q_SLOTS:
     {
         Rig rig(VorantixZU);
         OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
         device.setSweeping(true);
         const QByteArray packet = ScriptedAnalyser::levelPacket(1, 1, 0.0f, 0.0f);
         rig.analyser.send(packet + packet.left(9));
         QVERIFY(QSignalSpy(&device, &OvVorantixDevice::measurementData).wait(PatienceMs));
+        rig.analyser.setSilentAboutFiles(true);
+        device.readFile(UserFile);
 
         rig.chip.unplug();
-        QTRY_COMPARE(device.lastError(), OvDeviceError::IoBackend);
+        QTRY_COMPARE_WITH_TIMEOUT(reads, (Signals{{UserFile, QByteArray(), OvDeviceError::IoBackend}}), LostLinkMs);
+        QCOMPARE(errors, (Signals{{OvDeviceError::IoBackend}}));
         QCOMPARE(device.lastBackendError(), OvFtdiChip::IoError);
         QCOMPARE(device.errorString(), QStringLiteral("input output error"));
+        QVERIFY(!device.isOpen());
         QCOMPARE(device.getVariable(OvVar::SweepTime, 20), OvVar::NoValue);
+        QVERIFY(!errors.wait(ChipPollMs));
+    }
+
+    void endsTransfersOnLostLink_data()
+    {
+        QTest::addColumn<bool>("farEndHangsUp");
+        QTest::newRow("far end hangs up mid-reply") << true;
+        QTest::newRow("link closed") << false;
+    }
+
+    void endsTransfersOnLostLink()
+    {
+        QFETCH(bool, farEndHangsUp);
+        int far = -1;
+        int near = -1;
+        if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0)
+            QSKIP("this machine gives no pty");
+        ScriptedAnalyser analyser(VorantixZU);
+        analyser.setSilentAboutFiles(true);
+        analyser.serve(far);
+        auto *const link = new PtyLink(near);
+        OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
+        QVERIFY(device.isVerified());
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+
+        device.readFile(UserFile);
+        device.readFile(OtherUserFile);
+        constexpr quint8 chunkWords = 128;
+        analyser.send(OvProtocol::pack(OvProtocol::UPK_FTMAXSIZE, chunkWords));
+        const QByteArray readCommand = OvProtocol::readChunkCommand(UserFile, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(analyser.commands().contains(readCommand), PatienceMs);
+        // The answer to a read that follows the status tells that the device has taken it in.
+        analyser.send(OvProtocol::pack(OvProtocol::UPK_FILESTAT, qint8(OvProtocol::StatusOk)));
+        QCOMPARE(device.getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
+        device.writeFile(UserFile, "ab");
+        device.deleteFile(OtherUserFile);
+        analyser.send(OvProtocol::pack(OvProtocol::UPK_FTREADDAT, chunkWords) + pattern(chunkWords)); // half of it
+        QTRY_COMPARE(link->bytesAvailable(), 0);
+
+        QElapsedTimer cut;
+        cut.start();
+        if (farEndHangsUp)
+            analyser.hangUp();
+        else
+            link->close();
+        constexpr int lost = OvDeviceError::IoBackend;
+        QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, LostLinkMs);
+        QCOMPARE(reads, (Signals{{UserFile, QByteArray(), lost}, {OtherUserFile, QByteArray(), lost}}));
+        QCOMPARE(writes, (Signals{{UserFile, lost}}));
+        QCOMPARE(deletes, (Signals{{OtherUserFile, lost}}));
+        QCOMPARE(errors, (Signals{{lost}}));
+        QVERIFY(!device.isOpen());
+
+        QCOMPARE(device.getVariable(OvVar::StopFrequency, PatienceMs), OvVar::NoValue);
+        device.readFile(UserFile);
+        QCOMPARE(reads.size(), 3);
+        QVERIFY2(cut.elapsed() < LostLinkMs, qPrintable(QString::number(cut.elapsed())));
+        QVERIFY(!errors.wait(ChipPollMs));
+    }
+
+    void givesUpFileCommandsLeftUnanswered()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        rig.analyser.setSilentAboutFiles(true);
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
+        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
+        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+
+        QElapsedTimer unanswered;
+        unanswered.start();
+        device.readFile(UserFile);
+        device.readFile(OtherUserFile);
+        device.writeFile(UserFile, "ab");
+        device.deleteFile(OtherUserFile);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, OvFileTransfer::AnswerDeadlineMs + PatienceMs);
+        QVERIFY(unanswered.elapsed() >= OvFileTransfer::AnswerDeadlineMs * 19 / 20); // a coarse timer may come early
+        QCOMPARE(reads, (Signals{{UserFile, QByteArray(), OvDeviceError::IoRead},
+                                 {OtherUserFile, QByteArray(), OvDeviceError::IoRead}}));
+        QCOMPARE(writes, (Signals{{UserFile, OvDeviceError::IoWrite}}));
+        QCOMPARE(deletes, (Signals{{OtherUserFile, OvDeviceError::DeleteFileFailed}}));
+
+        // The link itself is sound.
+        QVERIFY(errors.isEmpty());
+        QVERIFY(device.isOpen());
+        QCOMPARE(rig.write(OvVar::SweepTime, 2.0f), 2.0f);
+        rig.analyser.setSilentAboutFiles(false);
+        device.readFile(OvDeviceFile::SignalFactor);
+        QVERIFY(reads.wait(PatienceMs));
+        QCOMPARE(reads.last().last().toInt(), 0);
     }
 };
 
