@@ -341,11 +341,14 @@ int parseSensorData(const QByteArray &sentence, OvGeoData &record)
     const auto otherSource = isBarometer ? OvGeoData::SourceBarometer : OvGeoData::SourceGyro;
     RecordWriter writer(record, sensor ? sensor->source : otherSource);
 
-    const QTime time = readTime(fields[Time].split('.').constFirst(), QStringLiteral("hhmmss"));
-    if (clocksDiffer(time, record.time.time()))
-        writer.setFlag(OvGeoData::FlagTimeOffset, true);
-    record.time.setTimeSpec(Qt::UTC);
-    record.time.setTime(time);
+    // The fraction is not kept. A time that cannot be read leaves the record's own, rather than one it does not say.
+    const QTime time = readFixTime(fields[Time].split('.').constFirst());
+    if (time.isValid()) {
+        if (clocksDiffer(time, record.time.time()))
+            writer.setFlag(OvGeoData::FlagTimeOffset, true);
+        record.time.setTimeSpec(Qt::UTC);
+        record.time.setTime(time);
+    }
 
     if (sensor) {
         int field = FirstValue;

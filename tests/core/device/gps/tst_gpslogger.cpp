@@ -203,6 +203,12 @@ private Q_SLOTS:
         QCOMPARE(record.time, logger.lastRecord().time);
         QCOMPARE(record.flags, logger.lastRecord().flags);
         QCOMPARE(record.latitude, 4807.038f);
+
+        // A sensor's sentence still gives its values, but not its time.
+        logger.parseSentenceDATA("$PQVX,DATA,T," + time.toLatin1() + ",8192,0,0,A\r\n", &record);
+        QCOMPARE(record.tiltX, 1.0f);
+        QCOMPARE(record.time, logger.lastRecord().time);
+        QVERIFY(!record.testFlag(OvGeoData::FlagTimeOffset, OvGeoData::SourceTilt));
     }
 
     void numbersThatAreNotFiniteGiveZero()
