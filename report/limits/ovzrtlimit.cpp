@@ -4,6 +4,7 @@
 
 #include "core/values/ovxml.h"
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
+#include "graphics/widgets/bars/ovgraphicslimitwidget.h"
 #include "graphics/widgets/bars/ovlimitlevelbounds_p.h"
 #include "report/limits/ovzrtlimitbar.h"
 #include "report/pages/ovzrtpagetools_p.h"
@@ -16,6 +17,16 @@ namespace {
 
 constexpr double AutoScale = -1.0;
 constexpr int GeneratedReportCount = 10;
+
+/// The screen's grey texts and dark bars do not read on paper: there the texts are black, and the bars
+/// pale enough to carry black captions from end to end.
+void applyPrintLook(OvGraphicsLimitScene &scene)
+{
+    const QGradientStops safe = {{0.0, QColor(90, 180, 90)}, {1.0, QColor(170, 230, 170)}};
+    const QGradientStops unsafe = {{0.0, QColor(240, 100, 100)}, {1.0, QColor(255, 175, 175)}};
+    scene.setFontColor(Qt::black);
+    scene.widget()->setBarColors(safe, unsafe, Qt::black);
+}
 
 int readImageSide(const QDomElement &limit, const QString &name)
 {
@@ -147,6 +158,7 @@ void OvZrtLimit::createTemplateFromScene(OvGraphicsLimitScene *scene, QDomElemen
 void OvZrtLimit::setupScene()
 {
     m_extremes = Extremes();
+    applyPrintLook(*m_scene);
     m_scene->setLimitByName(m_settings.limitName);
     m_scene->setEnableLogarithmicScaling(m_settings.logarithmic);
     m_scene->setPeakCount(m_settings.peakCount);

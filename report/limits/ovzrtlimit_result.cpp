@@ -116,7 +116,7 @@ QImage OvZrtLimit::renderBars()
 
     if (const QString text = caveat(); !text.isEmpty() && !image.isNull()) {
         QPainter painter(&image);
-        painter.setPen(Qt::red);
+        painter.setPen(legibleOnPaper(Qt::red));
         painter.drawText(image.rect(), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
     }
     return image;

@@ -162,6 +162,8 @@ void OvZrtChannelpowerPage::setupScene()
     Plot *plot = m_scene->widget();
     plot->setMode(Plot::ValueMode(m_valueMode));
     plot->setScrollBarEnabled(false);
+    // The names and values stand on bands and bars of any colour, and the paper shows through them.
+    plot->setBackdropColor(Qt::white);
     plot->setChannelInfo(m_channelProfile.isEmpty()
                              ? profileChannels(*m_scene)
                              : OvDataManager::instance()->getChannelInfoForName(m_channelProfile));

@@ -1,6 +1,7 @@
 #include "report/pages/ovzrtpagetools_p.h"
 
 #include "core/sweep/processor/ovsweepprocessor.h"
+#include "data/display/ovcolorcontrast.h"
 #include "report/template/ovzrtobject.h"
 
 #include <QGraphicsScene>
@@ -23,23 +24,6 @@ constexpr struct
     {OvSweepProcessor::AverageTrace, "avg", "av"},
     {OvSweepProcessor::MinimumTrace, "min", "min"},
 };
-
-/// The least contrast with white at which text reads well (WCAG level AA).
-constexpr double LegibleContrast = 4.5;
-
-/// The contrast of \a color, as drawn over white, with white: 1 to 21, in the relative luminance of sRGB.
-double contrastOnPaper(const QColor &color)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    // What the eye gets is the colour blended into the white below it.
-    const double opacity = color.alphaF();
-    const auto onWhite = [opacity](double channel) { return channel * opacity + (1.0 - opacity); };
-    const double luminance = 0.2126 * linear(onWhite(color.redF())) + 0.7152 * linear(onWhite(color.greenF()))
-                             + 0.0722 * linear(onWhite(color.blueF()));
-    return 1.05 / (luminance + 0.05);
-}
 
 } // namespace
 
@@ -158,7 +142,7 @@ QColor legibleOnPaper(QColor color)
     constexpr int Step = 110;
     // Translucency only pales a colour on white, so the text is drawn opaque.
     color.setAlpha(255);
-    while (contrastOnPaper(color) < LegibleContrast)
+    while (OvColorContrast::ratio(color, Qt::white) < OvColorContrast::LegibleText)
         color = color.darker(Step);
     return color;
 }

@@ -2,8 +2,11 @@
 
 #include "core/recording/replay/ovreplayprocessor.h"
 #include "graphics/scenes/base/ovgraphicsscene.h"
+#include "graphics/widgets/images/ovgraphicscolortablewidget.h"
 #include "report/pages/ovzrtpagetools_p.h"
 #include "report/template/ovzrthtmlcontent.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -32,6 +35,23 @@ std::optional<double> readNumber(const QDomElement &element, const QString &name
 {
     const double number = OvZrtObject::numericOrAuto(element, name, autoValue, autoValue);
     return number != autoValue ? std::optional(number) : std::nullopt;
+}
+
+/// The plots write their axes in a grey that suits a dark screen; on paper that grey is too pale to read.
+/// Nor does any one colour read everywhere on the colours of a legend, so its numbers stand beside it.
+void makeTextsLegible(const QGraphicsScene &scene)
+{
+    const QList<QGraphicsItem *> items = scene.items();
+    for (QGraphicsItem *item : items) {
+        auto *plot = qobject_cast<OvGraphicsRasterWidget *>(item->toGraphicsObject());
+        if (!plot)
+            continue;
+        plot->setFontColor(Qt::black);
+        if (auto *legend = qobject_cast<OvGraphicsColorTableWidget *>(plot); legend && legend->ticksOnBar()) {
+            legend->setTicksOnBar(false);
+            legend->setMaximumHeight(legend->maximumHeight() + QFontMetricsF(legend->font()).height());
+        }
+    }
 }
 
 template<typename Number>
@@ -154,6 +174,8 @@ void OvZrtScenePage::setupScene()
     if (!m_scene)
         return;
 
+    // First, so that the scene is laid out for the legends as they show on paper.
+    makeTextsLegible(*m_scene);
     const int side = std::max(m_settings.width.value_or(0), LeastSetupSide);
     m_scene->setSceneRect(0, 0, side, side);
     m_scene->setFrequencyScalingLogarithmic(m_settings.logarithmic);

@@ -5,6 +5,7 @@
 #include "data/manager/ovdatamanager.h"
 #include "data/markers/ovspectrummarkerlist.h"
 #include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
+#include "graphics/widgets/channels/ovgraphicschannelwidget.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
 #include "graphics/widgets/traces/ovspectrumtrace.h"
 #include "report/markers/ovzrtmarkerpage.h"
@@ -156,10 +157,10 @@ void OvZrtSpectrumPage::applyPrintLook()
 
     OvGraphicsSpectrumWidget *plot = m_scene->spectrumWidget();
     plot->setScrollBarEnabled(false);
-    plot->setFontColor(Qt::black);
     plot->setSmoothLines(m_smooth);
     plot->setSmoothLinesFilled(m_filled);
     plot->setLabelsClearOfLegend(true);
+    plot->channelOverlayWidget()->setBackdropColor(Qt::white);
     styleForPaper(plot->traceLegendWidget());
 }
 

@@ -283,6 +283,31 @@ void OvGraphicsLimitWidget::setFontColor(QColor color)
     updateRasterLabels();
 }
 
+QGradientStops OvGraphicsLimitWidget::safeBarColors() const
+{
+    return d->safeBarColors;
+}
+
+QGradientStops OvGraphicsLimitWidget::unsafeBarColors() const
+{
+    return d->unsafeBarColors;
+}
+
+QColor OvGraphicsLimitWidget::captionColor() const
+{
+    return d->textAxis->rasterItemColor();
+}
+
+void OvGraphicsLimitWidget::setBarColors(const QGradientStops &safe, const QGradientStops &unsafe,
+                                         const QColor &caption)
+{
+    d->safeBarColors = safe;
+    d->unsafeBarColors = unsafe;
+    d->textAxis->setRasterItemColor(caption);
+    updateGradient();
+    updateRasterLabels();
+}
+
 QTime OvGraphicsLimitWidget::countDown() const
 {
     return d->countDown;

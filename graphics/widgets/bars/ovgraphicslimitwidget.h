@@ -2,6 +2,7 @@
 
 #include "graphics/widgets/base/ovgraphicsrasterwidget.h"
 
+#include <QGradient>
 #include <QList>
 #include <QPair>
 #include <QTime>
@@ -62,6 +63,12 @@ public:
     /// The time left until the host's automatic stop; invalid without a count-down.
     QTime countDown() const;
     QColor fontColor() const;
+    /// The colours of a bar below the limit across the graph, from its left edge (0) to its right edge (1).
+    QGradientStops safeBarColors() const;
+    /// The same for a bar at or beyond the limit.
+    QGradientStops unsafeBarColors() const;
+    /// The colour of the texts that stand on the bars.
+    QColor captionColor() const;
 
     void advance(int phase) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget = nullptr) override;
@@ -89,6 +96,8 @@ public Q_SLOTS:
     /// Counts down from \a time; from zero on, sweeps no longer count. An invalid time ends the count-down.
     void setCountDown(QTime time);
     void setFontColor(QColor color);
+    /// Green and red brightening to the right at first, with grey captions.
+    void setBarColors(const QGradientStops &safe, const QGradientStops &unsafe, const QColor &caption);
 
     void reset();
     void sweepFinished(OvSweep &sweep);

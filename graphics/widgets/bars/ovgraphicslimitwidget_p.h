@@ -45,6 +45,8 @@ public:
     bool logarithmicScaling = false;
     std::bitset<OvGraphicsLimitWidget::BarCount> enabledBars;
     QColor fontColor = Qt::gray;
+    QGradientStops safeBarColors = {{0.0, QColor(0, 100, 0)}, {1.0, QColor(0, 200, 0)}};
+    QGradientStops unsafeBarColors = {{0.0, QColor(100, 0, 0)}, {1.0, QColor(200, 0, 0)}};
     QLinearGradient greenGradient;
     QLinearGradient redGradient;
 

@@ -21,11 +21,10 @@ int decimalsFor(double percent)
     return percent > 0.0 ? std::max(0, Ov::saturatingCast<int>(2.0 - std::log10(percent))) : 0;
 }
 
-QLinearGradient gradientAcross(const QRectF &graph, const QColor &left, const QColor &right)
+QLinearGradient gradientAcross(const QRectF &graph, const QGradientStops &colors)
 {
     QLinearGradient gradient(graph.left(), 0.0, graph.right(), 0.0);
-    gradient.setColorAt(0.0, left);
-    gradient.setColorAt(1.0, right);
+    gradient.setStops(colors);
     return gradient;
 }
 
@@ -103,8 +102,8 @@ void OvGraphicsLimitWidget::resizeEvent(QGraphicsSceneResizeEvent *event)
 
 void OvGraphicsLimitWidget::updateGradient()
 {
-    d->greenGradient = gradientAcross(graphRect(), QColor(0, 100, 0), QColor(0, 200, 0));
-    d->redGradient = gradientAcross(graphRect(), QColor(100, 0, 0), QColor(200, 0, 0));
+    d->greenGradient = gradientAcross(graphRect(), d->safeBarColors);
+    d->redGradient = gradientAcross(graphRect(), d->unsafeBarColors);
 }
 
 double OvGraphicsLimitWidget::calculateValueXPosition(double percent) const

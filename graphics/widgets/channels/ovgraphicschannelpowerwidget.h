@@ -49,6 +49,10 @@ public:
     const QVector<OvChannelPowerBar> &bars() const;
 
     QColor textColor() const;
+    /// The opaque colour below the bands, such as that of paper. While it is valid, each text is black or
+    /// white, whichever stands out more from its band as the band shows on it; invalid, as at first, all
+    /// texts are in textColor().
+    QColor backdropColor() const;
     QColor limitLineColor() const;
     bool dynamicColors() const;
 
@@ -68,6 +72,7 @@ public Q_SLOTS:
     void resetTrace(int trace_id);
 
     void setTextColor(const QColor &color);
+    void setBackdropColor(const QColor &color);
     void setLimitLineColor(const QColor &color);
     /// Gives every band of a definition without any colour a colour of its own.
     void setDynamicColors(bool enabled);

@@ -51,6 +51,7 @@ public:
 
     QColor limitLineColor = Qt::gray;
     QColor textColor = Qt::white;
+    QColor backdropColor;
     bool dirty = true;
     /// The lines lag behind the traces.
     bool linesStale = false;

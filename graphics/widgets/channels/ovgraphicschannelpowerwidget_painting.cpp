@@ -2,6 +2,8 @@
 
 #include "graphics/widgets/channels/ovgraphicschannelpowerwidget_p.h"
 
+#include "data/display/ovcolorcontrast.h"
+
 #include <QGraphicsSceneHoverEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -109,6 +111,17 @@ void OvGraphicsChannelPowerWidget::setTextColor(const QColor &color)
         update(graphRect());
 }
 
+QColor OvGraphicsChannelPowerWidget::backdropColor() const
+{
+    return d->backdropColor;
+}
+
+void OvGraphicsChannelPowerWidget::setBackdropColor(const QColor &color)
+{
+    if (std::exchange(d->backdropColor, color) != color)
+        update(graphRect());
+}
+
 QColor OvGraphicsChannelPowerWidget::limitLineColor() const
 {
     return d->limitLineColor;
@@ -139,8 +152,11 @@ void OvGraphicsChannelPowerWidget::drawChannels(const QList<OvChannelInfoDisplay
         p->drawRect(list[index]->rect);
 
     p->setPen(d->textColor);
-    for (const int index : qAsConst(visible))
+    for (const int index : qAsConst(visible)) {
+        if (d->backdropColor.isValid())
+            p->setPen(OvColorContrast::textColorOn(OvColorContrast::shownOver(list[index]->color, d->backdropColor)));
         drawLabel(p, *list[index], nextEnabled(list, index));
+    }
 }
 
 void OvGraphicsChannelPowerWidget::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)

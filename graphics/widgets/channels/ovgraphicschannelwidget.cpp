@@ -3,6 +3,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "data/channels/ovchannelinfo.h"
+#include "data/display/ovcolorcontrast.h"
 #include "graphics/widgets/channels/ovchannellayout.h"
 
 #include <QGraphicsSceneHoverEvent>
@@ -54,6 +55,7 @@ public:
     QColor edgeLineColor = withAlpha(Qt::gray, 0.6);
     QColor limitLineColor = Qt::gray;
     QColor textColor = Qt::white;
+    QColor backdropColor;
     double zoomFrom = 0.0;
     double zoomTo = 1.0;
     int selectedIndex = NoSelection;
@@ -260,6 +262,18 @@ void OvGraphicsChannelWidget::setTextColor(const QColor &newColor)
     update(displayRect());
 }
 
+QColor OvGraphicsChannelWidget::backdropColor() const
+{
+    return d->backdropColor;
+}
+
+void OvGraphicsChannelWidget::setBackdropColor(const QColor &color)
+{
+    d->backdropColor = color;
+    d->cache = QImage();
+    update();
+}
+
 QColor OvGraphicsChannelWidget::limitLineColor() const
 {
     return d->limitLineColor;
@@ -303,6 +317,8 @@ void OvGraphicsChannelWidget::drawChannels(QPainter *p, QRectF updateRect)
 
     p->setPen(d->textColor);
     for (const OvChannelInfoDisplay *band : qAsConst(bands)) {
+        if (d->backdropColor.isValid())
+            p->setPen(OvColorContrast::textColorOn(OvColorContrast::shownOver(band->color, d->backdropColor)));
         if (band->rect.width() > MinimumWidthForText)
             p->drawText(OvChannelLayout::textRect(*band), OvChannelLayout::textFlags(*band), band->text);
     }

@@ -38,6 +38,10 @@ public:
 
     bool dynamicColors() const;
     QColor textColor() const;
+    /// The opaque colour below the bands, such as that of paper. While it is valid, each text is black or
+    /// white, whichever stands out more from its band as the band shows on it; invalid, as at first, all
+    /// texts are in textColor().
+    QColor backdropColor() const;
     QColor limitLineColor() const;
     ChannelOrderPolicy channelOrder() const;
     ChannelHeightPolicy channelHeight() const;
@@ -64,6 +68,7 @@ public Q_SLOTS:
     /// Gives every band of a definition without any colour a colour of its own.
     void setDynamicColors(bool enabled);
     void setTextColor(const QColor &newColor);
+    void setBackdropColor(const QColor &color);
     /// Sets the colour of the outlines; the lines across the plot get it at half the opacity.
     void setLimitLineColor(const QColor &newColor);
 

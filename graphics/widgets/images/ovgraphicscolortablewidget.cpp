@@ -9,11 +9,10 @@
 
 namespace {
 
-/// An axis with its tick texts on the bar.
-OvGenericRasterAxis *createAxis(Qt::Orientation orientation)
+OvGenericRasterAxis *createAxis(Qt::Orientation orientation, bool ticksOnBar = true)
 {
     const Qt::Alignment edge = orientation == Qt::Horizontal ? Qt::AlignTop : Qt::AlignRight;
-    auto *axis = new OvGenericRasterAxis(edge | Qt::AlignCenter | Qt::AlignJustify);
+    auto *axis = new OvGenericRasterAxis(edge | (ticksOnBar ? Qt::AlignCenter : Qt::Alignment()) | Qt::AlignJustify);
     axis->setRasterItemColor(Qt::black);
     return axis;
 }
@@ -77,6 +76,24 @@ void OvGraphicsColorTableWidget::setLabel(const QString &newLabel)
 Qt::Orientation OvGraphicsColorTableWidget::orientation() const
 {
     return m_orientation;
+}
+
+bool OvGraphicsColorTableWidget::ticksOnBar() const
+{
+    return m_axis->alignment() & Qt::AlignCenter;
+}
+
+void OvGraphicsColorTableWidget::setTicksOnBar(bool onBar)
+{
+    if (onBar == ticksOnBar())
+        return;
+    // An axis keeps its alignment for life.
+    OvGenericRasterAxis *axis = createAxis(m_orientation, onBar);
+    axis->setLabel(m_axis->label());
+    removeRasterAxis(m_axis);
+    delete std::exchange(m_axis, axis);
+    addRasterAxis(m_axis);
+    updateAxisBoundaries();
 }
 
 void OvGraphicsColorTableWidget::updateGradient()

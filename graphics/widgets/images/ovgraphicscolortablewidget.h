@@ -27,11 +27,15 @@ public:
     /// The title of the axis.
     QString label() const;
     Qt::Orientation orientation() const;
+    /// Whether the tick texts stand on the bar, in black, as at first; else they stand beside it, above a
+    /// horizontal bar or right of an upright one, in fontColor(), and take room from the bar.
+    bool ticksOnBar() const;
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget = nullptr) override;
 
 public Q_SLOTS:
     void setLabel(const QString &newLabel);
+    void setTicksOnBar(bool onBar);
     /// Takes the colours from the table anew.
     void updateGradient();
     /// Called after updateGradient() and when reference, dynamic range, unit or prefix change.
@@ -44,5 +48,5 @@ private:
     QLinearGradient m_gradient;
     QPointer<OvColorLookupTable> m_table;
     const Qt::Orientation m_orientation;
-    OvGenericRasterAxis *const m_axis;
+    OvGenericRasterAxis *m_axis;
 };

@@ -1,8 +1,10 @@
 #include "graphics/scenes/plots/ovgraphicslimitscene.h"
 #include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
+#include "report/limits/ovzrtlimit.h"
 #include "report/limits/ovzrtlimitpage.h"
 #include "tests/report/pagefixture.h"
 #include "tests/support/ovtestfields.h"
+#include "tests/support/ovtestimages.h"
 #include "tests/support/ovtestmain.h"
 
 using namespace OvTest;
@@ -20,11 +22,11 @@ QList<OvSweep> threeSweeps()
     return {sweepWith(0, {{120, -10}}), sweepWith(60, {{120, -20}}), sweepWith(120, {{150, 10}})};
 }
 
-/// The red of a notice, as opposed to the darker one of a bar.
+/// The red of a notice, as opposed to the paler one of a bar.
 int noticePixels(const QImage &image)
 {
     return countPixels(image.copy(0, image.height() - 20, image.width(), 20),
-                       [](const QColor &color) { return color.red() > 220 && color.green() < 150; });
+                       [](const QColor &color) { return color.red() > 200 && color.green() < 40; });
 }
 
 } // namespace
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void generatesFromScene();
     void keepsTheCaptionsInTheImage_data();
     void keepsTheCaptionsInTheImage();
+    void keepsTheTextsLegibleOnPaper_data();
+    void keepsTheTextsLegibleOnPaper();
 };
 
 void LimitPageTest::initTestCase()
@@ -204,7 +208,9 @@ void LimitPageTest::sizesAndNumbersImages()
     QCOMPARE(result.image(1).size(), QSize(1000, 214));
     QCOMPARE(result.image(2).size(), QSize(640, 300));
 
-    const auto isRedBar = [](const QColor &color) { return color.red() >= 100 && color.green() == 0; };
+    const auto isRedBar = [](const QColor &color) {
+        return color.red() - color.green() > 60 && color.green() > 90 && color.green() == color.blue();
+    };
     QVERIFY(countPixels(result.image(0), isRedBar) > 50000);
 }
 
@@ -294,23 +300,50 @@ void LimitPageTest::keepsTheCaptionsInTheImage()
         run(page, QString("<limitpage><limit src='power' width='%1'/></limitpage>").arg(width), threeSweeps()).image();
     QCOMPARE(image.width(), width);
 
-    // No caption reaches the last pixels of the image. The captions are grey on the red bars, and
-    // the rows that are grey right across are the edges of the bars.
-    const auto isGrey = [](const QColor &color) {
-        return color.green() > 60 && color.green() < 235 && std::abs(color.green() - color.blue()) < 20;
+    // No caption reaches the last pixels of the image. The captions are dark on the pale red bars,
+    // and the rows that are dark right across are the edges of the bars.
+    const auto isInk = [](const QColor &color) {
+        return color.green() < 60 && std::abs(color.green() - color.blue()) < 20;
     };
     QVector<int> edges;
     for (int y = 0; y < image.height(); ++y) {
-        if (countPixels(image.copy(width / 2, y, width / 2, 1), isGrey) > width * 2 / 5)
+        if (countPixels(image.copy(width / 2, y, width / 2, 1), isInk) > width * 2 / 5)
             edges.append(y);
     }
     QVERIFY(edges.size() >= 6);
     int captionPixels = 0;
     for (int y = edges.first(); y < edges.last(); ++y) {
         if (!edges.contains(y))
-            captionPixels += countPixels(image.copy(width - 4, y, 4, 1), isGrey);
+            captionPixels += countPixels(image.copy(width - 4, y, 4, 1), isInk);
     }
     QCOMPARE(captionPixels, 0);
+}
+
+void LimitPageTest::keepsTheTextsLegibleOnPaper_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QList<OvSweep>>("sweeps");
+    QTest::newRow("within the limit") << "power" << QList<OvSweep>{sweepWith(0, {{120, -3}})};
+    QTest::newRow("beyond it") << "power" << threeSweeps();
+    QTest::newRow("with a notice") << "elsewhere" << threeSweeps();
+}
+
+void LimitPageTest::keepsTheTextsLegibleOnPaper()
+{
+    QFETCH(QString, limit);
+    QFETCH(QList<OvSweep>, sweeps);
+    OvZrtLimitPage page;
+    QPair<QImage, QImage> scene;
+    const PageResult result = run(page, QString("<limitpage><limit src='%1'/></limitpage>").arg(limit), sweeps, [&] {
+        OvGraphicsLimitScene *bars = page.findChild<OvZrtLimit *>()->scene();
+        bars->setSceneRect(0, 0, 1000, 250);
+        scene = renderWithAndWithoutTexts(*bars);
+    });
+    // Values, title, percentages and the captions on the bars.
+    QCOMPARE(illegibleTexts(scene.first, scene.second).join("; "), QString());
+    // The notice is painted over the picture of the scene.
+    QCOMPARE(result.image().size(), scene.first.size());
+    QCOMPARE(illegibleTexts(result.image(), scene.first).join("; "), QString());
 }
 
 OV_TEST_MAIN(LimitPageTest)

@@ -3,6 +3,8 @@
 #include "graphics/scenes/plots/ovgraphicshistogramscene.h"
 #include "graphics/scenes/plots/ovgraphicsspectrumscene.h"
 #include "graphics/widgets/channels/ovchannelpowerbar.h"
+#include "graphics/widgets/channels/ovgraphicschannelpowerwidget.h"
+#include "graphics/widgets/channels/ovgraphicschannelwidget.h"
 #include "graphics/widgets/spectrum/ovgraphicsspectrumwidget.h"
 #include "graphics/widgets/traces/ovspectrumtrace.h"
 #include "report/pages/ovzrtchannelpowerpage.h"
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void generatesOptions();
     void keepsTheLegendLegibleOnPaper_data();
     void keepsTheLegendLegibleOnPaper();
+    void keepsTheTextsLegibleOnPaper_data();
+    void keepsTheTextsLegibleOnPaper();
     void keepsTheLabelsApartOnPaper_data();
     void keepsTheLabelsApartOnPaper();
 
@@ -493,6 +497,43 @@ void ScenePagesTest::keepsTheLegendLegibleOnPaper()
         };
         QVERIFY(countPixels(result.image().copy(label.first.toRect()), isWanted) > 10);
     }
+}
+
+void ScenePagesTest::keepsTheTextsLegibleOnPaper_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("spectrum with channels")
+        << "<spectrumpage width='600'><options channelprofile='Band'/></spectrumpage>";
+    QTest::newRow("waterfall") << "<waterfallpage width='600'/>";
+    QTest::newRow("histogram") << "<histogrampage width='600'/>";
+    QTest::newRow("channel power")
+        << "<channelpowerpage width='600'><options mode='peak' channelprofile='Band'/>"
+           "<trace type='max' enabled='1'/><trace type='avg' enabled='1'/></channelpowerpage>";
+    QTest::newRow("day log") << "<daylogpage width='600'/>";
+}
+
+void ScenePagesTest::keepsTheTextsLegibleOnPaper()
+{
+    QFETCH(QString, text);
+    const auto page = createPage(text);
+    QPair<QImage, QImage> texts;
+    run(*page, text, twentySweeps(), [&] {
+        QGraphicsScene &scene = *page->scene();
+        texts = renderWithAndWithoutTexts(scene, [&scene] {
+            // The names of channels and the values of channel bars.
+            const QList<QGraphicsItem *> items = scene.items();
+            for (QGraphicsItem *item : items) {
+                if (auto *overlay = qobject_cast<OvGraphicsChannelWidget *>(item->toGraphicsObject())) {
+                    overlay->setBackdropColor(QColor());
+                    overlay->setTextColor(Qt::transparent);
+                } else if (auto *power = qobject_cast<OvGraphicsChannelPowerWidget *>(item->toGraphicsObject())) {
+                    power->setBackdropColor(QColor());
+                    power->setTextColor(Qt::transparent);
+                }
+            }
+        });
+    });
+    QCOMPARE(illegibleTexts(texts.first, texts.second).join("; "), QString());
 }
 
 void ScenePagesTest::keepsTheLabelsApartOnPaper_data()
