@@ -148,12 +148,17 @@ public:
         return ::poll(&readable, 1, msecs) > 0;
     }
 
+    /// What the device has read. The pty may count bytes written at the far end only a while later.
+    std::atomic<qint64> received{0};
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const ssize_t count = ::read(m_fd, data, size_t(maxSize));
         if (count < 0 && errno == EAGAIN)
             return 0;
+        if (count > 0)
+            received += count;
         return count > 0 ? count : -1;
     }
 
@@ -522,7 +527,7 @@ private Q_SLOTS:
         if (!opened)
             QSKIP("this machine gives no pty");
         OvGenericVorantixDevice &device = *opened;
-        QIODevice *const link = device.io();
+        auto *const link = static_cast<PtyLink *>(device.io());
         QVERIFY(device.isVerified());
         QSignalSpy errors(&device, &OvVorantixDevice::error);
         QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
@@ -540,8 +545,10 @@ private Q_SLOTS:
         QCOMPARE(device.getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
         device.writeFile(UserFile, "ab");
         device.deleteFile(OtherUserFile);
-        analyser.send(OvProtocol::pack(OvProtocol::UPK_FTREADDAT, chunkWords) + pattern(chunkWords)); // half of it
-        QTRY_COMPARE(link->bytesAvailable(), 0);
+        const QByteArray halfReply = OvProtocol::pack(OvProtocol::UPK_FTREADDAT, chunkWords) + pattern(chunkWords);
+        const qint64 receivedBefore = link->received;
+        analyser.send(halfReply);
+        QTRY_COMPARE(link->received - receivedBefore, halfReply.size());
 
         QElapsedTimer cut;
         cut.start();
