@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 /// The time that an analyser needs after identification before it takes commands.
@@ -76,7 +78,9 @@ bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray
     if (status != OvProtocol::StatusOk) {
         qCDebug(lcOvCore, "DEVICE INITIALIZATION ERROR: file %d could not be read (%d)", fileId, status);
         initialized = true;
-        Q_EMIT q->initializationError(fileId, status);
+        // Unless the time-out has said so already.
+        if (!std::exchange(initializationFailed, true))
+            Q_EMIT q->initializationError(fileId, status);
     } else if (description.isComplete()) {
         qCDebug(lcOvCore, "DEVICE INITIALIZATION FINISHED for device %s (%s)",
                 qPrintable(description.information.value(OvInfoField::Serial)), qPrintable(model()));
@@ -111,10 +115,12 @@ void OvGenericVorantixDevicePrivate::handleLostLink()
 
 void OvGenericVorantixDevicePrivate::triggerInitializationError()
 {
-    // Also for a device that reads no files by itself: the factory reads them for it.
-    if (initialized)
+    // Also for a device that reads no files by itself: the factory reads them for it. The time-out of the other file
+    // says nothing more. The device is not initialised yet: an analyser that answers late still finishes it.
+    if (initialized || initializationFailed)
         return;
     qCDebug(lcOvCore, "DEVICE INITIALIZATION FAILED");
+    initializationFailed = true;
     Q_EMIT q->initializationError(OvDeviceFile::None, OvDeviceError::None);
 }
 

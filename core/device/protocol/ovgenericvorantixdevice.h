@@ -80,7 +80,9 @@ public:
     double zeroLevel() const override;
 
     /// Reads of the calibration and the device information end with initializationFinished() or initializationError()
-    /// instead of fileReadFinished() until the device is initialised.
+    /// instead of fileReadFinished() until the device is initialised. initializationError() comes once: for the first
+    /// of those files that could not be read (a lost link ends both), or when they have not both come within 10 s. The
+    /// device is not initialised by that time-out: files that still come finish the initialisation.
     void readFile(quint16 fileId) override;
     /// Data of odd length is padded with a zero byte.
     void writeFile(quint16 fileId, const QByteArray &data) override;

@@ -101,6 +101,8 @@ public:
     OvDeviceDescription description;
     bool readsFiles;
     bool initialized = false;
+    /// initializationError() has come, which it does once.
+    bool initializationFailed = false;
 
     VorantixDeviceType line = VorantixNone;
     QMap<QString, quint16> variables;

@@ -148,12 +148,17 @@ public:
         return ::poll(&readable, 1, msecs) > 0;
     }
 
+    /// What the device has read. The pty may count bytes written at the far end only a while later.
+    std::atomic<qint64> received{0};
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const ssize_t count = ::read(m_fd, data, size_t(maxSize));
         if (count < 0 && errno == EAGAIN)
             return 0;
+        if (count > 0)
+            received += count;
         return count > 0 ? count : -1;
     }
 
@@ -169,6 +174,20 @@ private:
     int m_fd;
 };
 
+/// A device on a pty whose far end \a analyser serves, or null when the machine gives no pty.
+std::unique_ptr<OvGenericVorantixDevice> openOnPty(ScriptedAnalyser &analyser, bool readFiles)
+{
+    int far = -1;
+    int near = -1;
+    if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0)
+        return nullptr;
+    analyser.serve(far);
+    return std::make_unique<OvGenericVorantixDevice>(new PtyLink(near), nullptr, VorantixZU, readFiles);
+}
+
+/// How an analyser leaves the initialisation of its device unfinished.
+enum class Failure { Silence, Unplug, Close, HangUp };
+
 QByteArray pattern(int size)
 {
     QByteArray bytes;
@@ -178,6 +197,8 @@ QByteArray pattern(int size)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 class ProtocolDeviceTest : public QObject
 {
@@ -500,15 +521,13 @@ private Q_SLOTS:
     void endsTransfersOnLostLink()
     {
         QFETCH(bool, farEndHangsUp);
-        int far = -1;
-        int near = -1;
-        if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0)
-            QSKIP("this machine gives no pty");
         ScriptedAnalyser analyser(VorantixZU);
         analyser.setSilentAboutFiles(true);
-        analyser.serve(far);
-        auto *const link = new PtyLink(near);
-        OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
+        const std::unique_ptr<OvGenericVorantixDevice> opened = openOnPty(analyser, false);
+        if (!opened)
+            QSKIP("this machine gives no pty");
+        OvGenericVorantixDevice &device = *opened;
+        auto *const link = static_cast<PtyLink *>(device.io());
         QVERIFY(device.isVerified());
         QSignalSpy errors(&device, &OvVorantixDevice::error);
         QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
@@ -526,8 +545,10 @@ private Q_SLOTS:
         QCOMPARE(device.getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
         device.writeFile(UserFile, "ab");
         device.deleteFile(OtherUserFile);
-        analyser.send(OvProtocol::pack(OvProtocol::UPK_FTREADDAT, chunkWords) + pattern(chunkWords)); // half of it
-        QTRY_COMPARE(link->bytesAvailable(), 0);
+        const QByteArray halfReply = OvProtocol::pack(OvProtocol::UPK_FTREADDAT, chunkWords) + pattern(chunkWords);
+        const qint64 receivedBefore = link->received;
+        analyser.send(halfReply);
+        QTRY_COMPARE(link->received - receivedBefore, halfReply.size());
 
         QElapsedTimer cut;
         cut.start();
@@ -581,6 +602,80 @@ private Q_SLOTS:
         device.readFile(OvDeviceFile::SignalFactor);
         QVERIFY(reads.wait(PatienceMs));
         QCOMPARE(reads.last().last().toInt(), 0);
+    }
+
+    void failsInitialisationOnce_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QVariantList>("reported");
+        const QVariantList lost{OvDeviceFile::DeviceInformation, OvDeviceError::IoBackend};
+        QTest::newRow("silent analyser") << Failure::Silence << QVariantList{OvDeviceFile::None, OvDeviceError::None};
+        QTest::newRow("chip unplugged") << Failure::Unplug << lost;
+        QTest::newRow("link closed") << Failure::Close << lost;
+        QTest::newRow("far end of a pty hangs up") << Failure::HangUp << lost;
+    }
+
+    void failsInitialisationOnce()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QVariantList, reported);
+        Rig rig(VorantixZU);
+        rig.analyser.setSilentAboutFiles(true);
+        ScriptedAnalyser farEnd(VorantixZU);
+        farEnd.setSilentAboutFiles(true);
+        std::unique_ptr<OvGenericVorantixDevice> onPty;
+        if (failure == Failure::HangUp && !(onPty = openOnPty(farEnd, true)))
+            QSKIP("this machine gives no pty");
+        OvGenericVorantixDevice &device = onPty ? *onPty : rig.open(true);
+        ScriptedAnalyser &analyser = onPty ? farEnd : rig.analyser;
+        QElapsedTimer initialising;
+        initialising.start();
+        QSignalSpy failures(&device, &OvVorantixDevice::initializationError);
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QVERIFY(device.isVerified());
+
+        const QByteArray firstFileCommand = OvProtocol::command(OvProtocol::QueryChunkSize);
+        QTRY_VERIFY_WITH_TIMEOUT(analyser.commands().contains(firstFileCommand), PatienceMs);
+        switch (failure) {
+        case Failure::Silence:
+            break;
+        case Failure::Unplug:
+            rig.chip.unplug();
+            break;
+        case Failure::Close:
+            device.io()->close();
+            break;
+        case Failure::HangUp:
+            farEnd.hangUp();
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), OvFileTransfer::AnswerDeadlineMs + PatienceMs);
+        // Nothing more comes when the time given to the initialisation runs out, nor when the reads that nobody answers
+        // are given up. A coarse timer may be a twentieth of its time late.
+        const int bothPassed = OvFileTransfer::AnswerDeadlineMs * 11 / 10;
+        QVERIFY(!failures.wait(qMax(int(bothPassed - initialising.elapsed()), 1)));
+        QCOMPARE(failures, Signals{reported});
+        QCOMPARE(errors, failure == Failure::Silence ? Signals{} : Signals{{OvDeviceError::IoBackend}});
+        QVERIFY(device.isInitialized());
+    }
+
+    void finishesInitialisationAnsweredLate()
+    {
+        Rig rig(VorantixZU);
+        rig.analyser.setSilentAboutFiles(true);
+        OvGenericVorantixDevice &device = rig.open(true);
+        QSignalSpy failures(&device, &OvVorantixDevice::initializationError);
+        QSignalSpy finished(&device, &OvVorantixDevice::initializationFinished);
+        QVERIFY(failures.wait(PatienceMs));
+        QVERIFY(!device.isInitialized());
+
+        rig.analyser.setSilentAboutFiles(false);
+        // The answer to the query with which the device began to read its files.
+        rig.analyser.send(OvProtocol::pack(OvProtocol::UPK_FTMAXSIZE, quint8(128)));
+        QVERIFY(finished.wait(PatienceMs));
+        QCOMPARE(failures, (Signals{{OvDeviceFile::None, OvDeviceError::None}}));
+        QVERIFY(device.isInitialized());
+        QCOMPARE(device.manufacturerInformation().value(0), QStringLiteral("7481"));
     }
 };
 
