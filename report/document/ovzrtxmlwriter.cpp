@@ -39,6 +39,41 @@ bool isText(const QDomNode &node)
     return !node.isNull() && node.isText();
 }
 
+/// Whether the file shows \a node. An empty text node leaves nothing there, so the layout around it is that of
+/// the file read back, which does not have it.
+bool isShown(const QDomNode &node)
+{
+    return node.isCDATASection() || !node.isText() || !node.nodeValue().isEmpty();
+}
+
+QDomNode previousShown(QDomNode node)
+{
+    do
+        node = node.previousSibling();
+    while (!node.isNull() && !isShown(node));
+    return node;
+}
+
+QDomNode nextShown(QDomNode node)
+{
+    do
+        node = node.nextSibling();
+    while (!node.isNull() && !isShown(node));
+    return node;
+}
+
+QDomNode firstShownChild(const QDomNode &parent)
+{
+    const QDomNode first = parent.firstChild();
+    return first.isNull() || isShown(first) ? first : nextShown(first);
+}
+
+QDomNode lastShownChild(const QDomNode &parent)
+{
+    const QDomNode last = parent.lastChild();
+    return last.isNull() || isShown(last) ? last : previousShown(last);
+}
+
 enum class Quotes { Kept, Escaped };
 enum class Breaks { Kept, Escaped };
 
@@ -196,25 +231,26 @@ void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
 
 void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth)
 {
-    if (!isText(element.previousSibling()))
+    if (!isText(previousShown(element)))
         indent(depth);
     const QString tag = element.tagName();
     m_text += QLatin1Char('<') + tag;
     writeAttributes(element);
 
-    if (element.hasChildNodes()) {
+    const QDomNode firstChild = firstShownChild(element);
+    if (!firstChild.isNull()) {
         m_text += QLatin1Char('>');
-        if (!isText(element.firstChild()))
+        if (!isText(firstChild))
             m_text += QLatin1Char('\n');
-        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        for (QDomNode child = firstChild; !child.isNull(); child = nextShown(child))
             writeNode(child, depth + 1);
-        if (!isText(element.lastChild()))
+        if (!isText(lastShownChild(element)))
             indent(depth);
         m_text += QLatin1String("</") + tag + QLatin1Char('>');
     } else {
         m_text += QLatin1String("/>");
     }
-    if (!isText(element.nextSibling()))
+    if (!isText(nextShown(element)))
         m_text += QLatin1Char('\n');
 }
 
@@ -267,7 +303,7 @@ void OvZrtXmlWriter::writeText(const QString &text, bool inElement)
 
 void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
 {
-    if (!isText(comment.previousSibling()))
+    if (!isText(previousShown(comment)))
         indent(depth);
     // A comment holds no "--" and does not end in "-", so a space goes after every dash that another follows and
     // after a last one.
@@ -279,7 +315,7 @@ void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
             m_text += QLatin1Char(' ');
     }
     m_text += QLatin1String("-->");
-    if (!isText(comment.nextSibling()))
+    if (!isText(nextShown(comment)))
         m_text += QLatin1Char('\n');
 }
 
@@ -311,12 +347,16 @@ void OvZrtXmlWriter::writeSection(QString text)
 
 void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction)
 {
-    // Its data ends at the first "?>".
+    // Its data ends at the first "?>", and blanks before it part it from the target.
     QString data = Ov::xmlSafeText(instruction.data());
     data.replace(QLatin1String("?>"), QLatin1String("? >"));
+    const auto isXmlSpace = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    data.remove(0, int(std::find_if_not(data.cbegin(), data.cend(), isXmlSpace) - data.cbegin()));
     writeAsQtDoes(instruction.ownerDocument().createProcessingInstruction(instruction.target(), data));
     // Qt ends it with a line break, which text after it would keep, one more with every save.
-    if (isText(instruction.nextSibling()) && m_text.endsWith(QLatin1Char('\n')))
+    if (isText(nextShown(instruction)) && m_text.endsWith(QLatin1Char('\n')))
         m_text.chop(1);
 }
 

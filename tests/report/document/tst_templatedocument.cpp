@@ -310,6 +310,10 @@ void TemplateDocumentTest::writesWhatNodesMayNotHold_data()
                                                    << "\r📡\r📡 \r";
     QTest::newRow("blanks alone") << QByteArray("text") << " \t\n"
                                   << " \t\n";
+    QTest::newRow("nothing") << QByteArray("text") << ""
+                             << "";
+    QTest::newRow("instruction after blanks") << QByteArray("instruction") << " \tx "
+                                              << "x ";
 }
 
 void TemplateDocumentTest::writesWhatNodesMayNotHold()
