@@ -68,6 +68,9 @@ public:
     /// that XML cannot carry is replaced, as Ov::xmlSafeText() does, and what would end a node early
     /// is parted: a comment gets a space after a dash that another dash follows or that ends it, a
     /// CDATA section is split in two inside a "]]>", and a processing instruction gets "? >" for "?>".
+    /// Text reads back as it was, in sections too, where a carriage return stands outside as a
+    /// reference; text of blanks alone, which the loader would drop, is written as a section. What
+    /// is read back writes the same bytes again.
     static QByteArray toXml(const QDomDocument &document);
 
     /// Makes the elements named \a tag pages of class T, in every document of the process.

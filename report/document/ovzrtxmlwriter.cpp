@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QReadWriteLock>
 #include <QTextStream>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -36,6 +37,41 @@ bool isText(const QDomNode &node)
 {
     // As for Qt, a CDATA section is text: no line break or indentation goes next to either.
     return !node.isNull() && node.isText();
+}
+
+/// Whether the file shows \a node. An empty text node leaves nothing there, so the layout around it is that of
+/// the file read back, which does not have it.
+bool isShown(const QDomNode &node)
+{
+    return node.isCDATASection() || !node.isText() || !node.nodeValue().isEmpty();
+}
+
+QDomNode previousShown(QDomNode node)
+{
+    do
+        node = node.previousSibling();
+    while (!node.isNull() && !isShown(node));
+    return node;
+}
+
+QDomNode nextShown(QDomNode node)
+{
+    do
+        node = node.nextSibling();
+    while (!node.isNull() && !isShown(node));
+    return node;
+}
+
+QDomNode firstShownChild(const QDomNode &parent)
+{
+    const QDomNode first = parent.firstChild();
+    return first.isNull() || isShown(first) ? first : nextShown(first);
+}
+
+QDomNode lastShownChild(const QDomNode &parent)
+{
+    const QDomNode last = parent.lastChild();
+    return last.isNull() || isShown(last) ? last : previousShown(last);
 }
 
 enum class Quotes { Kept, Escaped };
@@ -75,6 +111,38 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
         }
     }
     return out;
+}
+
+/// Whether the loader, which drops text of blanks alone, would drop \a text: QString::trimmed() leaves nothing.
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+/// Which characters of the section \a text leave it as text: each carriage return, the blanks after it and the next
+/// character that is not blank, or if there is none, the blanks and the character before it. XML reads every line
+/// break in a section as a line feed, so only a reference keeps a carriage return, and a reference that stands with
+/// blanks alone the loader would drop. \a text is not blank.
+QVector<bool> charactersOutsideSection(const QString &text)
+{
+    const int size = text.size();
+    QVector<bool> outside(size, false);
+    for (int carriageReturn = text.indexOf(QLatin1Char('\r')); carriageReturn >= 0;
+         carriageReturn = text.indexOf(QLatin1Char('\r'), carriageReturn + 1)) {
+        int begin = carriageReturn;
+        int end = carriageReturn;
+        while (end < size && text.at(end).isSpace())
+            ++end;
+        if (end < size) {
+            end += text.at(end).isHighSurrogate() && end + 1 < size ? 2 : 1;
+        } else {
+            while (text.at(begin - 1).isSpace())
+                --begin;
+            begin -= text.at(begin - 1).isLowSurrogate() && begin > 1 ? 2 : 1;
+        }
+        std::fill(outside.begin() + begin, outside.begin() + end, true);
+    }
+    return outside;
 }
 
 } // namespace
@@ -150,10 +218,9 @@ void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
     if (node.isElement())
         writeElement(node.toElement(), depth);
     else if (node.isCDATASection())
-        writeCData(node);
+        writeCData(Ov::xmlSafeText(node.nodeValue()));
     else if (node.isText())
-        m_text += escaped(Ov::xmlSafeText(node.nodeValue()),
-                          node.parentNode().isElement() ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
+        writeText(Ov::xmlSafeText(node.nodeValue()), node.parentNode().isElement());
     else if (node.isComment())
         writeComment(node, depth);
     else if (node.isProcessingInstruction())
@@ -164,25 +231,26 @@ void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
 
 void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth)
 {
-    if (!isText(element.previousSibling()))
+    if (!isText(previousShown(element)))
         indent(depth);
     const QString tag = element.tagName();
     m_text += QLatin1Char('<') + tag;
     writeAttributes(element);
 
-    if (element.hasChildNodes()) {
+    const QDomNode firstChild = firstShownChild(element);
+    if (!firstChild.isNull()) {
         m_text += QLatin1Char('>');
-        if (!isText(element.firstChild()))
+        if (!isText(firstChild))
             m_text += QLatin1Char('\n');
-        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        for (QDomNode child = firstChild; !child.isNull(); child = nextShown(child))
             writeNode(child, depth + 1);
-        if (!isText(element.lastChild()))
+        if (!isText(lastShownChild(element)))
             indent(depth);
         m_text += QLatin1String("</") + tag + QLatin1Char('>');
     } else {
         m_text += QLatin1String("/>");
     }
-    if (!isText(element.nextSibling()))
+    if (!isText(nextShown(element)))
         m_text += QLatin1Char('\n');
 }
 
@@ -224,9 +292,18 @@ QStringList OvZrtXmlWriter::orderedNames(const QDomElement &element) const
     return names;
 }
 
+void OvZrtXmlWriter::writeText(const QString &text, bool inElement)
+{
+    // The loader would drop it, but keeps a section.
+    if (!text.isEmpty() && isBlank(text) && inElement)
+        writeSection(text);
+    else
+        m_text += escaped(text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
+}
+
 void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
 {
-    if (!isText(comment.previousSibling()))
+    if (!isText(previousShown(comment)))
         indent(depth);
     // A comment holds no "--" and does not end in "-", so a space goes after every dash that another follows and
     // after a last one.
@@ -238,24 +315,49 @@ void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
             m_text += QLatin1Char(' ');
     }
     m_text += QLatin1String("-->");
-    if (!isText(comment.nextSibling()))
+    if (!isText(nextShown(comment)))
         m_text += QLatin1Char('\n');
 }
 
-void OvZrtXmlWriter::writeCData(const QDomNode &section)
+void OvZrtXmlWriter::writeCData(const QString &text)
+{
+    // Blanks alone keep their carriage returns raw, since as text the loader would drop them.
+    if (isBlank(text)) {
+        writeSection(text);
+        return;
+    }
+    const QVector<bool> outside = charactersOutsideSection(text);
+    for (int begin = 0, end = 0; begin < text.size(); begin = end) {
+        while (end < text.size() && outside.at(end) == outside.at(begin))
+            ++end;
+        const QString part = text.mid(begin, end - begin);
+        if (outside.at(begin))
+            m_text += escaped(part, Quotes::Kept, Breaks::Kept);
+        else
+            writeSection(part);
+    }
+}
+
+void OvZrtXmlWriter::writeSection(QString text)
 {
     // A section ends at the first "]]>", so one that holds it is split between its "]]" and its ">".
-    QString text = Ov::xmlSafeText(section.nodeValue());
     text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
     m_text += QLatin1String("<![CDATA[") + text + QLatin1String("]]>");
 }
 
 void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction)
 {
-    // Its data ends at the first "?>".
+    // Its data ends at the first "?>", and blanks before it part it from the target.
     QString data = Ov::xmlSafeText(instruction.data());
     data.replace(QLatin1String("?>"), QLatin1String("? >"));
+    const auto isXmlSpace = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    data.remove(0, int(std::find_if_not(data.cbegin(), data.cend(), isXmlSpace) - data.cbegin()));
     writeAsQtDoes(instruction.ownerDocument().createProcessingInstruction(instruction.target(), data));
+    // Qt ends it with a line break, which text after it would keep, one more with every save.
+    if (isText(nextShown(instruction)) && m_text.endsWith(QLatin1Char('\n')))
+        m_text.chop(1);
 }
 
 void OvZrtXmlWriter::writeAsQtDoes(const QDomNode &node)

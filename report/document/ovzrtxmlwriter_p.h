@@ -22,6 +22,10 @@ class QDomProcessingInstruction;
 ///
 /// All text and attribute values are written through Ov::xmlSafeText(), and a comment, a CDATA
 /// section or a processing instruction that holds what would end it early is parted where it does.
+/// Text reads back as it was given, and what is read back writes the same bytes again: a carriage
+/// return leaves a CDATA section as a reference, since XML reads a line break there as a line feed;
+/// text of blanks alone, which QDomDocument drops, is written as a section; and no line break goes
+/// between a processing instruction and text.
 class OvZrtXmlWriter
 {
 public:
@@ -47,8 +51,10 @@ private:
     void writeNode(const QDomNode &node, int depth);
     void writeElement(const QDomElement &element, int depth);
     void writeAttributes(const QDomElement &element);
+    void writeText(const QString &text, bool inElement);
     void writeComment(const QDomNode &comment, int depth);
-    void writeCData(const QDomNode &section);
+    void writeCData(const QString &text);
+    void writeSection(QString text);
     void writeProcessingInstruction(const QDomProcessingInstruction &instruction);
     /// Qt's own form of a node that depends on nothing around it.
     void writeAsQtDoes(const QDomNode &node);

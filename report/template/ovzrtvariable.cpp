@@ -18,6 +18,12 @@ const QLatin1Char NumericMark('#');
 const QLatin1String DeviceFamily("VORANTIX");
 const QLatin1String RecordingFamily("RECORDING");
 
+/// The text of a setting that the device has not told, as the report's tables write missing data.
+QString untoldText()
+{
+    return QStringLiteral("-");
+}
+
 constexpr const char *deviceVariableNames[] = {
     "DESCRIPTION",
     "SERIAL",
@@ -126,6 +132,13 @@ std::optional<QString> sensorText(int sensor, int dimension)
     };
     const int direction = sensor - (isStatic ? OvSensor::StaticXY : OvSensor::MagneticXY);
     return OvZrtVariable::tr(directions[dimension][direction]).arg(group);
+}
+
+/// Whether \a device has not told the setting \a vid: the cache holds OvVar::NoValue until a live device does, and
+/// for good in a recording of an analyser that never did, such as the simulated one. No setting has that value.
+bool isUntold(const OvVorantixDevice &device, vid_t vid)
+{
+    return device.cache()->value(vid) == OvVar::NoValue;
 }
 
 QString attenuationText(int attenuation)
@@ -270,6 +283,8 @@ bool OvZrtVariable::setValueFromDeviceFrequency(const QString &key, OvVorantixDe
     if (!device || entry == std::end(frequencyKeys))
         return false;
 
+    if (!m_numeric && isUntold(*device, entry->vid))
+        return setPlainText(untoldText());
     const OvFrequency frequency = device->cache()->frequency(entry->vid);
     return setPlainText(m_numeric ? frequency.toString() : frequency.toDisplayString());
 }
@@ -286,23 +301,37 @@ bool OvZrtVariable::setPlainText(const std::optional<QString> &text)
     return text.has_value();
 }
 
+// The text of a setting that the device has not told reads as missing data; its number stays what the cache holds, as
+// a template may reckon with it.
 std::optional<QString> OvZrtVariable::settingText(const QString &key, OvVorantixDevice &device) const
 {
     const auto withUnit = [&](vid_t vid, const char *unit) -> QString {
         const QString number = QString::number(device.cache()->intValue(vid));
         return m_numeric ? number : number + QLatin1String(unit);
     };
+    const auto untold = [&](vid_t vid) { return !m_numeric && isUntold(device, vid); };
 
-    if (key == QLatin1String("PREAMPLIFIER"))
+    if (key == QLatin1String("PREAMPLIFIER")) {
+        if (untold(OvVar::Preamplifier))
+            return untoldText();
         return stateValue(device.cache()->value(OvVar::Preamplifier) > 0);
+    }
     if (key == QLatin1String("ATTENUATION")) {
+        if (untold(OvVar::AttenuationFactor))
+            return untoldText();
         const int attenuation = device.cache()->intValue(OvVar::AttenuationFactor);
         return m_numeric ? QString::number(attenuation) : attenuationText(attenuation);
     }
-    if (key == QLatin1String("SAMPLETIME"))
+    if (key == QLatin1String("SAMPLETIME")) {
+        if (untold(OvVar::SweepTime))
+            return untoldText();
         return withUnit(OvVar::SweepTime, " ms");
-    if (key == QLatin1String("SAMPLEPOINTS"))
+    }
+    if (key == QLatin1String("SAMPLEPOINTS")) {
+        if (untold(OvVar::SweepFrequencyPoints))
+            return untoldText();
         return withUnit(OvVar::SweepFrequencyPoints, " (min)");
+    }
     if (key == QLatin1String("DETECTOR") || key == QLatin1String("SENSOR") || key == QLatin1String("PULSE"))
         return detectorText(device);
     return std::nullopt;
@@ -311,20 +340,26 @@ std::optional<QString> OvZrtVariable::settingText(const QString &key, OvVorantix
 // Sensor, detector and pulse mode are one device variable, to which each line gives its own meaning.
 std::optional<QString> OvZrtVariable::detectorText(OvVorantixDevice &device) const
 {
+    // The variable has the same id on every line.
+    const bool untold = !m_numeric && isUntold(device, OvVar::Sensor);
     if (device.isDeviceType(VorantixZL)) {
         const int sensor = device.cache()->intValue(OvVar::Sensor);
         if (m_numeric)
             return QString::number(sensor);
+        if (untold)
+            return untoldText();
         return sensorText(sensor, device.cache()->intValue(OvVar::Dimension));
     }
     if (device.isDeviceType(VorantixZUK4)) {
         const bool minMax = device.cache()->value(OvVar::DetectorMode) > OvDetector::Rms;
         if (m_numeric)
             return stateValue(minMax);
+        if (untold)
+            return untoldText();
         return minMax ? tr("Min/Max") : tr("RMS");
     }
     if (device.isDeviceType(VorantixZU))
-        return stateValue(device.cache()->value(OvVar::PulseMode) > 0);
+        return untold ? untoldText() : stateValue(device.cache()->value(OvVar::PulseMode) > 0);
     return std::nullopt;
 }
 

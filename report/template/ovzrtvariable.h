@@ -28,7 +28,9 @@ public:
 
     /// A variable for the token name \a name; a trailing "#" makes it numeric.
     static OvZrtVariable *createVariable(const QString &name, QObject *parent);
-    /// The VORANTIX_ variables that \a device can fill, by token name, as children of \a parent.
+    /// The VORANTIX_ variables that \a device can fill, by token name, as children of \a parent. A
+    /// frequency or setting that the device has not told, live or in its recording, reads "-", as
+    /// missing data does in the report; its numeric form is what the device's cache holds.
     static QMap<QString, OvZrtVariable *> createDeviceVariables(OvVorantixDevice *device, QObject *parent);
     /// The RECORDING_ variables that \a document can fill, by token name, as children of \a parent.
     static QMap<QString, OvZrtVariable *> createRecordingVariables(const OvZdrDocument *document, QObject *parent);

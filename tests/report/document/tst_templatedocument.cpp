@@ -51,6 +51,13 @@ QByteArray savedByQt(const QDomDocument &document)
     return xml.insert(xml.indexOf('\n') + 1, serialize(document.doctype()));
 }
 
+/// \a xml as a reader that keeps to the line-end rule of XML reads it, as browsers do and QDomDocument does not: a
+/// carriage return, alone or before a line feed, is a line feed.
+QDomDocument parseWithLineFeeds(QByteArray xml)
+{
+    return parseXml(xml.replace("\r\n", "\n").replace('\r', '\n'));
+}
+
 OvReplayProcessor *replay(int sweepCount, QObject *parent)
 {
     QList<OvSweep> sweeps;
@@ -81,6 +88,8 @@ private Q_SLOTS:
     void replacesWhatXmlCannotCarry();
     void writesWhatNodesMayNotHold_data();
     void writesWhatNodesMayNotHold();
+    void savesToItself_data();
+    void savesToItself();
     void keepsTheTemplateWhenLoadingFails_data();
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
@@ -292,6 +301,19 @@ void TemplateDocumentTest::writesWhatNodesMayNotHold_data()
                                        << "]]>]]>";
     QTest::newRow("instruction end") << QByteArray("instruction") << "a ?> b"
                                      << "a ? > b";
+    // Only a reference keeps a carriage return, and the reader drops text of blanks alone.
+    QTest::newRow("carriage returns in a section") << QByteArray("cdata") << "\r<a>\r\n\t</a>]]>\r\n \r"
+                                                   << "\r<a>\r\n\t</a>]]>\r\n \r";
+    QTest::newRow("carriage return beside blanks") << QByteArray("cdata") << " \t\r\n x \r\n"
+                                                   << " \t\r\n x \r\n";
+    QTest::newRow("carriage return beside a pair") << QByteArray("cdata") << "\r📡\r📡 \r"
+                                                   << "\r📡\r📡 \r";
+    QTest::newRow("blanks alone") << QByteArray("text") << " \t\n"
+                                  << " \t\n";
+    QTest::newRow("nothing") << QByteArray("text") << ""
+                             << "";
+    QTest::newRow("instruction after blanks") << QByteArray("instruction") << " \tx "
+                                              << "x ";
 }
 
 void TemplateDocumentTest::writesWhatNodesMayNotHold()
@@ -303,13 +325,60 @@ void TemplateDocumentTest::writesWhatNodesMayNotHold()
     QDomElement root = document.appendChild(document.createElement("zrt")).toElement();
     root.appendChild(kind == "comment" ? QDomNode(document.createComment(text))
                      : kind == "cdata" ? QDomNode(document.createCDATASection(text))
+                     : kind == "text"  ? QDomNode(document.createTextNode(text))
                                        : QDomNode(document.createProcessingInstruction("pi", text)));
 
     const QByteArray xml = OvZrtDocument::toXml(document);
     QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
     QVERIFY2(load(xml), qPrintable(m_errors.join('\n')));
-    const QDomElement read = parseXml(xml).documentElement();
-    QCOMPARE(kind == "cdata" ? read.text() : read.firstChild().nodeValue(), readBack);
+    const QDomDocument read = parseXml(xml);
+    const QDomElement readRoot = read.documentElement();
+    if (kind == "cdata" || kind == "text") {
+        QCOMPARE(readRoot.text(), readBack);
+        QCOMPARE(parseWithLineFeeds(xml).documentElement().text(), readBack);
+    } else {
+        QCOMPARE(readRoot.firstChild().nodeValue(), readBack);
+    }
+    QCOMPARE(OvZrtDocument::toXml(read), xml);
+}
+
+void TemplateDocumentTest::savesToItself_data()
+{
+    QTest::addColumn<QByteArray>("zrt");
+    QTest::addColumn<QString>("text");
+
+    const auto page = [](const QByteArray &pretext) {
+        return "<zrt><custompage><pretext>" + pretext + "</pretext></custompage></zrt>";
+    };
+    QTest::newRow("instruction in text") << page("a<?php x?>b") << "ab";
+    QTest::newRow("instructions beside elements") << page("<?a?>x<b>y</b><?c d?><i/>z<?e?>") << "xyz";
+    QTest::newRow("comment in text") << page("a<!--c-->b<!-- d --><i/>") << "ab";
+    QTest::newRow("entity in text") << page("a&nbsp;<i/>&amp;<!--c-->&nbsp;b") << "a&b";
+    QTest::newRow("line breaks") << page("a&#xd;&#xa;b&#xd;<i t='&#xd;&#x9;&#xa; x'/>&#xd;c") << "a\r\nb\r\rc";
+    QTest::newRow("blank description") << QByteArray("<zrt><variable name='V'><![CDATA[ ]]></variable></zrt>") << " ";
+
+    // A section that only code can give a carriage return.
+    QDomDocument made;
+    QDomElement pretext = made.appendChild(made.createElement("zrt"))
+                              .appendChild(made.createElement("custompage"))
+                              .appendChild(made.createElement("pretext"))
+                              .toElement();
+    pretext.appendChild(made.createCDATASection("if (a < b)\r\n\treturn;\r"));
+    QTest::newRow("carriage returns in a section") << OvZrtDocument::toXml(made) << "if (a < b)\r\n\treturn;\r";
+}
+
+void TemplateDocumentTest::savesToItself()
+{
+    QFETCH(QByteArray, zrt);
+    QFETCH(QString, text);
+    QVERIFY(load(zrt));
+    const QByteArray saved = save();
+    for (int time = 1; time <= 3; ++time) {
+        QCOMPARE(parseXml(saved).documentElement().text(), text);
+        QCOMPARE(parseWithLineFeeds(saved).documentElement().text(), text);
+        QVERIFY(load(saved));
+        QCOMPARE(save(), saved);
+    }
 }
 
 void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails_data()

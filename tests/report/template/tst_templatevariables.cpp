@@ -1,8 +1,12 @@
+#include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "core/sweep/processor/ovsweepprocessor.h"
 #include "report/template/ovzrtvariable.h"
 #include "tests/support/ovtestdevice.h"
 #include "tests/support/ovtestmain.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -11,6 +15,23 @@ QMap<QString, QString> deviceValues(OvVorantixDevice &device)
     QObject owner;
     const auto variables = OvZrtVariable::createDeviceVariables(&device, &owner);
     return OvZrtVariable::values(variables);
+}
+
+/// A replay of what \a analyser recorded.
+std::unique_ptr<OvReplayDevice> replayOfRecording(OvVorantixDevice &analyser)
+{
+    OvSweepProcessor processor;
+    processor.setDevice(&analyser);
+    QBuffer file;
+    OvZdrDocument recording;
+    recording.setOutputDevice(&file);
+    recording.addSettings(&processor);
+    recording.startWriter();
+    recording.closeWriter();
+
+    QByteArray bytes = file.data();
+    const std::unique_ptr<OvZdrDocument> replayed(OvZdrDocument::fromXml(&bytes));
+    return std::make_unique<OvReplayDevice>(replayed.get());
 }
 
 } // namespace
@@ -22,6 +43,8 @@ class TemplateVariablesTest : public QObject
 private Q_SLOTS:
     void describesSettings_data();
     void describesSettings();
+    void readsUntoldSettingsAsMissing_data();
+    void readsUntoldSettingsAsMissing();
     void describesTheDevice();
     void describesTheRecording();
 };
@@ -45,7 +68,6 @@ void TemplateVariablesTest::describesSettings_data()
     row(VorantixZU, OvVar::AttenuationFactor, -10, 0, "SETTING_ATTENUATION", "auto", "-10");
     row(VorantixZU, OvVar::AttenuationFactor, 0, 0, "SETTING_ATTENUATION", "off", "0");
     row(VorantixZU, OvVar::AttenuationFactor, 20, 0, "SETTING_ATTENUATION", "20 dB", "20");
-    row(VorantixZU, OvVar::AttenuationFactor, -1, 0, "SETTING_ATTENUATION", "-1 dB", "-1");
     row(VorantixZU, OvVar::SweepTime, 50, 0, "SETTING_SAMPLETIME", "50 ms", "50");
     row(VorantixZU, OvVar::SweepFrequencyPoints, 401, 0, "SETTING_SAMPLEPOINTS", "401 (min)", "401");
     row(VorantixZU, OvVar::PulseMode, 1, 0, "SETTING_SENSOR", "on", "1");
@@ -72,6 +94,48 @@ void TemplateVariablesTest::describesSettings()
     const auto values = deviceValues(device);
     QTEST(values.value("VORANTIX_" + name, "none"), "text");
     QTEST(values.value("VORANTIX_" + name + "#", "none"), "number");
+}
+
+void TemplateVariablesTest::readsUntoldSettingsAsMissing_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("attenuation") << int(VorantixZU) << "SETTING_ATTENUATION"
+                                 << "-1";
+    QTest::newRow("preamplifier") << int(VorantixZU) << "SETTING_PREAMPLIFIER"
+                                  << "0";
+    QTest::newRow("sample time") << int(VorantixZUK4) << "SETTING_SAMPLETIME"
+                                 << "-1";
+    QTest::newRow("sample points") << int(VorantixZU) << "SETTING_SAMPLEPOINTS"
+                                   << "-1";
+    QTest::newRow("pulse mode") << int(VorantixZU) << "SETTING_PULSE"
+                                << "0";
+    QTest::newRow("detector") << int(VorantixZUK4) << "SETTING_DETECTOR"
+                              << "0";
+    QTest::newRow("sensor") << int(VorantixZL) << "SETTING_SENSOR"
+                            << "-1";
+    QTest::newRow("video bandwidth") << int(VorantixZU) << "FREQUENCY_VIDEO"
+                                     << "0";
+}
+
+void TemplateVariablesTest::readsUntoldSettingsAsMissing()
+{
+    QFETCH(int, line);
+    QFETCH(QString, name);
+    // The simulated analyser answers "not known" for all but its range and resolution bandwidth, and its recordings
+    // hold that; another device has not told what it has not answered yet.
+    OvPreviewVorantixDevice analyser{VorantixDeviceType(line)};
+    const std::unique_ptr<OvReplayDevice> recording = replayOfRecording(analyser);
+    OvTest::Device live{VorantixDeviceType(line)};
+    live.answersReads = false;
+
+    const QList<OvVorantixDevice *> devices = {recording.get(), &analyser, &live};
+    for (OvVorantixDevice *device : devices) {
+        const auto values = deviceValues(*device);
+        QCOMPARE(values.value("VORANTIX_" + name, "none"), "-");
+        QTEST(values.value("VORANTIX_" + name + "#", "none"), "number");
+    }
 }
 
 void TemplateVariablesTest::describesTheDevice()
