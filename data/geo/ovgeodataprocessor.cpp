@@ -35,6 +35,14 @@ OvGeoData withDescription(OvGeoData record)
     return record;
 }
 
+/// \a text, cut to a length that a message can show: the logger quotes what it could not read, which may be a
+/// whole file.
+QString shortened(const QString &text)
+{
+    constexpr int longest = 200;
+    return text.size() <= longest ? text : text.left(longest) + QChar(0x2026);
+}
+
 /// Only the logger measures the air pressure, so it tells the logger's records from plain positions.
 bool hasSensorData(const OvGeoData &record)
 {
@@ -151,7 +159,7 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
     if (!alive || !fromFile || records > 0 || (sentences == 0 && firstError.isEmpty()))
         return true;
     d->nmeaError = firstError.isEmpty() ? tr("The log holds no position")
-                                        : tr("No position could be read from the log: %1").arg(firstError);
+                                        : tr("No position could be read from the log: %1").arg(shortened(firstError));
     return false;
 }
 

@@ -160,6 +160,7 @@ private Q_SLOTS:
         QTest::newRow("noise") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") << 0
                                << QStringLiteral("ERROR: \u0089PNG");
         QTest::newRow("noise with starts") << QByteArray("$$ 2 $ 3\n$4") << 0 << "error while parsing $$2";
+        QTest::newRow("one long line") << "$" + QByteArray(100'000, 'x') << 0 << "error while parsing $xxx";
         QTest::newRow("sentences without a position") << sensorOnly + sensorOnly << 0 << "The log holds no position";
     }
 
@@ -179,6 +180,7 @@ private Q_SLOTS:
             QCOMPARE(loaded, error.isEmpty());
             QVERIFY2(processor.nmeaErrorString().contains(error), qPrintable(processor.nmeaErrorString()));
             QCOMPARE(processor.nmeaErrorString().isEmpty(), error.isEmpty());
+            QVERIFY(processor.nmeaErrorString().size() < 300);
         }
     }
 
