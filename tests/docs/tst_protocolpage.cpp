@@ -298,12 +298,15 @@ void ProtocolPageTest::saysWhatTheErrorLogTellsOfTheDevice()
     case Fate::SimulatedNotReopened:
         client->ask("*RST");
         QVERIFY(OvTest::waitUntil([&] { return !device; }));
-        QCOMPARE(client->exchange("*TST\n*IDN?\nVORA:INFO:SER?\nVORA:CTRL:STARTFRQ?").value(0),
+        QCOMPARE(client->exchange("*TST\n*IDN?\nVORA:INFO:SER?\nVORA:CTRL:STARTFRQ?\nVORA:CALC:TRACE_CUR?").value(0),
                  "AINFO:*TST:Vorantix connected:false");
         break;
     }
     site.server.reset();
     const QStringList written = errorLogSince(site, since);
+    // One for each of the four device commands.
+    if (Fate(fate) == Fate::NotReopened || Fate(fate) == Fate::SimulatedNotReopened)
+        QCOMPARE(written.count(QStringLiteral("Couldn't find a connected device")), 4);
 
     QStringList told;
     for (const QStringList &cells : table(QStringLiteral("| when | the error log gets |"))) {
