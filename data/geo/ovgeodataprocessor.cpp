@@ -35,6 +35,14 @@ OvGeoData withDescription(OvGeoData record)
     return record;
 }
 
+/// \a text, cut to a length that a message can show: the logger quotes what it could not read, which may be a
+/// whole file.
+QString shortened(const QString &text)
+{
+    constexpr int longest = 200;
+    return text.size() <= longest ? text : text.left(longest) + QChar(0x2026);
+}
+
 /// Only the logger measures the air pressure, so it tells the logger's records from plain positions.
 bool hasSensorData(const OvGeoData &record)
 {
@@ -94,27 +102,50 @@ OvGeoDataProcessor::~OvGeoDataProcessor() = default;
 
 bool OvGeoDataProcessor::loadStoredNmeaContent(const QString &path, int timeoutMs)
 {
-    return loadStoredNmeaContent(new OvGpsLoggerDevice(this, new QFile(path)), NoStoredFile, timeoutMs);
+    const QPointer<QFile> file(new QFile(path));
+    if (loadStoredNmeaContent(new OvGpsLoggerDevice(this, file), NoStoredFile, timeoutMs))
+        return true;
+    if (file && file->error() != QFileDevice::NoError)
+        d->nmeaError = QStringLiteral("%1: %2").arg(path, file->errorString());
+    return false;
 }
 
 bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int file, int timeoutMs)
 {
-    if (!device)
+    d->nmeaError.clear();
+    if (!device) {
+        d->nmeaError = tr("No logger was given");
         return false;
+    }
 
     connect(device, &OvGpsLoggerDevice::gpsRecordRead, this, &OvGeoDataProcessor::addNmeaRecord, Qt::UniqueConnection);
     if (!device->init()) {
+        d->nmeaError = tr("The logger could not be initialised");
         if (device->parent() == this)
             device->deleteLater();
         return false;
     }
 
+    // What the logger reports of this load goes to the caller, who may not know the logger.
+    QObject load;
+    int records = 0;
+    int sentences = 0;
+    QString firstError;
+    connect(device, &OvGpsLoggerDevice::gpsRecordRead, &load, [&] { ++records; });
+    connect(device, &OvGpsLoggerDevice::sentenceTransmitted, &load,
+            [&](const QByteArray &, bool fromDevice) { sentences += fromDevice ? 1 : 0; });
+    connect(device, &OvGpsLoggerDevice::error, &load, [&](const QString &message) {
+        if (firstError.isEmpty())
+            firstError = message;
+    });
+
     // Not before init(): a USB logger handles events there, and the load could end before it has begun.
     d->streamTimer.start(std::max(timeoutMs, 0));
     const QPointer<OvGeoDataProcessor> alive(this);
+    const bool fromFile = device->ioIsFile();
     if (file > 0)
         device->loadFile(file);
-    if (device->ioIsFile())
+    if (fromFile)
         device->setStreaming(true);
     if (alive && d->streamTimer.isActive()) {
         QEventLoop loop;
@@ -122,7 +153,19 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
         connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return true;
+
+    // A file that gives nothing is either empty or could not be read, which a live logger's silence
+    // does not tell.
+    if (!alive || !fromFile || records > 0 || (sentences == 0 && firstError.isEmpty()))
+        return true;
+    d->nmeaError = firstError.isEmpty() ? tr("The log holds no position")
+                                        : tr("No position could be read from the log: %1").arg(shortened(firstError));
+    return false;
+}
+
+QString OvGeoDataProcessor::nmeaErrorString() const
+{
+    return d->nmeaError;
 }
 
 void OvGeoDataProcessor::addNmeaRecord(OvGeoData record)

@@ -62,10 +62,14 @@ public:
     /// Stores the records of \a device as waypoints: those of its stored recording \a file, if that is
     /// above 0. Handles events until \a timeoutMs have passed without a record, and then calls
     /// finishNmeaProcessing(). Returns false, and emits nothing, when the logger cannot be initialised.
-    /// A logger that is a child of the processor is deleted afterwards.
+    /// A logger that reads a file fails too when the file gives no record but is not empty: nothing in
+    /// it could be read, or it holds no position. nmeaErrorString() then says why. A logger that is a
+    /// child of the processor is deleted afterwards.
     bool loadStoredNmeaContent(OvGpsLoggerDevice *device, int file, int timeoutMs);
-    /// Likewise for the file of NMEA sentences at \a path.
+    /// Likewise for the file of NMEA sentences at \a path, whose lines may end in CR LF, LF or CR.
     bool loadStoredNmeaContent(const QString &path, int timeoutMs);
+    /// Why the last loadStoredNmeaContent() returned false; empty after one that succeeded.
+    QString nmeaErrorString() const;
 
     /// Stores the points of the document's master track as waypoints. Returns false and stores nothing
     /// when it has none, or is not well-formed; in that case the other arguments say what is wrong.

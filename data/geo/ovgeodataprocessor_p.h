@@ -23,6 +23,7 @@ public:
     OvMeasurementValue minimumValue;
     OvMeasurementValue maximumValue;
     bool zdrRunning = false;
+    QString nmeaError; ///< why the last NMEA load failed
 };
 
 /// The HTML table that describes a placemark.

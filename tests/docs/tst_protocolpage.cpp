@@ -1,10 +1,17 @@
+#include "core/device/discovery/ovvorantixfactory.h"
+#include "core/device/ovhardwareids.h"
+#include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/network/protocol/ovservercommands.h"
 #include "core/network/session/ovserverthread.h"
+#include "tests/support/fakeftdidriver.h"
 #include "tests/support/ovtestdevice.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
+#include "tests/support/scriptedanalyser.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -98,6 +105,48 @@ QList<int> variablesOf(const QByteArray &setup)
     return ids;
 }
 
+/// The code spans of \a cell.
+QStringList codeIn(const QString &cell)
+{
+    QStringList spans;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("`([^`]+)`")).globalMatch(cell);
+    while (it.hasNext())
+        spans.append(it.next().captured(1));
+    return spans;
+}
+
+/// Matches the lines that \a text stands for, in which each "<name>" stands for any text.
+QRegularExpression linesOf(const QString &text)
+{
+    QStringList parts = text.split(QRegularExpression(QStringLiteral("<[a-z]+>")));
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    return QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QLatin1String(".+"))));
+}
+
+/// The lines of \a site's error log from \a since on, without their times.
+QStringList errorLogSince(const OvTest::ServerSite &site, const QDateTime &since)
+{
+    QFile log(site.path("errors.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QString stampFormat = QStringLiteral("yyyy.MM.ddThh:mm:ss.zzz");
+    const QLatin1String separator(" >> ");
+    QStringList lines;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        const QDateTime stamp = QDateTime::fromString(text.section(separator, 0, 0), stampFormat);
+        // Every device that is attached is asked for its firmware history, whatever became of the one before.
+        const QString message = text.section(separator, 1);
+        if (stamp >= since && message != QLatin1String("Vorantix history empty..."))
+            lines.append(message);
+    }
+    return lines;
+}
+
+/// What becomes of the server's device.
+enum class Fate { Reopened, NotReopened, SimulatedNotReopened, Lost };
+
 } // namespace
 
 /// What the protocol page says of the commands, against the server's own tables.
@@ -112,6 +161,8 @@ private Q_SLOTS:
     void namesTheVariablesOfTheReads();
     void listsWhatAReaderMayChange();
     void saysWhenAStrangerIsSentAway();
+    void saysWhatTheErrorLogTellsOfTheDevice_data();
+    void saysWhatTheErrorLogTellsOfTheDevice();
 };
 
 void ProtocolPageTest::namesTheDeviceVariables_data()
@@ -200,6 +251,79 @@ void ProtocolPageTest::saysWhenAStrangerIsSentAway()
 {
     const QString sentence = QStringLiteral("after %1 lines that are not a login");
     QVERIFY(pageProse().contains(sentence.arg(OvServerThread::MaximumLinesBeforeLogin)));
+}
+
+void ProtocolPageTest::saysWhatTheErrorLogTellsOfTheDevice_data()
+{
+    QTest::addColumn<int>("fate");
+    QTest::addColumn<QStringList>("rows"); ///< the beginnings of the rows on the page that tell of it
+    const QString opensAgain = QStringLiteral("the device opens again");
+    const QStringList lost = {QStringLiteral("the device cannot be opened again"),
+                              QStringLiteral("then, without a device")};
+    QTest::newRow("reopened") << int(Fate::Reopened) << QStringList(opensAgain);
+    QTest::newRow("USB chip that does not open again") << int(Fate::NotReopened) << lost;
+    QTest::newRow("simulated analyser") << int(Fate::SimulatedNotReopened) << lost;
+    QTest::newRow("unplugged in use") << int(Fate::Lost) << QStringList("a device fails in use");
+}
+
+void ProtocolPageTest::saysWhatTheErrorLogTellsOfTheDevice()
+{
+    QFETCH(int, fate);
+    QFETCH(QStringList, rows);
+    FakeFtdiDriver driver;
+    FakeFtdiChip &chip = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1");
+    ScriptedAnalyser analyser(VorantixZUK4);
+    analyser.attachTo(chip.channel());
+    OvTest::ServerSite site;
+    const auto client = site.connect("admin");
+    const QPointer<OvVorantixDevice> device(Fate(fate) == Fate::SimulatedNotReopened
+                                                ? new OvPreviewVorantixDevice(VorantixZUK4)
+                                                : OvVorantixFactory::openFirstVorantix());
+    site.server->connectDevice(device);
+    QVERIFY(!client->next("DEVICE_SETUP").isNull());
+
+    const QDateTime since = QDateTime::currentDateTime();
+    switch (Fate(fate)) {
+    case Fate::Reopened:
+        client->send("*RST\n");
+        QVERIFY(!client->next("AINFO:SERVER:RECONNECT_VORANTIX").isNull());
+        break;
+    case Fate::Lost:
+        chip.unplug();
+        QVERIFY(!client->next("AINFO:Shutting down Server!").isNull());
+        break;
+    case Fate::NotReopened:
+        chip.channel().fail("open", FT_DEVICE_NOT_OPENED);
+        Q_FALLTHROUGH();
+    case Fate::SimulatedNotReopened:
+        client->ask("*RST");
+        QVERIFY(OvTest::waitUntil([&] { return !device; }));
+        QCOMPARE(client->exchange("*TST\n*IDN?\nVORA:INFO:SER?\nVORA:CTRL:STARTFRQ?\nVORA:CALC:TRACE_CUR?").value(0),
+                 "AINFO:*TST:Vorantix connected:false");
+        break;
+    }
+    site.server.reset();
+    const QStringList written = errorLogSince(site, since);
+    // One for each of the four device commands.
+    if (Fate(fate) == Fate::NotReopened || Fate(fate) == Fate::SimulatedNotReopened)
+        QCOMPARE(written.count(QStringLiteral("Couldn't find a connected device")), 4);
+
+    QStringList told;
+    for (const QStringList &cells : table(QStringLiteral("| when | the error log gets |"))) {
+        const QString when = cells.value(0).trimmed();
+        if (std::any_of(rows.cbegin(), rows.cend(), [&](const QString &row) { return when.startsWith(row); }))
+            told += codeIn(cells.value(1));
+    }
+    for (const QString &line : written) {
+        const bool named = std::any_of(told.cbegin(), told.cend(),
+                                       [&](const QString &text) { return linesOf(text).match(line).hasMatch(); });
+        QVERIFY2(named, qPrintable(QStringLiteral("the page does not name: ") + line));
+    }
+    for (const QString &text : told) {
+        const bool seen = std::any_of(written.cbegin(), written.cend(),
+                                      [&](const QString &line) { return linesOf(text).match(line).hasMatch(); });
+        QVERIFY2(seen, qPrintable(QStringLiteral("the server did not write: ") + text));
+    }
 }
 
 OV_TEST_MAIN(ProtocolPageTest)

@@ -185,7 +185,9 @@ bool OvGpsLoggerDevice::setStreaming(bool enabled)
 bool OvGpsLoggerDevice::replayFile()
 {
     d->streaming = d->thread.isReading() || init();
-    const QByteArrayList sentences = d->thread.collectedSentences();
+    const auto [sentences, unframed] = d->thread.collectedSentences();
+    if (!unframed.isEmpty())
+        reportUnframed(unframed);
     if (sentences.isEmpty())
         return d->streaming;
 
@@ -228,11 +230,15 @@ bool OvGpsLoggerDevice::event(QEvent *event)
     if (event->type() == SentenceEvent::EventType)
         sentenceEvent(static_cast<SentenceEvent *>(event));
     else if (event->type() == ErrorEvent::EventType)
-        Q_EMIT error(
-            QStringLiteral("ERROR: %1").arg(QLatin1String(static_cast<ErrorEvent *>(event)->bytes.constData())));
+        reportUnframed(static_cast<ErrorEvent *>(event)->bytes);
     else
         return QObject::event(event);
     return true;
+}
+
+void OvGpsLoggerDevice::reportUnframed(const QByteArray &bytes)
+{
+    Q_EMIT error(QStringLiteral("ERROR: %1").arg(QLatin1String(bytes.constData())));
 }
 
 #include "moc_ovgpsloggerdevice.cpp"

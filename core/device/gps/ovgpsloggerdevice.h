@@ -20,7 +20,9 @@ Q_DECLARE_METATYPE(OvGpsLoggerSetting)
 /// I/O device, and turns them into geo records.
 ///
 /// A thread of its own reads the I/O device; all operations and signals belong to the object's thread.
-/// A file behaves like a logger that stores one recording, with the id 1.
+/// A file behaves like a logger that stores one recording, with the id 1. Its lines may end in CR LF,
+/// LF or CR, and its last line may lack a line end if its checksum shows it whole; a link must send
+/// CR LF.
 class OVCORE_EXPORT OvGpsLoggerDevice : public QObject
 {
     Q_OBJECT
@@ -139,6 +141,8 @@ private:
     bool replayFile();
     void postSentence(const QByteArray &sentence);
     void sentenceEvent(SentenceEvent *event);
+    /// Reports \a bytes that hold whole lines but no sentence.
+    void reportUnframed(const QByteArray &bytes);
     int parseProprietarySentence(const QByteArray &sentence);
     void publishGpsRecord();
 

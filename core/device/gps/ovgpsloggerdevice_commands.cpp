@@ -27,7 +27,7 @@ void OvGpsLoggerDevice::writeSentence(const QByteArray &sentence)
 OvGeoData OvGpsLoggerDevice::readCurrentPosition(int msTimeout, int maxAge)
 {
     const QPointer<OvGpsLoggerDevice> alive(this);
-    if (ioIsFile() && !d->thread.collectedSentences().isEmpty())
+    if (ioIsFile() && !d->thread.collectedSentences().sentences.isEmpty())
         setStreaming(true);
     if (alive && !d->streaming)
         d->write("$PQVX,MODE,READONE\r\n");

@@ -59,7 +59,7 @@ public:
     bool isReading() const { return m_running; }
 
     /// Waits until the file has been read, and returns its sentences.
-    QByteArrayList collectedSentences();
+    OvNmea::SentenceCutter::Result collectedSentences();
 
 protected:
     void run() override;
@@ -76,7 +76,7 @@ private:
     std::atomic_bool m_running = false;
     QMutex m_restLock;
     QWaitCondition m_stopRequested;
-    QByteArrayList m_collected;
+    OvNmea::SentenceCutter::Result m_collected;
 };
 
 class OvGpsLoggerDevicePrivate

@@ -28,7 +28,7 @@ OvGpsLoggerDevice::IOThread::~IOThread()
 
 void OvGpsLoggerDevice::IOThread::startReading(Priority priority)
 {
-    m_collected.clear();
+    m_collected = {};
     m_running = true;
     start(priority);
 }
@@ -46,9 +46,9 @@ void OvGpsLoggerDevice::IOThread::stopAndWait()
     wait();
 }
 
-QByteArrayList OvGpsLoggerDevice::IOThread::collectedSentences()
+OvNmea::SentenceCutter::Result OvGpsLoggerDevice::IOThread::collectedSentences()
 {
-    return wait(FileReadTimeoutMs) ? m_collected : QByteArrayList();
+    return wait(FileReadTimeoutMs) ? m_collected : OvNmea::SentenceCutter::Result();
 }
 
 void OvGpsLoggerDevice::IOThread::run()
@@ -63,7 +63,7 @@ void OvGpsLoggerDevice::IOThread::collectFile()
 {
     const QMutexLocker locker(m_ioLock);
     if (m_running && m_io->isReadable())
-        m_collected = OvNmea::SentenceCutter().feed(m_io->readAll()).sentences;
+        m_collected = OvNmea::cutStoredSentences(m_io->readAll());
     m_running = false;
 }
 

@@ -227,6 +227,33 @@ float sentCoordinate(float coordinate)
                                        : float(magnitude);
 }
 
+bool isLineEnd(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+bool isBlank(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return isLineEnd(byte) || byte == ' '; });
+}
+
+/// Adds the pieces of one stored \a line, without its line end, to \a pieces.
+void cutStoredLine(const QByteArray &line, bool ended, QByteArrayList &pieces)
+{
+    const int first = line.indexOf(SentenceStart);
+    if (first < 0)
+        return;
+    const int last = line.lastIndexOf(SentenceStart);
+    if (last > first)
+        pieces += line.mid(first, last - first);
+    const QByteArray sentence = line.mid(last);
+    // A file may end in the middle of a sentence, or just after one.
+    if (ended || hasValidChecksum(sentence.mid(1)))
+        pieces += sentence + LineEnd;
+    else
+        pieces += sentence;
+}
+
 } // namespace
 
 SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
@@ -261,6 +288,28 @@ SentenceCutter::Result SentenceCutter::feed(const QByteArray &bytes)
         m_pending.remove(0, lastLineEnd + LineEndLength);
     if (m_pending.size() > LongestPendingLine)
         m_pending.clear();
+    return result;
+}
+
+SentenceCutter::Result cutStoredSentences(const QByteArray &content)
+{
+    SentenceCutter::Result result;
+    if (!content.contains(SentenceStart)) {
+        if (!isBlank(content))
+            result.unframed = content;
+        return result;
+    }
+
+    const char *const bytes = content.constData();
+    const int size = content.size();
+    for (int start = 0; start < size;) {
+        int end = start;
+        while (end < size && !isLineEnd(bytes[end]))
+            ++end;
+        if (end > start)
+            cutStoredLine(content.mid(start, end - start), end < size, result.sentences);
+        start = end + 1;
+    }
     return result;
 }
 

@@ -32,6 +32,13 @@ private:
     QByteArray m_pending;
 };
 
+/// Cuts the content of a stored file into sentences. Such files are written by all kinds of tools, so a
+/// CR, an LF or both end a line there, and each sentence comes out with the CR LF that the parsers take;
+/// the checksum covers neither. Within a line the pieces are those of a stream. A last line without a
+/// line end is a sentence only when its checksum shows it whole, and noise otherwise. Lines without a
+/// "$" are dropped; \a unframed holds the content when it has no "$" but is not blank.
+SentenceCutter::Result cutStoredSentences(const QByteArray &content);
+
 struct Versions
 {
     int hardware = -1;

@@ -135,8 +135,8 @@ void OvTcpServerPrivate::announceDeviceChange(const QString &logLine, const QStr
     q->broadCast(OvTcpProtocols::informationPackage(QString(), command));
 }
 
-void OvTcpServerPrivate::reopen(const OvVorantixChipInformation &chip, std::optional<int> requester,
-                                quint64 releaseAtRequest)
+void OvTcpServerPrivate::reopen(const std::optional<OvVorantixChipInformation> &chip, const QString &description,
+                                std::optional<int> requester, quint64 releaseAtRequest)
 {
     // Opening and attaching handle events: the server may be shut down, even destroyed, meanwhile.
     const QPointer<OvTcpServer> server(q);
@@ -145,12 +145,12 @@ void OvTcpServerPrivate::reopen(const OvVorantixChipInformation &chip, std::opti
         return;
 
     const QList<OvVorantixDevice *> ownedByOthers = OvVorantixFactory::openDevices();
-    OvVorantixDevice *const opened = OvVorantixFactory::openDevice(chip, false, nullptr);
+    OvVorantixDevice *const opened = chip ? OvVorantixFactory::openDevice(*chip, false, nullptr) : nullptr;
     std::unique_ptr<OvVorantixDevice> device(ownedByOthers.contains(opened) ? nullptr : opened);
     if (calledOff())
         return;
     if (!device) {
-        logError(QStringLiteral("Couldn't reconnect device: ") + chip.description);
+        logError(QStringLiteral("Couldn't reconnect device: ") + description);
         return;
     }
 
@@ -214,6 +214,9 @@ void OvTcpServer::reconnectVorantix()
     if (!previous)
         return;
     const OvVorantixChipInformation chip = previous->chipinfo();
+    // Any other device tells of a chip that it does not have, the first analyser on the bus, say.
+    const std::optional<OvVorantixChipInformation> ownChip =
+        previous->isDeviceType(VorantixUsbLink) ? std::make_optional(chip) : std::nullopt;
     std::optional<int> requester;
     if (const auto *session = qobject_cast<OvServerThread *>(sender()))
         requester = session->socketDescriptor();
@@ -222,7 +225,9 @@ void OvTcpServer::reconnectVorantix()
     d->log(QStringLiteral("Reconnect Vorantix device"));
 
     // For as long as the previous device exists, the factory would hand it out again.
-    const auto reopen = [this, chip, requester, release = d->releaseCount] { d->reopen(chip, requester, release); };
+    const auto reopen = [this, ownChip, description = chip.description, requester, release = d->releaseCount] {
+        d->reopen(ownChip, description, requester, release);
+    };
     connect(previous, &QObject::destroyed, this, reopen, Qt::QueuedConnection);
 }
 

@@ -46,7 +46,9 @@ public:
     void loadUsers();
 
     void releaseDevice();
-    void reopen(const OvVorantixChipInformation &chip, std::optional<int> requester, quint64 releaseAtRequest);
+    /// \a chip is null for a device that has no USB chip of its own, which cannot be opened again.
+    void reopen(const std::optional<OvVorantixChipInformation> &chip, const QString &description,
+                std::optional<int> requester, quint64 releaseAtRequest);
     void announceDeviceChange(const QString &logLine, const QString &command);
 
     OvTcpServer *const q;

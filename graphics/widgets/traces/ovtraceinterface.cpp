@@ -50,6 +50,34 @@ QPainterPath curveThrough(const QVector<QLineF> &lines, bool smooth)
     return path;
 }
 
+/// Whether what \a lines draw reaches into \a graph, the lines mapped by \a toWidget: their straight
+/// segments, or with \a smooth the boxes that hold the curve through them, or with \a filled the area
+/// below them as well. The plot pins levels beyond the graph to its top or bottom edge, so a curve that
+/// only runs along one of them is out of view.
+bool drawsInto(const QRectF &graph, const QVector<QLineF> &lines, const QTransform &toWidget, bool smooth, bool filled)
+{
+    // Zoomed, a line on an edge comes back a rounding error off it.
+    constexpr double edgeTolerance = 1e-6;
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QLineF &line) {
+        const QLineF mapped = toWidget.map(line);
+        const double left = std::max(graph.left(), std::min(mapped.x1(), mapped.x2()));
+        const double right = std::min(graph.right(), std::max(mapped.x1(), mapped.x2()));
+        if (left > right)
+            return false;
+        double top = std::min(mapped.y1(), mapped.y2());
+        double bottom = std::max(mapped.y1(), mapped.y2());
+        if (!smooth && mapped.dx() != 0.0) {
+            // The part of the segment that lies within the graph's width.
+            const double slope = mapped.dy() / mapped.dx();
+            const double atLeft = mapped.y1() + (left - mapped.x1()) * slope;
+            const double atRight = mapped.y1() + (right - mapped.x1()) * slope;
+            top = std::min(atLeft, atRight);
+            bottom = std::max(atLeft, atRight);
+        }
+        return top < graph.bottom() - edgeTolerance && (filled || bottom > graph.top() + edgeTolerance);
+    });
+}
+
 /// The place nearest to \a wanted, within \a graph, where a label covers none of \a taken; \a wanted
 /// itself when there is none. It looks just below and just above each label taken, and only where
 /// the label cannot stay in its column, beside them as well.
@@ -269,7 +297,8 @@ void OvTraceInterface::paint(QPainter *painter, OvGraphicsRasterWidget *widget, 
     else
         painter->drawLines(m_lines);
 
-    if (!m_label.isEmpty())
+    // A label in the graph of a curve that is not would be read as the curve.
+    if (!m_label.isEmpty() && drawsInto(graph, m_lines, widget->traceTransform(), smooth, filled))
         m_labelPlace = paintLabel(painter, *widget, labels);
     painter->restore();
 }

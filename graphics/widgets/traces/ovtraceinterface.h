@@ -51,7 +51,8 @@ public:
     /// The entry last made by createLegendItem(); null once it has been deleted.
     QListWidgetItem *legendItem() const;
 
-    /// Draws the lines and the label. \a painter stands under the widget's traceTransform().
+    /// Draws the lines and the label, which only a curve that reaches into the graph has. \a painter
+    /// stands under the widget's traceTransform().
     void paint(QPainter *painter, OvGraphicsRasterWidget *widget, bool smooth = false, bool filled = false);
     /// The same, for one of several traces: the label keeps clear of \a labels, the places of the
     /// labels drawn before it in widget coordinates, where the graph has room, and adds its own.

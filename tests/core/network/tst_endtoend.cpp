@@ -297,10 +297,25 @@ private Q_SLOTS:
         const FakeFtdiChannel &channel = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1").channel();
         ServerSite site;
         const QPointer<Device> device = site.attach();
+        device->extraTypes = VorantixUsbLink;
         site.server->reconnectVorantix();
         site.server->shutdown();
         QVERIFY(waitUntil([&] { return !device; }));
         QCoreApplication::processEvents();
+        QVERIFY(channel.calls().isEmpty());
+    }
+
+    void reopensNoChipThatTheDeviceLacks()
+    {
+        // A device without a chip of its own tells of the first analyser on the bus.
+        FakeFtdiDriver driver;
+        const FakeFtdiChannel &channel = driver.attach(OvUsb::AnalyserPid, "Vorantix ZU-Q", "S1").channel();
+        ServerSite site;
+        const QPointer<Device> device = site.attach();
+        site.server->reconnectVorantix();
+        QVERIFY(waitUntil([&] { return !device; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!site.server->device());
         QVERIFY(channel.calls().isEmpty());
     }
 };

@@ -26,6 +26,28 @@ const QByteArray NmeaLog = "noise\r\n"
                            "$GPRMC,101501.000,A,4845.0000,S,01130.0000,E,0.0,0.0,010315,,,A*00\r\n"
                            "$GPRMC,101502.0";
 
+/// \a body framed as a receiver sends it, with its checksum and \a lineEnd.
+QByteArray sentence(const QByteArray &body, const QByteArray &lineEnd = "\r\n")
+{
+    char sum = 0;
+    for (const char byte : body)
+        sum ^= byte;
+    return '$' + body + '*' + QByteArray(1, sum).toHex().toUpper() + lineEnd;
+}
+
+/// A receiver's log of 25 seconds, a fix and its altitude each second: 50 records.
+QByteArrayList receiverLog(const QByteArray &lineEnd)
+{
+    QByteArrayList lines;
+    for (int second = 0; second < 25; ++second) {
+        const QByteArray time = QTime(10, 15).addSecs(second).toString("hhmmss").toLatin1() + ".00";
+        const QByteArray latitude = QByteArray::number(4830 + second) + ".000,N";
+        lines += sentence("GPRMC," + time + ",A," + latitude + ",01115.000,E,0.0,0.0,010315,,,A", lineEnd);
+        lines += sentence("GPGGA," + time + "," + latitude + ",01115.000,E,1,08,0.9,545.4,M,46.9,M,,", lineEnd);
+    }
+    return lines;
+}
+
 QDateTime at(qint64 msecs)
 {
     return QDateTime(QDate(2015, 3, 1), QTime(10, 15), Qt::UTC).addMSecs(msecs);
@@ -93,6 +115,7 @@ private Q_SLOTS:
         QSignalSpy finished(&processor, &OvGeoDataProcessor::nmeaProcessingFinished);
 
         QVERIFY(!processor.loadStoredNmeaContent(QStringLiteral("missing.nmea"), 1));
+        QVERIFY(processor.nmeaErrorString().startsWith("missing.nmea: "));
         QVERIFY(!processor.hasGeoData());
         QVERIFY(processor.loadStoredNmeaContent(file.fileName(), 1));
         QCOMPARE(stored.size(), 2);
@@ -112,6 +135,53 @@ private Q_SLOTS:
         QVERIFY(processor.loadStoredNmeaContent(&logger, 1, 1));
         QCOMPARE(stored.size(), 6);
         QCOMPARE(finished.size(), 3);
+    }
+
+    void loadsLogsOfAnyLineEnd_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("error");
+        const QByteArray sensorOnly = sentence("PQVX,DATA,B,101500,1013.2,,,A");
+        QByteArrayList mixed = receiverLog("\r\n");
+        for (int i = 0; i < mixed.size(); i += 3)
+            mixed[i].replace("\r\n", "\n");
+
+        QTest::newRow("CR LF") << receiverLog("\r\n").join() << 50 << QString();
+        QTest::newRow("LF") << receiverLog("\n").join() << 50 << QString();
+        QTest::newRow("CR") << receiverLog("\r").join() << 50 << QString();
+        QTest::newRow("mixed") << mixed.join() << 50 << QString();
+        QTest::newRow("empty lines and repeats")
+            << "\n\n" + receiverLog("\n").join("\n\n") + receiverLog("\n").join() << 100 << QString();
+        QTest::newRow("last line without line end") << receiverLog("\n").join().chopped(1) << 50 << QString();
+        QTest::newRow("cut in the last sentence") << receiverLog("\n").join().chopped(20) << 49 << QString();
+        QTest::newRow("cut in its checksum") << receiverLog("\n").join().chopped(2) << 49 << QString();
+        QTest::newRow("blank") << QByteArray("\n \r\n\n") << 0 << QString();
+        QTest::newRow("noise") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") << 0
+                               << QStringLiteral("ERROR: \u0089PNG");
+        QTest::newRow("noise with starts") << QByteArray("$$ 2 $ 3\n$4") << 0 << "error while parsing $$2";
+        QTest::newRow("one long line") << "$" + QByteArray(100'000, 'x') << 0 << "error while parsing $xxx";
+        QTest::newRow("sentences without a position") << sensorOnly + sensorOnly << 0 << "The log holds no position";
+    }
+
+    void loadsLogsOfAnyLineEnd()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(int, records);
+        QFETCH(QString, error);
+        const QString path = OvTest::writeFile(QDir::home().filePath("receiver.nmea"), log);
+        for (const bool throughLogger : {false, true}) {
+            OvGeoDataProcessor processor;
+            QSignalSpy stored(&processor, &OvGeoDataProcessor::nmeaRecordProcessed);
+            OvGpsLoggerDevice logger(nullptr, new QFile(path));
+            const bool loaded = throughLogger ? processor.loadStoredNmeaContent(&logger, -1, 1)
+                                              : processor.loadStoredNmeaContent(path, 1);
+            QCOMPARE(stored.size(), records);
+            QCOMPARE(loaded, error.isEmpty());
+            QVERIFY2(processor.nmeaErrorString().contains(error), qPrintable(processor.nmeaErrorString()));
+            QCOMPARE(processor.nmeaErrorString().isEmpty(), error.isEmpty());
+            QVERIFY(processor.nmeaErrorString().size() < 300);
+        }
     }
 
     void hostCanEndNmeaLoad()

@@ -419,13 +419,19 @@ private Q_SLOTS:
     void noiseCostsNoSentence_data()
     {
         QTest::addColumn<bool>("overUsb");
-        QTest::newRow("file") << false;
-        QTest::newRow("USB link") << true;
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("file") << false << QByteArray("\r\n");
+        // Tools write stored files with the line ends of their platform; the sentences stay the same.
+        QTest::newRow("file, LF") << false << QByteArray("\n");
+        QTest::newRow("file, CR") << false << QByteArray("\r");
+        QTest::newRow("file, LF CR") << false << QByteArray("\n\r");
+        QTest::newRow("USB link") << true << QByteArray("\r\n");
     }
 
     void noiseCostsNoSentence()
     {
         QFETCH(bool, overUsb);
+        QFETCH(QByteArray, lineEnd);
         constexpr int count = 100;
         constexpr int noiseEvery = 5;
         const QByteArrayList noise = {"$", "$GPGGA,1015", "$\xb5\x62\x01\x07", "$PQVX,DATA,T,1", "$GP$$GPRMC,10"};
@@ -439,9 +445,9 @@ private Q_SLOTS:
         }
 
         Received fromClean;
-        receive(clean.join(), overUsb, count, fromClean);
+        receive(clean.join().replace("\r\n", lineEnd), overUsb, count, fromClean);
         Received fromNoisy;
-        receive(noisy.join(), overUsb, count, fromNoisy);
+        receive(noisy.join().replace("\r\n", lineEnd), overUsb, count, fromNoisy);
         if (QTest::currentTestFailed())
             return;
 

@@ -1,6 +1,7 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/values/ovsettings.h"
 #include "data/manager/ovdatamanager.h"
+#include "graphics/widgets/traces/ovspectrumlimittrace.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
 #include "graphics/widgets/traces/ovspectrumreferencetrace.h"
 #include "graphics/widgets/traces/ovspectrumtriggertrace.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void activationResetsAndAverages();
     void cyclesReferencePens();
     void followsReloadedLimit();
+    void labelsOnlyCurvesInView_data();
+    void labelsOnlyCurvesInView();
     void showsTriggerState();
 };
 
@@ -265,6 +268,54 @@ void TracesTest::followsReloadedLimit()
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(QPolygonF(bench.curve(trace)).boundingRect(), QRectF(0, 40, 400, 0));
     QCOMPARE(QPolygonF(bench.curve(triggerTrace)).boundingRect(), QRectF(0, 40, 400, 0));
+}
+
+void TracesTest::labelsOnlyCurvesInView_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("fromLevel");
+    QTest::addColumn<double>("toLevel");
+    QTest::addColumn<bool>("labelled");
+    QTest::addColumn<QPointF>("start"); ///< of the curve in the graph, which the label stands on
+    QTest::newRow("inside") << 100.0 << 200.0 << -30.0 << -30.0 << true << QPointF(0, 30);
+    QTest::newRow("rising into view") << 100.0 << 200.0 << -130.0 << -70.0 << true << QPointF(0, 100);
+    QTest::newRow("crossing, both ends outside") << 100.0 << 200.0 << 50.0 << -150.0 << true << QPointF(0, 0);
+    QTest::newRow("left of the range, reaching into view") << 50.0 << 150.0 << -20.0 << -20.0 << true << QPointF(0, 20);
+    QTest::newRow("above") << 100.0 << 200.0 << 20.0 << 20.0 << false << QPointF();
+    QTest::newRow("far above") << 100.0 << 200.0 << 1e6 << 1e6 << false << QPointF();
+    QTest::newRow("above, falling towards the graph") << 100.0 << 200.0 << 60.0 << 10.0 << false << QPointF();
+    QTest::newRow("below") << 100.0 << 200.0 << -150.0 << -150.0 << false << QPointF();
+    QTest::newRow("right of the range") << 250.0 << 300.0 << -30.0 << -30.0 << false << QPointF();
+}
+
+void TracesTest::labelsOnlyCurvesInView()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, fromLevel);
+    QFETCH(double, toLevel);
+    QFETCH(bool, labelled);
+    QFETCH(QPointF, start);
+    Bench bench;
+    OvLimitUserdefined limit("Site", {}, megahertz(from), megahertz(to), EMU_DBM, "#ff8000");
+    limit.addSection(megahertz(from), megahertz(to), fromLevel, toLevel, OvLimitUserdefined::LinearInterpolation);
+    OvSpectrumLimitTrace trace(&limit);
+    trace.setLabel("limit");
+    trace.updateLines(&bench.plot);
+    const QRectF graph = bench.plot.graphRect();
+
+    for (const bool smooth : {false, true}) {
+        QImage image(bench.plot.size().toSize(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setTransform(bench.plot.traceTransform());
+        trace.paint(&painter, &bench.plot, smooth, false);
+        QCOMPARE(!trace.labelPlace().isNull(), labelled);
+        // Kept within the graph, as for any curve in view.
+        const QRectF place = trace.labelPlace();
+        if (labelled)
+            QCOMPARE(place.topLeft() - graph.topLeft(), QPointF(start.x(), std::max(0.0, start.y() - place.height())));
+    }
 }
 
 void TracesTest::showsTriggerState()
