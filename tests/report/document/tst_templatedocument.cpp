@@ -94,6 +94,7 @@ private Q_SLOTS:
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
     void refusesDeepTemplatesBehindFaults();
+    void refusesTemplatesThatBuildTooMuch();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -411,6 +412,22 @@ void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails()
     QVERIFY(!load(zrt, {{"BAD", "R&D"}}));
     QCOMPARE(m_errors.size(), 1);
     QCOMPARE(m_errors.first().left(error.size()), error);
+    QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesTemplatesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    QVERIFY(load("<zrt><titlepage><title>Kept</title></titlepage></zrt>"));
+    const QString before = outline(parseXml(save()));
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("zrt")) {
+        QVERIFY2(!load(xml), name);
+        QVERIFY2(m_errors.last().contains(Ov::findXmlExcess(xml)->message()), name);
+    }
     QCOMPARE(outline(parseXml(save())), before);
 }
 
