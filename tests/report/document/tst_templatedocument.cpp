@@ -95,6 +95,7 @@ private Q_SLOTS:
     void reportsDeviceProblems();
     void refusesDeepTemplatesBehindFaults();
     void refusesTemplatesThatBuildTooMuch();
+    void learnsTheOrderOfManyAttributeSetsAtOnce();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -429,6 +430,20 @@ void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
         QVERIFY2(m_errors.last().contains(Ov::findXmlExcess(xml)->message()), name);
     }
     QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::learnsTheOrderOfManyAttributeSetsAtOnce()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("learnsTheOrderOfManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    // A megabyte of elements that each have an attribute of their own.
+    QByteArray zrt = "<zrt><titlepage><title>Kept</title></titlepage>";
+    for (int i = 0; zrt.size() < (1 << 20); ++i)
+        zrt += "<p a" + QByteArray::number(i) + "=''/>";
+    QVERIFY(load(zrt + "</zrt>"));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TemplateDocumentTest::refusesDeepTemplatesBehindFaults()
