@@ -355,6 +355,14 @@ bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *c
     return false;
 }
 
+bool Ov::refuseDeclaredEntities(QXmlStreamReader &reader)
+{
+    if (reader.tokenType() != QXmlStreamReader::DTD || reader.entityDeclarations().isEmpty())
+        return false;
+    reader.raiseError(QStringLiteral("a document type that declares entities"));
+    return true;
+}
+
 QString Ov::xmlDepthMessage(int maxDepth)
 {
     return QStringLiteral("elements nested deeper than %1").arg(maxDepth);

@@ -88,6 +88,11 @@ OVCORE_EXPORT bool isWithinXmlDepth(const QByteArray &xml, int maxDepth = MaxXml
 /// The message for a file nested deeper than \a maxDepth: "elements nested deeper than 64".
 OVCORE_EXPORT QString xmlDepthMessage(int maxDepth = MaxXmlDepth);
 
+/// Raises an error on \a reader, and returns true, where it stands at a document type that declares entities. A
+/// stream reader expands every use of one without bound, so one that reads files that declare none, such as
+/// recordings, refuses those that do before their first use: "a document type that declares entities".
+OVCORE_EXPORT bool refuseDeclaredEntities(QXmlStreamReader &reader);
+
 /// QDomDocument::setContent() without namespace processing, after findXmlExcess(): a file that goes past a bound
 /// fails with XmlExcess::message() where the reader stopped, and \a document stays empty.
 OVCORE_EXPORT bool setXmlContent(QDomDocument &document, const QByteArray &xml, QString *errorMessage = nullptr,
