@@ -270,8 +270,14 @@ void onBigStack(Work work)
     thread->wait();
 }
 
-/// Holds the bounds against what the DOM builds of \a xml.
-void check(const QByteArray &xml)
+/// The most that the check lets the DOM build of \a xml.
+qint64 allowedVolume(const QByteArray &xml)
+{
+    return std::max(Ov::MinXmlBuildVolume, Ov::MaxXmlBuildRatio * xml.size());
+}
+
+/// Holds the bounds against what the DOM builds of \a xml, read whole and read four bytes at a time.
+void checkBytes(const QByteArray &xml)
 {
     // A small bound as well, so that short inputs reach it.
     constexpr int SmallBound = 3;
@@ -300,9 +306,19 @@ void check(const QByteArray &xml)
         const Built whole = buildWhole(xml);
         require(whole.depth == braked.depth && whole.parsed == braked.parsed,
                 "the DOM reads the braked bytes as it reads them whole");
-        require(whole.volume <= std::max(Ov::MinXmlBuildVolume, Ov::MaxXmlBuildRatio * xml.size()),
-                "the DOM builds no more than the check lets it");
+        require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
     }
+}
+
+/// Holds the bounds against what the DOM builds of \a xml, a document of a recipe, where the check lets it through.
+/// How the DOM reads bytes the inputs themselves try.
+void checkDocument(const QByteArray &xml)
+{
+    if (Ov::findXmlExcess(xml))
+        return;
+    const Built whole = buildWhole(xml);
+    require(whole.depth <= Ov::MaxXmlDepth, "the check refuses what the DOM builds too deep");
+    require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
 }
 
 } // namespace
@@ -310,7 +326,7 @@ void check(const QByteArray &xml)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     OvFuzz::initialize();
-    check(OvFuzz::bytesOf(data, size));
-    check(Recipe(data, size).document());
+    checkBytes(OvFuzz::bytesOf(data, size));
+    checkDocument(Recipe(data, size).document());
     return 0;
 }
