@@ -1,4 +1,4 @@
-// QDomDocument parses with QXmlSimpleReader, which the project's cut of deprecated Qt hides; the depth check runs that
+// QDomDocument parses with QXmlSimpleReader, which the project's cut of deprecated Qt hides; the bounds check runs that
 // same reader, so this file lets it be seen.
 #undef QT_DISABLE_DEPRECATED_BEFORE
 #define QT_DISABLE_DEPRECATED_BEFORE 0x050E00

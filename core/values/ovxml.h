@@ -34,10 +34,10 @@ OVCORE_EXPORT QList<QDomElement> descendants(const QDomNode &root, const QString
 OVCORE_EXPORT QDomElement firstDescendant(const QDomNode &root, const QString &tagName);
 
 /// What a document may make a reader build, in characters: a multiple of its own size in bytes, but never less
-/// than MinXmlBuildVolume, so that a small file may still expand a few entities freely. Files of ours hold no
-/// entities and build less than four times their size; a document that would build more is refused as hostile
-/// before its entities are expanded, since a few declarations used many times would build any volume from a
-/// small file.
+/// than MinXmlBuildVolume, so that a small file may still expand a few entities freely. A document without entities
+/// never comes near it: its densest element, "<a/>", counts for 68 characters in four bytes. One that would build
+/// more is refused before its entities are expanded, since a few declarations used many times build any volume from
+/// a small file. At the bound a megabyte builds a DOM of about 140 MiB in under a second.
 constexpr qint64 MaxXmlBuildRatio = 32;
 constexpr qint64 MinXmlBuildVolume = 4 << 20;
 
@@ -45,8 +45,8 @@ constexpr qint64 MinXmlBuildVolume = 4 << 20;
 /// tag and attributes.
 constexpr qint64 XmlElementVolume = 64;
 
-/// The most attributes that an element may have. Ours have a few dozen at most; a stream reader checks each new
-/// attribute against all before it, which takes minutes on an element of a hundred thousand.
+/// The most attributes that an element may have. Ours have a few at most; a stream reader checks each new attribute
+/// against all before it, which takes a minute on an element of a hundred thousand.
 constexpr int MaxXmlAttributes = 1024;
 
 /// The most declarations that a document type may hold. Ours hold none; the DOM's parser checks each new entity
@@ -58,8 +58,7 @@ struct OVCORE_EXPORT XmlExcess
 {
     enum Bound { Depth, Volume, Attributes, Declarations };
     Bound bound = Depth;
-    /// What the document would build of the bound that it goes past: a depth, characters, attributes or
-    /// declarations.
+    /// The bound that the document goes past: a depth, characters, attributes or declarations.
     qint64 limit = 0;
     /// Where the reader stopped, as the DOM counts lines and columns.
     int line = 0;
