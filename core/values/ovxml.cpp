@@ -1,4 +1,4 @@
-// QDomDocument parses with QXmlSimpleReader, which the project's cut of deprecated Qt hides; the depth check runs that
+// QDomDocument parses with QXmlSimpleReader, which the project's cut of deprecated Qt hides; the bounds check runs that
 // same reader, so this file lets it be seen.
 #undef QT_DISABLE_DEPRECATED_BEFORE
 #define QT_DISABLE_DEPRECATED_BEFORE 0x050E00
@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
+#include <QSet>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
@@ -47,58 +49,241 @@ bool isXmlCharacter(char32_t unicode)
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-/// Follows the elements that QDomDocument builds while the reader reads, and stops the reader at the first one nested
-/// deeper than the bound, before it reads that element's content. Everything else it takes, as the DOM's own handler
-/// does with all that the reader hands on, so that the reader goes at least as far as under the DOM.
-class DomDepthLimit : public QXmlDefaultHandler
+/// Whether the character after a '<' makes it the start of an element, rather than of an end tag, a comment, a
+/// declaration or a processing instruction.
+bool startsElement(QChar next)
+{
+    return next != QLatin1Char('/') && next != QLatin1Char('!') && next != QLatin1Char('?');
+}
+
+/// What the reader is about to build, charged as it reads, and the first bound that the document goes past.
+class Budget
 {
 public:
-    explicit DomDepthLimit(int maxDepth)
-        : m_maxDepth(maxDepth)
+    Budget(qint64 volume, int maxDepth)
+        : m_volume(volume)
+        , m_maxDepth(maxDepth)
     {
     }
 
-    bool isTooDeep() const { return m_tooDeep; }
-    int line() const { return m_line; }
-    int column() const { return m_column; }
+    const std::optional<Ov::XmlExcess> &excess() const { return m_excess; }
+    void setLocator(QXmlLocator *locator) { m_locator = locator; }
 
-    void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
-
-    bool startElement(const QString &, const QString &, const QString &, const QXmlAttributes &) override
+    /// False, and the excess kept, once \a volume more characters go past the volume of the document.
+    bool charge(qint64 volume)
     {
-        if (++m_depth <= m_maxDepth)
-            return true;
-        m_tooDeep = true;
-        if (m_locator) {
-            m_line = m_locator->lineNumber();
-            m_column = m_locator->columnNumber();
+        m_spent += volume;
+        return m_spent <= m_volume || exceed(Ov::XmlExcess::Volume, m_volume);
+    }
+
+    /// False, and the excess kept, where \a count goes past \a limit.
+    bool count(Ov::XmlExcess::Bound bound, qint64 count, qint64 limit)
+    {
+        return count <= limit || exceed(bound, limit);
+    }
+
+    bool enter() { return count(Ov::XmlExcess::Depth, ++m_depth, m_maxDepth); }
+    void leave() { --m_depth; }
+
+    bool declare() { return count(Ov::XmlExcess::Declarations, ++m_declarations, Ov::MaxXmlDeclarations); }
+
+    /// Keeps the text of the entity \a name, "%name" for a parameter entity, for the references to it.
+    void defineEntity(const QString &name, const QString &text)
+    {
+        // As for the reader, the first definition holds.
+        if (m_texts.contains(name))
+            return;
+        m_texts.insert(name, text);
+        m_longestName = std::max(m_longestName, name.size());
+        // An entity charged before as referring to this one, then undefined, builds more now.
+        if (m_undefined.remove(name))
+            m_volumes.clear();
+    }
+
+    /// The longest name of an entity defined so far; a reference to a longer name cannot be to one.
+    int longestName() const { return m_longestName; }
+
+    /// What a reference to \a name builds: nothing beyond the reference itself for an entity that none defines, else
+    /// its text with the entities that the text refers to, each as often as it does.
+    qint64 referenceVolume(const QString &name)
+    {
+        const auto text = m_texts.constFind(name);
+        if (text == m_texts.cend()) {
+            m_undefined.insert(name);
+            return 0;
+        }
+        const auto known = m_volumes.constFind(name);
+        if (known != m_volumes.cend())
+            return *known;
+        // An entity that refers to itself, at any remove, is one that the reader refuses; a reference to it must
+        // not be charged before then as if it built nothing.
+        m_volumes.insert(name, RecursiveVolume);
+        const qint64 volume = std::min(textVolume(*text), RecursiveVolume);
+        m_volumes.insert(name, volume);
+        return volume;
+    }
+
+private:
+    /// More than any document may build, yet far from the largest count.
+    static constexpr qint64 RecursiveVolume = qint64(1) << 50;
+
+    /// What the DOM builds of \a text, as an entity holds it: characters, elements and the entities it refers to.
+    qint64 textVolume(const QString &text)
+    {
+        qint64 volume = text.size();
+        for (int i = 0; i < text.size() && volume < RecursiveVolume; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('<') && i + 1 < text.size() && startsElement(text.at(i + 1))) {
+                volume += Ov::XmlElementVolume;
+            } else if (c == QLatin1Char('&')) {
+                const int end = text.indexOf(QLatin1Char(';'), i + 1);
+                if (end > i + 1 && end - i - 1 <= m_longestName)
+                    volume += referenceVolume(text.mid(i + 1, end - i - 1));
+            }
+        }
+        return volume;
+    }
+
+    bool exceed(Ov::XmlExcess::Bound bound, qint64 limit)
+    {
+        if (!m_excess) {
+            m_excess = Ov::XmlExcess{bound, limit, 0, 0};
+            if (m_locator) {
+                m_excess->line = m_locator->lineNumber();
+                m_excess->column = m_locator->columnNumber();
+            }
         }
         return false;
     }
 
-    bool endElement(const QString &, const QString &, const QString &) override
+    const qint64 m_volume;
+    const int m_maxDepth;
+    QXmlLocator *m_locator = nullptr;
+    qint64 m_spent = 0;
+    int m_depth = 0;
+    int m_declarations = 0;
+    QHash<QString, QString> m_texts;
+    QHash<QString, qint64> m_volumes;
+    QSet<QString> m_undefined; // names referred to in the texts of entities, not defined then
+    int m_longestName = 0;
+    std::optional<Ov::XmlExcess> m_excess;
+};
+
+/// Hands the reader the characters of a document and charges each to the budget, with what the elements it opens
+/// and the entities it refers to will build; ends the document at the character that goes past the budget, so
+/// that the reader does not build it. The reader takes all of its input through next(), the text of an entity
+/// not: that it reads from its own copy, so a reference is charged when its ';' comes in.
+class ChargedInput : public QXmlInputSource
+{
+public:
+    ChargedInput(QIODevice *device, Budget &budget)
+        : QXmlInputSource(device)
+        , m_budget(budget)
     {
-        --m_depth;
-        return true;
+    }
+
+    QChar next() override
+    {
+        if (m_budget.excess())
+            return EndOfDocument;
+        const QChar c = QXmlInputSource::next();
+        if (c == EndOfData || c == EndOfDocument)
+            return c;
+        return charge(c) ? c : EndOfDocument;
     }
 
 private:
-    const int m_maxDepth;
-    QXmlLocator *m_locator = nullptr;
-    int m_depth = 0;
-    bool m_tooDeep = false;
-    int m_line = 0;
-    int m_column = 0;
+    bool charge(QChar c)
+    {
+        qint64 volume = 1;
+        if (m_afterAngle && startsElement(c))
+            volume += Ov::XmlElementVolume;
+        m_afterAngle = c == QLatin1Char('<');
+
+        if (m_inReference) {
+            if (c == QLatin1Char(';')) {
+                m_inReference = false;
+                volume += m_budget.referenceVolume(m_reference);
+            } else if (m_reference.size() < m_budget.longestName() && !endsName(c)) {
+                m_reference += c;
+            } else {
+                m_inReference = false;
+            }
+        }
+        if (c == QLatin1Char('&') || c == QLatin1Char('%')) {
+            m_inReference = true;
+            // A parameter entity is defined, and so looked up, under its name with the '%'.
+            m_reference = c == QLatin1Char('%') ? QStringLiteral("%") : QString();
+        }
+        return m_budget.charge(volume);
+    }
+
+    /// Whether \a c ends a name before its ';': then the text was no reference.
+    static bool endsName(QChar c)
+    {
+        return c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('%')
+               || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('>');
+    }
+
+    Budget &m_budget;
+    bool m_afterAngle = false;
+    bool m_inReference = false;
+    QString m_reference;
+};
+
+/// Follows the elements, attributes and declarations that QDomDocument builds while the reader reads, and stops the
+/// reader at the first that goes past a bound, before it reads any further. Everything else it takes, as the DOM's
+/// own handler does with all that the reader hands on, so that the reader goes at least as far as under the DOM.
+class DomLimits : public QXmlDefaultHandler
+{
+public:
+    explicit DomLimits(Budget &budget)
+        : m_budget(budget)
+    {
+    }
+
+    void setDocumentLocator(QXmlLocator *locator) override { m_budget.setLocator(locator); }
+
+    bool startElement(const QString &, const QString &, const QString &, const QXmlAttributes &attributes) override
+    {
+        return m_budget.count(Ov::XmlExcess::Attributes, attributes.count(), Ov::MaxXmlAttributes) && m_budget.enter();
+    }
+
+    bool endElement(const QString &, const QString &, const QString &) override
+    {
+        m_budget.leave();
+        return true;
+    }
+
+    bool internalEntityDecl(const QString &name, const QString &value) override
+    {
+        m_budget.defineEntity(name, value);
+        return m_budget.declare();
+    }
+    bool externalEntityDecl(const QString &, const QString &, const QString &) override { return m_budget.declare(); }
+    bool attributeDecl(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return m_budget.declare();
+    }
+    bool notationDecl(const QString &, const QString &, const QString &) override { return m_budget.declare(); }
+    bool unparsedEntityDecl(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return m_budget.declare();
+    }
+
+private:
+    Budget &m_budget;
 };
 
 /// Reads \a xml as QDomDocument::setContent() reads it without namespace processing: from a buffer, with the reader
-/// features that it sets and \a handler in each of the places where it puts its own.
-void readAsTheDomReads(const QByteArray &xml, DomDepthLimit &handler)
+/// features that it sets and a handler that keeps to \a budget in each of the places where it puts its own.
+void readAsTheDomReads(const QByteArray &xml, Budget &budget)
 {
     QBuffer buffer;
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
-    QXmlInputSource source(&buffer);
+    ChargedInput source(&buffer, budget);
+    DomLimits handler(budget);
     QXmlSimpleReader reader;
     reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
     reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
@@ -134,19 +319,48 @@ QDomElement Ov::firstDescendant(const QDomNode &root, const QString &tagName)
     return nextDescendant(root, root, tagName);
 }
 
-bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
+QString Ov::XmlExcess::message() const
+{
+    switch (bound) {
+    case Depth:
+        return xmlDepthMessage(int(limit));
+    case Volume:
+        return QStringLiteral("entities that expand past %1 characters").arg(limit);
+    case Attributes:
+        return QStringLiteral("an element with more than %1 attributes").arg(limit);
+    case Declarations:
+        return QStringLiteral("a document type with more than %1 declarations").arg(limit);
+    }
+    return {};
+}
+
+std::optional<Ov::XmlExcess> Ov::findXmlExcess(const QByteArray &xml, int maxDepth)
 {
     // A parser of its own would read some faults, encodings or entities otherwise than the DOM does, and so let
-    // through a nesting that the DOM builds behind them, or refuse a file that it reads well.
-    DomDepthLimit limit(maxDepth);
-    readAsTheDomReads(xml, limit);
-    if (!limit.isTooDeep())
+    // through a nesting or a volume that the DOM builds behind them, or refuse a file that it reads well.
+    Budget budget(std::max(MinXmlBuildVolume, MaxXmlBuildRatio * xml.size()), maxDepth);
+    readAsTheDomReads(xml, budget);
+    return budget.excess();
+}
+
+bool Ov::isWithinXmlDepth(const QByteArray &xml, int maxDepth, int *line, int *column)
+{
+    const std::optional<XmlExcess> excess = findXmlExcess(xml, maxDepth);
+    if (!excess)
         return true;
     if (line)
-        *line = limit.line();
+        *line = excess->line;
     if (column)
-        *column = limit.column();
+        *column = excess->column;
     return false;
+}
+
+bool Ov::refuseDeclaredEntities(QXmlStreamReader &reader)
+{
+    if (reader.tokenType() != QXmlStreamReader::DTD || reader.entityDeclarations().isEmpty())
+        return false;
+    reader.raiseError(QStringLiteral("a document type that declares entities"));
+    return true;
 }
 
 QString Ov::xmlDepthMessage(int maxDepth)
@@ -157,16 +371,14 @@ QString Ov::xmlDepthMessage(int maxDepth)
 bool Ov::setXmlContent(QDomDocument &document, const QByteArray &xml, QString *errorMessage, int *errorLine,
                        int *errorColumn)
 {
-    int line = 0;
-    int column = 0;
-    if (!isWithinXmlDepth(xml, MaxXmlDepth, &line, &column)) {
+    if (const std::optional<XmlExcess> excess = findXmlExcess(xml)) {
         document.clear();
         if (errorMessage)
-            *errorMessage = xmlDepthMessage();
+            *errorMessage = excess->message();
         if (errorLine)
-            *errorLine = line;
+            *errorLine = excess->line;
         if (errorColumn)
-            *errorColumn = column;
+            *errorColumn = excess->column;
         return false;
     }
     return document.setContent(xml, false, errorMessage, errorLine, errorColumn);

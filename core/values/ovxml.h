@@ -6,6 +6,8 @@
 #include <QList>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 class QByteArray;
 class QIODevice;
 class QString;
@@ -31,19 +33,67 @@ OVCORE_EXPORT QList<QDomElement> descendants(const QDomNode &root, const QString
 /// The first of descendants(), without looking any further; null if there is none.
 OVCORE_EXPORT QDomElement firstDescendant(const QDomNode &root, const QString &tagName);
 
-/// False where QDomDocument::setContent() without namespace processing would build elements nested deeper than
-/// \a maxDepth, also behind a fault that it reads past and inside the entities that it expands; \a line and
-/// \a column, if given, then point where the DOM puts the first element too deep. True for everything else, a
-/// document that is not well-formed included: its own parser says what is wrong with it. Reads the bytes with the
-/// DOM's own parser, which stops at that element, before its recursion could go any deeper.
+/// What a document may make a reader build, in characters: a multiple of its own size in bytes, but never less
+/// than MinXmlBuildVolume, so that a small file may still expand a few entities freely. A document without entities
+/// never comes near it: its densest element, "<a/>", counts for 68 characters in four bytes. One that would build
+/// more is refused before its entities are expanded, since a few declarations used many times build any volume from
+/// a small file. At the bound a megabyte builds a DOM of about 140 MiB in under a second.
+constexpr qint64 MaxXmlBuildRatio = 32;
+constexpr qint64 MinXmlBuildVolume = 4 << 20;
+
+/// The characters that an element counts for in the volume above: about what the DOM spends on one, beside its
+/// tag and attributes.
+constexpr qint64 XmlElementVolume = 64;
+
+/// The most attributes that an element may have. Ours have a few at most; a stream reader checks each new attribute
+/// against all before it, which takes a minute on an element of a hundred thousand.
+constexpr int MaxXmlAttributes = 1024;
+
+/// The most declarations that a document type may hold. Ours hold none; the DOM's parser checks each new entity
+/// against all before it, which takes a minute on a megabyte of them.
+constexpr int MaxXmlDeclarations = 1024;
+
+/// A bound of the ones above that a document goes past, and where.
+struct OVCORE_EXPORT XmlExcess
+{
+    enum Bound { Depth, Volume, Attributes, Declarations };
+    Bound bound = Depth;
+    /// The bound that the document goes past: a depth, characters, attributes or declarations.
+    qint64 limit = 0;
+    /// Where the reader stopped, as the DOM counts lines and columns.
+    int line = 0;
+    int column = 0;
+
+    /// "elements nested deeper than 64", "entities that expand past 4194304 characters", "an element with more than
+    /// 1024 attributes" or "a document type with more than 1024 declarations".
+    QString message() const;
+};
+
+/// The first bound that QDomDocument::setContent() without namespace processing would go past in reading \a xml:
+/// elements nested deeper than \a maxDepth, also behind a fault that it reads past and inside the entities that it
+/// expands, more built than \a xml may build (MaxXmlBuildRatio), an element with more than MaxXmlAttributes or a
+/// document type with more than MaxXmlDeclarations. Nothing for everything else, a document that is not
+/// well-formed included: its own parser says what is wrong with it. Reads the bytes with the DOM's own parser, and
+/// stops it before it builds what goes past the bound: before the element too deep, and before the entity whose
+/// expansion would build too much, which it charges at its reference with what its text holds, nested entities
+/// included.
+OVCORE_EXPORT std::optional<XmlExcess> findXmlExcess(const QByteArray &xml, int maxDepth = MaxXmlDepth);
+
+/// False where findXmlExcess() finds a bound that \a xml goes past; \a line and \a column, if given, then point
+/// where the reader stopped.
 OVCORE_EXPORT bool isWithinXmlDepth(const QByteArray &xml, int maxDepth = MaxXmlDepth, int *line = nullptr,
                                     int *column = nullptr);
 
-/// The message for a file refused by isWithinXmlDepth(): "elements nested deeper than 64".
+/// The message for a file nested deeper than \a maxDepth: "elements nested deeper than 64".
 OVCORE_EXPORT QString xmlDepthMessage(int maxDepth = MaxXmlDepth);
 
-/// QDomDocument::setContent() without namespace processing, after isWithinXmlDepth(): a file nested too deeply fails
-/// with xmlDepthMessage() at the element too deep, and \a document stays empty.
+/// Raises an error on \a reader, and returns true, where it stands at a document type that declares entities. A
+/// stream reader expands every use of one without bound, so one that reads files that declare none, such as
+/// recordings, refuses those that do before their first use: "a document type that declares entities".
+OVCORE_EXPORT bool refuseDeclaredEntities(QXmlStreamReader &reader);
+
+/// QDomDocument::setContent() without namespace processing, after findXmlExcess(): a file that goes past a bound
+/// fails with XmlExcess::message() where the reader stopped, and \a document stays empty.
 OVCORE_EXPORT bool setXmlContent(QDomDocument &document, const QByteArray &xml, QString *errorMessage = nullptr,
                                  int *errorLine = nullptr, int *errorColumn = nullptr);
 

@@ -3,7 +3,9 @@
 #include "core/values/ovxml.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QTextStream>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -155,18 +157,23 @@ OvZrtXmlWriter::Orders OvZrtXmlWriter::attributeOrder(const QByteArray &xml)
     reader.setEntityResolver(&entities);
 
     Orders namesByTag;
+    // The sets of names already learnt, each sorted, by tag: a template of many elements that each have other
+    // attributes would otherwise compare every element with all before it.
+    QHash<QString, QSet<QStringList>> learnt;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         QStringList names;
         for (const QXmlStreamAttribute &attribute : reader.attributes())
             names.append(attribute.qualifiedName().toString());
-        QList<QStringList> &orders = namesByTag[reader.qualifiedName().toString()];
-        const auto sameSet = [&names](const QStringList &order) {
-            return order.size() == names.size() && holdsAll(names, order);
-        };
-        if (std::none_of(orders.cbegin(), orders.cend(), sameSet))
-            orders.append(names);
+        QStringList set = names;
+        set.sort();
+        const QString tag = reader.qualifiedName().toString();
+        QSet<QStringList> &sets = learnt[tag];
+        if (!sets.contains(set)) {
+            sets.insert(set);
+            namesByTag[tag].append(names);
+        }
     }
     return namesByTag;
 }

@@ -1,5 +1,8 @@
-// Holds the depth check in front of every DOM reader against the tree that QDomDocument builds of the same bytes:
-// a file that the check lets through builds no deeper than the bound, and one that it refuses builds deeper.
+// Holds the bounds in front of every DOM reader against the tree that QDomDocument builds of the same bytes: a file
+// that the check lets through builds no deeper than the depth bound and no more than its volume, and one that it
+// refuses as too deep builds deeper. Each input is read as it is, and also as the recipe of a document with entities
+// used many times, nested, of elements, in attributes, with many attributes or declarations, empty tags and nesting,
+// which bytes alone seldom reach.
 
 #include "core/values/ovxml.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,11 +92,149 @@ private:
     bool m_braked = false;
 };
 
+/// What the DOM built of \a document, as the check counts it: the characters of every name, text and value, and
+/// XmlElementVolume for every element.
+qint64 builtVolume(const QDomDocument &document)
+{
+    qint64 volume = 0;
+    std::vector<QDomNode> pending{document.documentElement()};
+    while (!pending.empty()) {
+        const QDomNode node = pending.back();
+        pending.pop_back();
+        if (node.isNull())
+            continue;
+        volume += node.nodeValue().size();
+        if (node.isElement() || node.isEntityReference() || node.isProcessingInstruction())
+            volume += node.nodeName().size();
+        if (node.isElement()) {
+            volume += Ov::XmlElementVolume;
+            const QDomNamedNodeMap attributes = node.attributes();
+            for (int i = 0; i < attributes.count(); ++i)
+                volume += attributes.item(i).nodeName().size() + attributes.item(i).nodeValue().size();
+        }
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            pending.push_back(child);
+    }
+    return volume;
+}
+
+/// Makes a document of the bytes of an input, each of which picks what comes next.
+class Recipe
+{
+public:
+    Recipe(const uint8_t *data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+
+    QByteArray document()
+    {
+        QByteArray declarations;
+        QByteArray body;
+        int open = 0;
+        while (m_at < m_size && declarations.size() + body.size() < MaxSize) {
+            switch (next() % 12) {
+            case 0: // an entity of what came before in the body, or of the next pieces
+                declarations += "<!ENTITY e" + QByteArray::number(m_entities++) + " '" + piece() + "'>";
+                break;
+            case 1:
+                body += reference().repeated(1 + next() * next());
+                break;
+            case 2:
+                body += QByteArray("<a/>").repeated(1 + next());
+                break;
+            case 3:
+                body += "<n>";
+                ++open;
+                break;
+            case 4:
+                if (open > 0) {
+                    body += "</n>";
+                    --open;
+                }
+                break;
+            case 5:
+                body += QByteArray(next(), 'x');
+                break;
+            case 6: {
+                const int count = next() * 8 + next();
+                body += "<m";
+                for (int i = 0; i < count; ++i)
+                    body += " a" + QByteArray::number(i) + "=''";
+                body += "/>";
+                break;
+            }
+            case 7:
+                for (int i = next() * 8 + next(); i > 0; --i)
+                    declarations += "<!ENTITY d" + QByteArray::number(m_declarations++) + " 'x'>";
+                break;
+            case 8:
+                declarations += "<!ENTITY % p" + QByteArray::number(m_parameters) + " '<!-- " + QByteArray(next(), 'p')
+                                + " -->'>" + ("%p" + QByteArray::number(m_parameters) + ';').repeated(next());
+                ++m_parameters;
+                break;
+            case 9:
+                body += "<v w='" + reference().repeated(1 + next()) + "'/>";
+                break;
+            case 10:
+                body += "<r></r><q a='1' a='2'/><>";
+                break;
+            case 11:
+                body += QByteArray("<n>").repeated(next()) + piece() + QByteArray("</n>").repeated(next());
+                break;
+            }
+        }
+        return "<!DOCTYPE r [" + declarations + "]><r>" + body + QByteArray("</n>").repeated(open) + "</r>";
+    }
+
+private:
+    static constexpr int MaxSize = 1 << 16;
+
+    uint8_t next() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+    QByteArray reference()
+    {
+        return m_entities == 0 ? QByteArray("&undeclared;") : "&e" + QByteArray::number(next() % m_entities) + ';';
+    }
+
+    /// Text for an entity: text, empty elements, nesting and references to the entities before it.
+    QByteArray piece()
+    {
+        QByteArray text;
+        for (int pieces = next() % 8; pieces > 0; --pieces) {
+            switch (next() % 4) {
+            case 0:
+                text += QByteArray(next(), 'y');
+                break;
+            case 1:
+                text += QByteArray("<b/>").repeated(next());
+                break;
+            case 2:
+                text += reference().repeated(next());
+                break;
+            case 3:
+                text += "<c>" + reference() + "</c>";
+                break;
+            }
+        }
+        return text;
+    }
+
+    const uint8_t *const m_data;
+    const size_t m_size;
+    size_t m_at = 0;
+    int m_entities = 0;
+    int m_declarations = 0;
+    int m_parameters = 0;
+};
+
 struct Built
 {
     int depth = 0;
     bool braked = false;
     bool parsed = false;
+    qint64 volume = 0;
 };
 
 /// What the DOM builds of \a xml read through BrakedBytes with \a bound.
@@ -114,6 +256,7 @@ Built buildWhole(const QByteArray &xml)
     Built built;
     built.parsed = document.setContent(xml, false);
     built.depth = treeDepth(document);
+    built.volume = builtVolume(document);
     return built;
 }
 
@@ -127,21 +270,35 @@ void onBigStack(Work work)
     thread->wait();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+/// The most that the check lets the DOM build of \a xml.
+qint64 allowedVolume(const QByteArray &xml)
 {
-    OvFuzz::initialize();
-    const QByteArray xml = OvFuzz::bytesOf(data, size);
+    return std::max(Ov::MinXmlBuildVolume, Ov::MaxXmlBuildRatio * xml.size());
+}
+
+/// Holds the bounds against what the DOM builds of \a xml, read whole and read four bytes at a time.
+void checkBytes(const QByteArray &xml)
+{
     // A small bound as well, so that short inputs reach it.
     constexpr int SmallBound = 3;
-    const bool withinSmall = Ov::isWithinXmlDepth(xml, SmallBound);
-    const bool within = Ov::isWithinXmlDepth(xml);
+    const std::optional<Ov::XmlExcess> excess = Ov::findXmlExcess(xml);
+    const std::optional<Ov::XmlExcess> smallExcess = Ov::findXmlExcess(xml, SmallBound);
+    // Past any other bound, the DOM would build too much to compare with.
+    const auto otherThanDepth = [](const std::optional<Ov::XmlExcess> &found) {
+        return found && found->bound != Ov::XmlExcess::Depth;
+    };
+    require(otherThanDepth(excess) == otherThanDepth(smallExcess)
+                || (smallExcess && smallExcess->bound == Ov::XmlExcess::Depth),
+            "a smaller depth bound stops the reader no later");
+    if (otherThanDepth(excess))
+        return;
+    const bool within = !excess;
 
     Built braked;
     onBigStack([&] { braked = buildBraked(xml, Ov::MaxXmlDepth + 1); });
     require(within == (braked.depth <= Ov::MaxXmlDepth), "the check refuses exactly what the DOM builds too deep");
-    require(withinSmall == (braked.depth <= SmallBound), "the check refuses exactly what the DOM builds too deep");
+    if (!otherThanDepth(smallExcess))
+        require(!smallExcess == (braked.depth <= SmallBound), "the check refuses exactly what the DOM builds too deep");
     require(!braked.braked || braked.depth > Ov::MaxXmlDepth, "the brake holds only a tree that is too deep");
     if (within) {
         // The bytes handed over four at a time build as deep a tree as the whole of them, and are as well-formed.
@@ -149,6 +306,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Built whole = buildWhole(xml);
         require(whole.depth == braked.depth && whole.parsed == braked.parsed,
                 "the DOM reads the braked bytes as it reads them whole");
+        require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
     }
+}
+
+/// Holds the bounds against what the DOM builds of \a xml, a document of a recipe, where the check lets it through.
+/// How the DOM reads bytes the inputs themselves try.
+void checkDocument(const QByteArray &xml)
+{
+    if (Ov::findXmlExcess(xml))
+        return;
+    const Built whole = buildWhole(xml);
+    require(whole.depth <= Ov::MaxXmlDepth, "the check refuses what the DOM builds too deep");
+    require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    OvFuzz::initialize();
+    checkBytes(OvFuzz::bytesOf(data, size));
+    checkDocument(Recipe(data, size).document());
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QtDebug>
 
+#include <sys/resource.h>
+
 namespace {
 
 const char ChildVariable[] = "OV_TEST_CHILD";
@@ -34,4 +36,16 @@ bool OvTest::passesInChild(const char *function, int timeoutMs)
         qWarning().noquote() << "the child for" << function << (finished ? "failed" : "timed out") << "after:\n"
                              << QString::fromLocal8Bit(child.readAll().right(4000));
     return passed;
+}
+
+void OvTest::limitAddressSpace(int mebibytes)
+{
+#if defined(__SANITIZE_ADDRESS__) // GCC
+    Q_UNUSED(mebibytes)
+#elif defined(__has_feature) && __has_feature(address_sanitizer) // Clang
+    Q_UNUSED(mebibytes)
+#else
+    const rlimit limit{rlim_t(mebibytes) << 20, rlim_t(mebibytes) << 20};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
 }

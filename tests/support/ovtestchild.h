@@ -10,4 +10,8 @@ bool isChild();
 /// test that asks instead of ending the program. The child's output is shown when it fails.
 bool passesInChild(const char *function, int timeoutMs = 120000);
 
+/// Keeps this process within \a mebibytes of address space, so that a reader that builds too much fails at once
+/// instead of taking the machine's memory. Does nothing under the address sanitizer, which reserves far more.
+void limitAddressSpace(int mebibytes);
+
 } // namespace OvTest

@@ -31,6 +31,28 @@ QList<std::pair<const char *, QByteArray>> faultsTheDomReadsPast()
         {"XML 1.1", "<?xml version='1.1'?><r>"}, {"unknown encoding", "<?xml version='1.0' encoding='no-such'?><r>"}};
 }
 
+QList<std::pair<const char *, QByteArray>> filesThatBuildTooMuch(const QByteArray &root)
+{
+    const QByteArray text = "<!DOCTYPE " + root + " [<!ENTITY e '" + QByteArray(4000, 'x') + "'>]>";
+    const QByteArray empties = "<!DOCTYPE " + root + " [<!ENTITY e '" + QByteArray("<a/>").repeated(1000) + "'>]>";
+    const QByteArray built = "<!DOCTYPE " + root + " [<!ENTITY x '" + QByteArray(4000, 'x') + "'><!ENTITY e '"
+                             + QByteArray("&x;").repeated(1000) + "'>]>";
+    QByteArray attributes = '<' + root;
+    for (int i = 0; i < 87'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "='1'";
+    QByteArray declarations = "<!DOCTYPE " + root + " [";
+    for (int i = 0; declarations.size() < (1 << 20) - 100; ++i)
+        declarations += "<!ENTITY e" + QByteArray::number(i) + " 'x'>";
+    const QByteArray start = '<' + root + '>';
+    const QByteArray end = "</" + root + '>';
+    return {{"an entity used 270,000 times", text + start + QByteArray("&e;").repeated(270'000) + end},
+            {"in an attribute", text + '<' + root + " a='" + QByteArray("&e;").repeated(270'000) + "'/>"},
+            {"an entity of empty elements", empties + start + QByteArray("&e;").repeated(7000) + end},
+            {"an entity of entities", built + start + QByteArray("&e;").repeated(1000) + end},
+            {"87,000 attributes", attributes + "/>"},
+            {"a megabyte of declarations", declarations + "]>" + start + end}};
+}
+
 QByteArray deepBehind(const QByteArray &head, int depth)
 {
     return head + QByteArray("<a b=\"/>\">").repeated(depth);

@@ -24,6 +24,16 @@ QList<std::pair<const char *, QByteArray>> faultsTheDomReadsPast();
 /// \a head and then \a depth elements, each inside the one before and none closed, whose attribute holds "/>".
 QByteArray deepBehind(const QByteArray &head, int depth);
 
+/// Files of a megabyte at most, named, each with the document element \a root, that ask the DOM to build gigabytes
+/// or take minutes: an entity used many times in text, in an attribute, one of empty elements, one built of
+/// another, an element with 87,000 attributes and a megabyte of entity declarations.
+QList<std::pair<const char *, QByteArray>> filesThatBuildTooMuch(const QByteArray &root);
+
+/// How long a reader may take in a child process to refuse all of filesThatBuildTooMuch(), on a busy machine, and
+/// the address space that the child keeps within: each takes minutes or gigabytes without a bound.
+constexpr int HostileFilesTimeoutMs = 20'000;
+constexpr int HostileFilesMemoryMiB = 768;
+
 /// A tree as one line, with sorted attributes: tag[a=1 b=2](child 'text' #comment).
 QString outline(const QDomNode &node);
 

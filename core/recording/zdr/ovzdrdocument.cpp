@@ -67,6 +67,9 @@ TreeReading readTree(QIODevice *device)
             if (open.isEmpty())
                 return reading;
             break;
+        case QXmlStreamReader::DTD:
+            Ov::refuseDeclaredEntities(reader);
+            break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference:
             if (!open.isEmpty()) {

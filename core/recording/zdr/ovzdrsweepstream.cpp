@@ -73,7 +73,9 @@ SweepStream::~SweepStream()
 
 void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held)
 {
-    if (!m_xml.readNextStartElement() || m_xml.name() != RootTag)
+    while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement)
+        Ov::refuseDeclaredEntities(m_xml);
+    if (m_xml.tokenType() != QXmlStreamReader::StartElement || m_xml.name() != RootTag)
         return;
     m_isRecording = true;
     bool sweepMet = false;

@@ -345,6 +345,28 @@ private Q_SLOTS:
         QVERIFY(!OvCalibrationData::saveAll(QDir::home().filePath("no/such/folder.xml"), {curve}));
     }
 
+    void refusesFilesThatBuildTooMuch()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+            return;
+        }
+        OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+        const QString path = QDir::home().filePath("built.xml");
+        QList<OvCalibrationData> curves{OvCalibrationData()};
+        for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("calibration")) {
+            OvTest::writeFile(path, xml);
+            QVERIFY2(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable), name);
+            // Rewriting reads the file first, with the stream reader too.
+            QString message;
+            QVERIFY2(!OvCalibrationData::rewriteAll(path, {curveOf("y", {})}, OvCalibrationData::Cable, {}, &message),
+                     name);
+            QVERIFY2(message.contains(Ov::findXmlExcess(xml)->message()), name);
+            QVERIFY2(OvTest::readFile(path) == xml, name);
+        }
+        QCOMPARE(curves.size(), 1);
+    }
+
     void refusesDeepFilesBehindFaults()
     {
         if (!OvTest::isChild()) {

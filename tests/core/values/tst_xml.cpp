@@ -13,6 +13,28 @@ QByteArray nested(int depth, const QByteArray &head = QByteArray())
     return head + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
 }
 
+QByteArray withEntities(const QByteArray &declarations, const QByteArray &content)
+{
+    return "<!DOCTYPE r [" + declarations + "]><r>" + content + "</r>";
+}
+
+/// An element with \a count attributes.
+QByteArray withAttributes(int count)
+{
+    QByteArray element = "<r";
+    for (int i = 0; i < count; ++i)
+        element += " a" + QByteArray::number(i) + "='1'";
+    return element + "/>";
+}
+
+QByteArray withDeclarations(int count)
+{
+    QByteArray declarations;
+    for (int i = 0; i < count; ++i)
+        declarations += "<!ENTITY e" + QByteArray::number(i) + " 'x'>";
+    return withEntities(declarations, "&e0;");
+}
+
 /// How deep the first child elements of \a document go.
 int firstChildDepth(const QDomDocument &document)
 {
@@ -125,6 +147,96 @@ private Q_SLOTS:
             QString message;
             QVERIFY2(!Ov::setXmlContent(document, OvTest::deepBehind(head, 100'000), &message), name);
             QCOMPARE(message, Ov::xmlDepthMessage());
+        }
+    }
+
+    void boundsWhatADocumentBuilds_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("bound"); // -1 for none
+        const QByteArray text = "<!ENTITY e '" + QByteArray(4000, 'x') + "'>";
+        constexpr int Volume = Ov::XmlExcess::Volume;
+        // At the floor: a small file may build four megabytes.
+        QTest::newRow("a few entities") << withEntities("<!ENTITY a 'x'><!ENTITY b '&a;<i/>&a;'>", "&b;&a;") << -1;
+        QTest::newRow("an entity used up to the floor") << withEntities(text, QByteArray("&e;").repeated(1000)) << -1;
+        QTest::newRow("an entity used past it") << withEntities(text, QByteArray("&e;").repeated(1100)) << Volume;
+        QTest::newRow("in an attribute") << "<!DOCTYPE r [" + text + "]><r a='" + QByteArray("&e;").repeated(1100)
+                                                + "'/>"
+                                         << Volume;
+        QTest::newRow("an entity of empty elements")
+            << withEntities("<!ENTITY e '" + QByteArray("<a/>").repeated(1000) + "'>", QByteArray("&e;").repeated(70))
+            << Volume;
+        QTest::newRow("an entity of entities")
+            << withEntities(text + "<!ENTITY f '" + QByteArray("&e;").repeated(600) + "'>", "&f;&f;") << Volume;
+        // Charged while c was not yet defined, b built nothing.
+        QTest::newRow("an entity of one defined later")
+            << withEntities("<!ENTITY b '" + QByteArray("&c;").repeated(600) + "'><!ENTITY x '&b;'><!ENTITY c '"
+                                + QByteArray(4000, 'x') + "'>",
+                            "&b;&b;")
+            << Volume;
+        QTest::newRow("a parameter entity") << withEntities(
+            "<!ENTITY % p '<!-- " + QByteArray(4000, 'x') + " -->'>" + QByteArray("%p;").repeated(1100), "")
+                                            << Volume;
+        // The reader would refuse it at its first reference; a bound must not take it for one that builds nothing.
+        QTest::newRow("an entity that refers to itself")
+            << withEntities("<!ENTITY a '&b;'><!ENTITY b '&a;'>", "&a;") << Volume;
+        // Above the floor, a multiple of the file: files of ours build less than half of it.
+        QTest::newRow("a megabyte of empty elements") << withEntities("", QByteArray("<a/>").repeated(1 << 18)) << -1;
+        QTest::newRow("a megabyte of entities") << withEntities(text, QByteArray("&e;").repeated(20'000)) << Volume;
+        QTest::newRow("attributes at the bound") << withAttributes(Ov::MaxXmlAttributes) << -1;
+        QTest::newRow("attributes past it")
+            << withAttributes(Ov::MaxXmlAttributes + 1) << int(Ov::XmlExcess::Attributes);
+        QTest::newRow("declarations at the bound") << withDeclarations(Ov::MaxXmlDeclarations) << -1;
+        QTest::newRow("declarations past it")
+            << withDeclarations(Ov::MaxXmlDeclarations + 1) << int(Ov::XmlExcess::Declarations);
+    }
+
+    void boundsWhatADocumentBuilds()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, bound);
+        const std::optional<Ov::XmlExcess> excess = Ov::findXmlExcess(xml);
+        QCOMPARE(excess ? int(excess->bound) : -1, bound);
+        QDomDocument document;
+        QString message;
+        int line = 0;
+        const bool parsed = Ov::setXmlContent(document, xml, &message, &line);
+        if (excess) {
+            QVERIFY(!parsed);
+            QCOMPARE(message, excess->message());
+            QCOMPARE(line, 1);
+            QVERIFY(document.documentElement().isNull());
+        }
+    }
+
+    void namesTheBound()
+    {
+        const auto message = [](Ov::XmlExcess::Bound bound, qint64 limit) {
+            return Ov::XmlExcess{bound, limit}.message();
+        };
+        QCOMPARE(message(Ov::XmlExcess::Depth, 64), Ov::xmlDepthMessage());
+        QCOMPARE(message(Ov::XmlExcess::Volume, Ov::MinXmlBuildVolume),
+                 QStringLiteral("entities that expand past 4194304 characters"));
+        QCOMPARE(message(Ov::XmlExcess::Attributes, 1024), QStringLiteral("an element with more than 1024 attributes"));
+        QCOMPARE(message(Ov::XmlExcess::Declarations, 1024),
+                 QStringLiteral("a document type with more than 1024 declarations"));
+        const QByteArray file =
+            withEntities("<!ENTITY e '" + QByteArray(4000, 'x') + "'>", QByteArray("&e;").repeated(300'000));
+        QCOMPARE(Ov::findXmlExcess(file)->limit, Ov::MaxXmlBuildRatio * file.size());
+    }
+
+    void refusesFilesThatBuildTooMuchAtOnce()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuchAtOnce", OvTest::HostileFilesTimeoutMs));
+            return;
+        }
+        OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+        for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("r")) {
+            QDomDocument document;
+            QString message;
+            QVERIFY2(!Ov::setXmlContent(document, xml, &message), name);
+            QVERIFY2(message == Ov::findXmlExcess(xml)->message(), name);
         }
     }
 

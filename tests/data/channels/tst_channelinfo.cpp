@@ -102,6 +102,7 @@ private Q_SLOTS:
     void keepsRowsThroughEdits();
     void boundsGeneratedChannels();
     void refusesRangesNestedTooDeeply();
+    void refusesFilesThatBuildTooMuch();
     void comparesTrees();
     void readsXml_data();
     void readsXml();
@@ -265,6 +266,24 @@ void ChannelInfoTest::refusesRangesNestedTooDeeply()
     QVERIFY(OvChannelInfo::processXmlElement(&element, &root, true, true, true).isEmpty());
     QCOMPARE(root.childCount(), 1);
     takeApart(deep);
+}
+
+void ChannelInfoTest::refusesFilesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    // As a host reads a file of channels.
+    OvChannelInfo root;
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("range")) {
+        QDomDocument document;
+        QVERIFY2(!Ov::setXmlContent(document, xml), name);
+        QDomElement range = document.documentElement();
+        QVERIFY2(OvChannelInfo::processXmlElement(&range, &root, true, true, true).isEmpty(), name);
+    }
+    QCOMPARE(root.childCount(), 0);
 }
 
 void ChannelInfoTest::comparesTrees()

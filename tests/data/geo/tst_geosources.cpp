@@ -252,6 +252,23 @@ private Q_SLOTS:
         QCOMPARE(nameFound(processor, 5000, 5000, 0), "kept");
     }
 
+    void refusesGpxThatBuildsTooMuch()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesGpxThatBuildsTooMuch", OvTest::HostileFilesTimeoutMs));
+            return;
+        }
+        OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+        OvGeoDataProcessor processor;
+        processor.addNmeaRecord(record(5000, "kept"));
+        for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("gpx")) {
+            QString error;
+            QVERIFY2(!loadGpx(processor, xml, &error), name);
+            QVERIFY2(error == Ov::findXmlExcess(xml)->message(), name);
+        }
+        QCOMPARE(nameFound(processor, 5000, 5000, 0), "kept");
+    }
+
     void refusesDeepGpxBehindFaults()
     {
         if (!OvTest::isChild()) {

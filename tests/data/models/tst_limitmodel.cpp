@@ -61,6 +61,7 @@ private Q_SLOTS:
     void savesEveryTypedText();
     void reportsLoadErrors();
     void refusesDeepFilesBehindFaults();
+    void refusesFilesThatBuildTooMuch();
     void keepsTheFileWhenWritingFails();
 
 private:
@@ -170,6 +171,23 @@ void LimitModelTest::reportsLoadErrors()
     QVERIFY(model.loadFromFile(OvTest::writeFile(m_file, "<data><note/></data>")));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.headerData(OvLimitModel::InterpolationColumn, Qt::Horizontal).toString(), "Interpolation");
+}
+
+void LimitModelTest::refusesFilesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    OvLimitModel model;
+    QVERIFY(model.loadFromFile(OvTest::writeFile(m_file, "<data><limit name='kept' end='1'/></data>")));
+    QSignalSpy errors(&model, &OvLimitModel::loadError);
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("data")) {
+        QVERIFY2(!model.loadFromFile(OvTest::writeFile(m_file, xml)), name);
+        QVERIFY2(errors.takeFirst().first().toString().contains(Ov::findXmlExcess(xml)->message()), name);
+    }
+    QCOMPARE(model.rowCount(), 1);
 }
 
 void LimitModelTest::refusesDeepFilesBehindFaults()

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
     void refusesDeepTemplatesBehindFaults();
+    void refusesTemplatesThatBuildTooMuch();
+    void learnsTheOrderOfManyAttributeSetsAtOnce();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -412,6 +414,36 @@ void TemplateDocumentTest::keepsTheTemplateWhenLoadingFails()
     QCOMPARE(m_errors.size(), 1);
     QCOMPARE(m_errors.first().left(error.size()), error);
     QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesTemplatesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    QVERIFY(load("<zrt><titlepage><title>Kept</title></titlepage></zrt>"));
+    const QString before = outline(parseXml(save()));
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("zrt")) {
+        QVERIFY2(!load(xml), name);
+        QVERIFY2(m_errors.last().contains(Ov::findXmlExcess(xml)->message()), name);
+    }
+    QCOMPARE(outline(parseXml(save())), before);
+}
+
+void TemplateDocumentTest::learnsTheOrderOfManyAttributeSetsAtOnce()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("learnsTheOrderOfManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    // A megabyte of elements that each have an attribute of their own.
+    QByteArray zrt = "<zrt><titlepage><title>Kept</title></titlepage>";
+    for (int i = 0; zrt.size() < (1 << 20); ++i)
+        zrt += "<p a" + QByteArray::number(i) + "=''/>";
+    QVERIFY(load(zrt + "</zrt>"));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TemplateDocumentTest::refusesDeepTemplatesBehindFaults()

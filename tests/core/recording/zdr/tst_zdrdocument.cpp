@@ -2,6 +2,8 @@
 #include "core/recording/replay/ovreplaydevice.h"
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/profiles/ovprofile.h"
+#include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestrecording.h"
 
@@ -213,6 +215,7 @@ private Q_SLOTS:
     void ignoresWildInformationIndices();
     void refusesWhatIsNoRecording_data();
     void refusesWhatIsNoRecording();
+    void refusesDeclaredEntities();
     void toleratesABareSweep();
     void largeByteArrayOutlivesTheCall();
     void opensACutRecording_data();
@@ -508,6 +511,30 @@ void ZdrDocumentTest::refusesWhatIsNoRecording()
 
     QVERIFY(Input("<ZynDataRecording/>", Reader::Tree).read());
     QCOMPARE(OvZdrDocument::lastError(), QString());
+}
+
+void ZdrDocumentTest::refusesDeclaredEntities()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesDeclaredEntities", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    // No recording declares entities, and no DOM parser reads one before the stream reader, which would expand
+    // every use of them.
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("ZynDataRecording")) {
+        if (!xml.startsWith("<!DOCTYPE"))
+            continue;
+        for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
+            Input input(xml, reader);
+            const Document document = input.read();
+            QVERIFY2(!document || document->sweepCount() == 0, name);
+            QVERIFY2(!document || document->recordingMetadata().value("RecordingStarted").isEmpty(), name);
+            if (reader == Reader::Tree)
+                QVERIFY2(OvZdrDocument::lastError().contains("a document type that declares entities"), name);
+        }
+    }
+    QVERIFY(Input("<!DOCTYPE ZynDataRecording><ZynDataRecording/>", Reader::Tree).read());
 }
 
 void ZdrDocumentTest::toleratesABareSweep()

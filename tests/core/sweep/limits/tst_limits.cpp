@@ -28,6 +28,7 @@ private Q_SLOTS:
     void readsAttributes();
     void keepsTheListWhenAFileIsBad();
     void refusesDeepFilesBehindFaults();
+    void refusesFilesThatBuildTooMuch();
     void samplesTheCurve();
     void givesExposureLevels_data();
     void givesExposureLevels();
@@ -120,6 +121,24 @@ void LimitsTest::keepsTheListWhenAFileIsBad()
     QVERIFY(!OvLimit::readAll(limitsFile(OvTest::nestedIn("<limit end='1'/>", Ov::MaxXmlDepth)), limits, &error));
     QVERIFY(error.contains(Ov::xmlDepthMessage()));
     QVERIFY(limits.isEmpty());
+}
+
+void LimitsTest::refusesFilesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    QList<const OvLimit *> limits;
+    QVERIFY(OvLimit::readAll(limitsFile("<data><limit end='1'/></data>"), limits));
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("data")) {
+        QString error;
+        QVERIFY2(!OvLimit::readAll(limitsFile(xml), limits, &error), name);
+        QVERIFY2(error.contains(Ov::findXmlExcess(xml)->message()), name);
+    }
+    QCOMPARE(limits.size(), 1);
+    qDeleteAll(limits);
 }
 
 void LimitsTest::refusesDeepFilesBehindFaults()

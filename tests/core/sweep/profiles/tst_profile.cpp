@@ -47,6 +47,7 @@ private Q_SLOTS:
     void readsASubProfile();
     void rejectsWhatIsNoProfile();
     void refusesFilesNestedTooDeeply();
+    void refusesFilesThatBuildTooMuch();
     void tracksChanges();
     void rebuildsItsElementOnceChanged();
     void keepsChannelDataBeyondItsSource();
@@ -96,6 +97,19 @@ void ProfileTest::rejectsWhatIsNoProfile()
     QTest::ignoreMessage(QtWarningMsg, "setting without variable name in profile a!");
     const OvProfile faulty(QByteArray(R"(<profile id="a"><group>a</group><setting>1</setting></profile>)"));
     QVERIFY(faulty.isValid() && faulty.groupId().isEmpty() && faulty.settings().isEmpty());
+}
+
+void ProfileTest::refusesFilesThatBuildTooMuch()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("profile")) {
+        QVERIFY2(!OvProfile(xml).isValid(), name);
+        QVERIFY2(!OvProfile::fromFile(OvTest::writeFile(QDir::home().filePath("built.profile"), xml)), name);
+    }
 }
 
 void ProfileTest::refusesFilesNestedTooDeeply()

@@ -172,6 +172,20 @@ private Q_SLOTS:
         QVERIFY(suppressed() >= 0 && suppressed() <= 0.2);
     }
 
+    void refusesFilesThatBuildTooMuch()
+    {
+        if (!OvTest::isChild()) {
+            QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
+            return;
+        }
+        OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+        Rig rig;
+        QVERIFY(load(rig.processor, PeakList, false));
+        for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("peaks"))
+            QVERIFY2(!load(rig.processor, xml), name);
+        QVERIFY(rig.processor.applyPeakSuppressionOnSweep(rig.points(combLevels())).at(10).value < -80);
+    }
+
     void refusesDeepFilesBehindFaults()
     {
         if (!OvTest::isChild()) {
