@@ -83,6 +83,7 @@ private Q_SLOTS:
     void neverOverwritesABrokenFile();
     void reportsFailedWrites();
     void saysWhyALabelCannotBeWritten();
+    void editsKeepObjectsOfEveryShape();
 
 private:
     QString m_shared;
@@ -305,6 +306,33 @@ void CalibrationStoreTest::saysWhyALabelCannotBeWritten()
     const QString message = errors[0][0].toString();
     QVERIFY2(message.contains(file) && message.contains("ISO-8859-1"), qPrintable(message));
     QCOMPARE(readFile(file), latin1);
+}
+
+void CalibrationStoreTest::editsKeepObjectsOfEveryShape()
+{
+    const QByteArray made = R"(<calibration>
+  <object label="Empty"/>
+  <object label="Outer">
+    <level frequency="1000" gain="1"/>
+    <object label="Inner" serial="2"><level frequency="1000" gain="1" note="n"/></object>
+  </object>
+</calibration>
+)";
+    const QString file = writeFile(m_user + "/a.xml", made);
+    manager()->addCalibrationFile(file, Antenna);
+    QSignalSpy errors(manager(), &OvDataManager::error);
+
+    auto filled = antenna("Empty", 2);
+    filled.addLevel(OvFrequency(5, OvFrequency::Hz), 3);
+    manager()->updateCalibrationData(filled);
+    manager()->removeCalibrationData("Outer", Antenna, true);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(readFile(file), R"(<calibration>
+  <object label="Empty"><level frequency="5" gain="3.000"/><level frequency="1000" gain="2.000"/></object>
+  <object label="Inner" serial="2"><level frequency="1000" gain="1" note="n"/></object>
+</calibration>
+)");
+    QCOMPARE(onDisk(file), "Empty=2 Inner=1");
 }
 
 OV_TEST_MAIN(CalibrationStoreTest)
