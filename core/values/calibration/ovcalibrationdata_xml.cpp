@@ -195,8 +195,12 @@ public:
         } else {
             QXmlStreamReader declaration(bytes);
             declaration.readNext();
-            const QString encoding = declaration.documentEncoding().toString();
-            m_codec = QTextCodec::codecForName(encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1());
+            const QByteArray declared = declaration.documentEncoding().toLatin1();
+            QTextCodec *const streamCodec = QTextCodec::codecForName(declared.isEmpty() ? "UTF-8" : declared);
+            const QByteArray named = encodingNamedAhead(bytes);
+            m_codec = named.isEmpty() ? streamCodec : QTextCodec::codecForName(named);
+            // Text that the two readers would take differently is written in characters they both read alike.
+            m_asciiOnly = m_codec && m_codec != streamCodec;
         }
         if (!m_codec)
             return false;
@@ -256,7 +260,8 @@ public:
             // Only pairs of surrogates are left.
             const QString character = safe.mid(i, c.isHighSurrogate() ? 2 : 1);
             i += character.size() - 1;
-            if (encodesAll || m_codec->toUnicode(m_codec->fromUnicode(character)) == character)
+            if (m_asciiOnly ? c.unicode() < 0x80
+                            : encodesAll || m_codec->toUnicode(m_codec->fromUnicode(character)) == character)
                 result += character;
             else if (character.size() == 1)
                 result += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
@@ -275,8 +280,27 @@ private:
     static constexpr int FirstUtf16Mib = 1013;
     static constexpr int LastUtf32Mib = 1019;
 
+    /// The encoding that QDomDocument, and so readAll(), takes from \a bytes without a byte order mark: what stands
+    /// between the quotes after "encoding" before the first '>' of a text that begins "<?xml", even where that is a
+    /// processing instruction of another name, which the stream reader does not take for a declaration.
+    static QByteArray encodingNamedAhead(const QByteArray &bytes)
+    {
+        const int end = bytes.indexOf('>');
+        int at = bytes.indexOf("encoding");
+        if (!bytes.startsWith("<?xml") || end < 0 || at < 0 || at > end)
+            return {};
+        const auto isQuote = [](char c) { return c == '"' || c == '\''; };
+        while (at < end && !isQuote(bytes.at(at)))
+            ++at;
+        const int begin = ++at;
+        while (at < end && !isQuote(bytes.at(at)))
+            ++at;
+        return begin < end ? bytes.mid(begin, at - begin) : QByteArray();
+    }
+
     QByteArray m_byteOrderMark;
     QTextCodec *m_codec = nullptr;
+    bool m_asciiOnly = false;
 };
 
 /// An element of a file and where its text lies, in characters of the file's text.

@@ -447,6 +447,37 @@ private Q_SLOTS:
         }
     }
 
+    void editsFilesWhoseHeadIsNoDeclaration_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("labelText");
+        QTest::newRow("MS874") << QByteArray(R"(<?xmlutf7 version="1.0" encoding="MS874"?>)")
+                               << QByteArray("A &#xe9;&#x3a9;");
+        QTest::newRow("Latin-1") << QByteArray(R"(<?xml-stylesheet href="a.xsl" encoding="ISO-8859-1"?>)")
+                                 << QByteArray("A &#xe9;&#x3a9;");
+        QTest::newRow("declaration") << QByteArray(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)")
+                                     << QByteArray("A \xe9&#x3a9;");
+    }
+
+    void editsFilesWhoseHeadIsNoDeclaration()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, labelText);
+        const QByteArray file = head
+                                + "<calibration>notes <object label=\"A\"><level frequency=\"1\" gain=\"1\"/>"
+                                  "</object></calibration>";
+        const QString path = OvTest::writeFile(QDir::home().filePath("head.xml"), file);
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Antenna));
+        const QString label = QString::fromUtf16(u"A \u00e9\u03a9");
+        curves[0].setLabel(label);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna, {{label, "A"}}));
+        QCOMPARE(OvTest::readFile(path), QByteArray(file).replace("label=\"A\"", "label=\"" + labelText + "\""));
+        QList<OvCalibrationData> read;
+        QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Antenna));
+        QCOMPARE(read.value(0).label(), label);
+    }
+
     void csvRoundTrip()
     {
         const auto curve = curveOf(QString(300, 'x') + ";1",
