@@ -76,6 +76,7 @@ public:
 
     // Calibration curves. Lookups and clearing also take the type that stands for all types. Where curves
     // share a label and a type, an update or a removal goes to the one that getCalibrationForName() returns.
+    // An edit that its file does not take, which error() then tells, is not made in the store either.
 
     /// Reads the calibration files of a directory tree and returns the labels of their curves.
     QStringList addCalibrationPath(const QString &path, OvCalibrationData::CalibrationType type);
@@ -125,7 +126,8 @@ private:
     void updateLimitFile(const QString &file, bool gone);
     void updateProfileFile(const QString &file, bool gone);
     bool readBeforeWriting(const QString &file, OvCalibrationData::CalibrationType type);
-    void writeCalibrationFile(const QString &file, OvCalibrationData::CalibrationType type,
+    bool storeCalibration(const OvCalibrationData &object, const QString &file);
+    bool writeCalibrationFile(const QString &file, OvCalibrationData::CalibrationType type,
                               const QHash<QString, QString> &previousLabels = {});
     void deleteCalibrationFile(const QString &file);
 

@@ -144,6 +144,13 @@ void OvDataManagerPrivate::replaceCalibration(const QString &file, const QString
     calibrationByLabel.insert(curve.label(), file);
 }
 
+void OvDataManagerPrivate::restoreCalibrationState(const CalibrationState &state)
+{
+    calibrationFiles = state.files;
+    calibrationByFile = state.byFile;
+    calibrationByLabel = state.byLabel;
+}
+
 void OvDataManagerPrivate::takeCalibration(const QString &file, const QString &label)
 {
     QList<OvCalibrationData> &curves = calibrationByFile[file];
@@ -182,9 +189,16 @@ QStringList OvDataManager::addCalibrationFile(const QString &file, CalibrationTy
 
 void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QString &file)
 {
-    if (!readBeforeWriting(file, object.type()))
-        return;
+    storeCalibration(object, file);
+}
 
+/// addCalibrationData(); false when the file does not take the curve, which the store then does not hold either.
+bool OvDataManager::storeCalibration(const OvCalibrationData &object, const QString &file)
+{
+    if (!readBeforeWriting(file, object.type()))
+        return false;
+
+    const auto before = d->calibrationState();
     QList<OvCalibrationData> &curves = d->calibrationByFile[file];
     if (const int position = curves.lastIndexOf(object); position >= 0) // curves are equal by label
         curves.replace(position, object);
@@ -194,9 +208,11 @@ void OvDataManager::addCalibrationData(const OvCalibrationData &object, const QS
     d->registerCalibrationFile(file, object.type());
 
     // Written before anyone is told, since a receiver may change the store.
-    if (file != MemoryOnly)
-        writeCalibrationFile(file, object.type());
+    const bool stored = file == MemoryOnly || writeCalibrationFile(file, object.type());
+    if (!stored)
+        d->restoreCalibrationState(before);
     Q_EMIT calibrationDataChanged(object.type());
+    return stored;
 }
 
 void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const QString &previousLabel)
@@ -218,11 +234,12 @@ void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const
         Q_EMIT error(tr("File '%1' already holds calibration data named '%2'").arg(destination, object.label()));
         return;
     }
+    const auto before = d->calibrationState();
     if (renamed && destination == stored->file) {
         // In place, so that its object in the file keeps all but the label.
         d->replaceCalibration(destination, label, object);
-        if (destination != MemoryOnly)
-            writeCalibrationFile(destination, object.type(), {{object.label(), label}});
+        if (destination != MemoryOnly && !writeCalibrationFile(destination, object.type(), {{object.label(), label}}))
+            d->restoreCalibrationState(before);
         Q_EMIT calibrationDataChanged(object.type());
         return;
     }
@@ -231,7 +248,10 @@ void OvDataManager::updateCalibrationData(const OvCalibrationData &object, const
         d->takeCalibration(stored->file, label);
         Q_EMIT calibrationDataChanged(object.type());
     }
-    addCalibrationData(object, destination);
+    if (!storeCalibration(object, destination) && renamed) {
+        d->restoreCalibrationState(before);
+        Q_EMIT calibrationDataChanged(object.type());
+    }
 }
 
 void OvDataManager::removeCalibrationData(const QString &label, CalibrationType type, bool deleteFile)
@@ -244,12 +264,13 @@ void OvDataManager::removeCalibrationData(const QString &label, CalibrationType 
     if (fromDisk && !readBeforeWriting(file, type))
         return;
 
+    const auto before = d->calibrationState();
     d->takeCalibration(file, label);
     if (fromDisk) {
         if (d->calibrationByFile.value(file).isEmpty())
             deleteCalibrationFile(file);
-        else
-            writeCalibrationFile(file, type);
+        else if (!writeCalibrationFile(file, type))
+            d->restoreCalibrationState(before);
     }
     Q_EMIT calibrationDataChanged(type);
 }
@@ -345,8 +366,9 @@ bool OvDataManager::readBeforeWriting(const QString &file, CalibrationType type)
 }
 
 /// Keeps what the file holds beyond the curves that were read with \a type. \a previousLabels gives, by the new
-/// label, the label in the file of a curve that was renamed.
-void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType type,
+/// label, the label in the file of a curve that was renamed. False, with error() emitted, when the file stays as it
+/// was: the caller then takes the edit back, so that the store holds what the file does.
+bool OvDataManager::writeCalibrationFile(const QString &file, CalibrationType type,
                                          const QHash<QString, QString> &previousLabels)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -359,6 +381,7 @@ void OvDataManager::writeCalibrationFile(const QString &file, CalibrationType ty
         qCDebug(lcOvData, "save failed: %s", file.toLatin1().constData());
         Q_EMIT error(tr("Could not write calibration data to file '%1': %2").arg(file, reason));
     }
+    return written;
 }
 
 void OvDataManager::deleteCalibrationFile(const QString &file)

@@ -46,6 +46,16 @@ public:
     /// Puts \a curve in the place of the last curve of \a file labelled \a label.
     void replaceCalibration(const QString &file, const QString &label, const OvCalibrationData &curve);
 
+    /// What the store knows of calibration files, to go back to when a file cannot take an edit.
+    struct CalibrationState
+    {
+        QMap<CalibrationType, QStringList> files;
+        QMap<QString, QList<OvCalibrationData>> byFile;
+        QMap<QString, QString> byLabel;
+    };
+    CalibrationState calibrationState() const { return {calibrationFiles, calibrationByFile, calibrationByLabel}; }
+    void restoreCalibrationState(const CalibrationState &state);
+
     QFileSystemWatcher watcher;
 
     QMap<QString, OvProfile *> profiles;          ///< by id

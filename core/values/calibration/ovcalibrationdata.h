@@ -70,15 +70,20 @@ public:
     static bool saveAll(const QString &fileName, const QList<OvCalibrationData> &curves);
     /// Writes \a curves over the XML calibration file \a fileName and changes no character of it that they do not.
     ///
-    /// Curves take the objects of their labels in order, each label as readAll() reads it, where \a previousLabels
-    /// gives the label that a renamed curve, known by its new label, has in the file: such an object keeps its place
-    /// and all but its label. In an object, a level that readAll() with \a type reads keeps its text while the curve
-    /// has its point and gain, a new gain replaces only the number, and new points are put in by frequency; all the
-    /// rest stays as it stood. Objects of curves that are not in the list leave with their lines, and new curves follow
-    /// the last object. Without such a file this is saveAll(), and for a file that is one object as soon as that would
-    /// have to go or another curve join it. False, with the file as it was and the reason in \a errorMessage if given,
-    /// when it cannot be read, decoded, parsed or written, or when its encoding cannot carry a label so that readAll()
-    /// reads it back.
+    /// Curves take the objects of their labels, each label as readAll() reads it, where \a previousLabels gives the
+    /// label that a renamed curve, known by its new label, has in the file: such an object keeps its place and all but
+    /// its label. Among the objects of one label, a curve that reads as one of them already keeps that one, wherever
+    /// it stands among them, and the other curves take the other objects in order. In an object, a level that
+    /// readAll() with \a type reads keeps its text while the curve has its point and gain, a new gain replaces only
+    /// the number, and new points are put in by frequency; all the rest stays as it stood. Objects of curves that are
+    /// not in the list leave with their lines, all but the objects inside them that keep their curves, and new curves
+    /// follow the last object. Without such a file this is saveAll(), and for a file that is one object as soon as
+    /// that would have to go or another curve join it, unless that object holds others that keep their curves.
+    ///
+    /// The new text is read as readAll() reads it before it replaces the file, and must give back every curve with
+    /// its label and points: a gain as given or as three decimals write it, a new point's frequency in whole hertz,
+    /// and the curves of one label in their order. False, with the file as it was and the reason in \a errorMessage
+    /// if given, where it would not, and where the file cannot be read, decoded, parsed or written.
     static bool rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves, CalibrationType type,
                            const QHash<QString, QString> &previousLabels = {}, QString *errorMessage = nullptr);
     /// Appends the curves of an XML calibration file to \a curves and gives them \a type. False, with

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,13 +34,23 @@ bool isMeasured(double gain)
     return gain > MissingGain;
 }
 
+QString frequencyText(const OvFrequency &frequency)
+{
+    return QString::number(frequency.roundedHertz());
+}
+
+QString gainText(double gain)
+{
+    return QString::number(gain, 'f', 3);
+}
+
 void writeLevels(QXmlStreamWriter &writer, const OvCalibrationData &curve)
 {
     const auto points = curve.level();
     for (auto point = points.cbegin(); point != points.cend(); ++point) {
         writer.writeEmptyElement(LevelTag);
-        writer.writeAttribute(FrequencyAttribute, QString::number(point.key().roundedHertz()));
-        writer.writeAttribute(GainAttribute, QString::number(point.value(), 'f', 3));
+        writer.writeAttribute(FrequencyAttribute, frequencyText(point.key()));
+        writer.writeAttribute(GainAttribute, gainText(point.value()));
     }
 }
 
@@ -68,9 +79,14 @@ double readGain(const QDomElement &level, OvCalibrationData::CalibrationType typ
     return valueIsCorrection(type) ? -value : value;
 }
 
+OvFrequency frequencyOf(const QString &text)
+{
+    return OvFrequency(qMax(0.0, text.toDouble()), OvFrequency::Hz);
+}
+
 OvFrequency readFrequency(const QDomElement &level)
 {
-    return OvFrequency(qMax(0.0, level.attribute(FrequencyAttribute).toDouble()), OvFrequency::Hz);
+    return frequencyOf(level.attribute(FrequencyAttribute));
 }
 
 OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::CalibrationType type)
@@ -84,6 +100,69 @@ OvCalibrationData readCurve(const QDomElement &object, OvCalibrationData::Calibr
             curve.addLevel(readFrequency(level), gain);
     }
     return curve;
+}
+
+QList<OvCalibrationData> readCurves(const QDomDocument &document, OvCalibrationData::CalibrationType type)
+{
+    QList<OvCalibrationData> curves;
+    for (const QDomElement &object : Ov::descendants(document, ObjectTag)) {
+        const OvCalibrationData curve = readCurve(object, type);
+        if (!curve.label().isEmpty())
+            curves.append(curve);
+    }
+    return curves;
+}
+
+/// Whether \a read is what a file gives back for \a written: each point either as it was given, as a level that kept
+/// its text gives it, or as a level written for it reads, in whole hertz and with three decimals.
+bool readsBackAs(const OvCalibrationData &read, const OvCalibrationData &written)
+{
+    if (read.label() != written.label() && read.label() != Ov::xmlSafeText(written.label()))
+        return false;
+    const QMap<OvFrequency, double> got = read.level();
+    const QMap<OvFrequency, double> wanted = written.level();
+    if (got.size() != wanted.size())
+        return false;
+    QMap<OvFrequency, bool> found; // so that two points cannot both be one level
+    for (auto point = wanted.cbegin(); point != wanted.cend(); ++point) {
+        const auto readsAs = [&](const OvFrequency &frequency) {
+            const auto level = got.constFind(frequency);
+            return level != got.cend() && (*level == point.value() || *level == gainText(point.value()).toDouble());
+        };
+        OvFrequency frequency = point.key();
+        if (!readsAs(frequency))
+            frequency = frequencyOf(frequencyText(point.key()));
+        if (!readsAs(frequency) || found.contains(frequency))
+            return false;
+        found.insert(frequency, true);
+    }
+    return true;
+}
+
+/// Why \a bytes, read as readAll() reads them with \a type, do not give \a curves; empty if they do. The curves of
+/// one label must read back in their order; those of different labels keep the order of their objects in the file.
+QString readBackProblem(const QByteArray &bytes, const QList<OvCalibrationData> &curves,
+                        OvCalibrationData::CalibrationType type)
+{
+    QDomDocument document;
+    QString parseError;
+    if (!Ov::setXmlContent(document, bytes, &parseError))
+        return QStringLiteral("its new text would not read: %1").arg(parseError);
+    const QList<OvCalibrationData> read = readCurves(document, type);
+    QHash<QString, QList<OvCalibrationData>> readByLabel;
+    for (const OvCalibrationData &curve : read)
+        readByLabel[curve.label()].append(curve);
+
+    QHash<QString, int> readSoFar;
+    for (const OvCalibrationData &curve : curves) {
+        const QString label = readByLabel.contains(curve.label()) ? curve.label() : Ov::xmlSafeText(curve.label());
+        const int index = readSoFar[label]++;
+        if (!readsBackAs(readByLabel.value(label).value(index), curve))
+            return QStringLiteral("the curve '%1' would not read back as written").arg(curve.label());
+    }
+    if (read.size() != curves.size())
+        return QStringLiteral("it would hold %1 curves instead of %2").arg(read.size()).arg(curves.size());
+    return QString();
 }
 
 bool isXmlSpace(QChar c)
@@ -116,8 +195,12 @@ public:
         } else {
             QXmlStreamReader declaration(bytes);
             declaration.readNext();
-            const QString encoding = declaration.documentEncoding().toString();
-            m_codec = QTextCodec::codecForName(encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1());
+            const QByteArray declared = declaration.documentEncoding().toLatin1();
+            QTextCodec *const streamCodec = QTextCodec::codecForName(declared.isEmpty() ? "UTF-8" : declared);
+            const QByteArray named = encodingNamedAhead(bytes);
+            m_codec = named.isEmpty() ? streamCodec : QTextCodec::codecForName(named);
+            // Text that the two readers would take differently is written in characters they both read alike.
+            m_asciiOnly = m_codec && m_codec != streamCodec;
         }
         if (!m_codec)
             return false;
@@ -177,7 +260,8 @@ public:
             // Only pairs of surrogates are left.
             const QString character = safe.mid(i, c.isHighSurrogate() ? 2 : 1);
             i += character.size() - 1;
-            if (encodesAll || m_codec->toUnicode(m_codec->fromUnicode(character)) == character)
+            if (m_asciiOnly ? c.unicode() < 0x80
+                            : encodesAll || m_codec->toUnicode(m_codec->fromUnicode(character)) == character)
                 result += character;
             else if (character.size() == 1)
                 result += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
@@ -196,8 +280,27 @@ private:
     static constexpr int FirstUtf16Mib = 1013;
     static constexpr int LastUtf32Mib = 1019;
 
+    /// The encoding that QDomDocument, and so readAll(), takes from \a bytes without a byte order mark: what stands
+    /// between the quotes after "encoding" before the first '>' of a text that begins "<?xml", even where that is a
+    /// processing instruction of another name, which the stream reader does not take for a declaration.
+    static QByteArray encodingNamedAhead(const QByteArray &bytes)
+    {
+        const int end = bytes.indexOf('>');
+        int at = bytes.indexOf("encoding");
+        if (!bytes.startsWith("<?xml") || end < 0 || at < 0 || at > end)
+            return {};
+        const auto isQuote = [](char c) { return c == '"' || c == '\''; };
+        while (at < end && !isQuote(bytes.at(at)))
+            ++at;
+        const int begin = ++at;
+        while (at < end && !isQuote(bytes.at(at)))
+            ++at;
+        return begin < end ? bytes.mid(begin, at - begin) : QByteArray();
+    }
+
     QByteArray m_byteOrderMark;
     QTextCodec *m_codec = nullptr;
+    bool m_asciiOnly = false;
 };
 
 /// An element of a file and where its text lies, in characters of the file's text.
@@ -236,15 +339,18 @@ struct TextEdit
     QString text;
 };
 
-QString withEdits(const QString &text, std::vector<TextEdit> edits)
+/// \a text with \a edits made; nothing if two of them overlap, which would copy or lose text between them.
+std::optional<QString> withEdits(const QString &text, std::vector<TextEdit> edits)
 {
-    // At one place, what is inserted comes before what is replaced.
+    // At one place, what is inserted comes before what is replaced, and insertions keep their order.
     std::stable_sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end == a.begin && b.end != b.begin;
     });
     QString result;
     int position = 0;
     for (const TextEdit &edit : edits) {
+        if (edit.begin < position || edit.end < edit.begin)
+            return std::nullopt;
         result += text.midRef(position, edit.begin - position);
         result += edit.text;
         position = edit.end;
@@ -253,13 +359,61 @@ QString withEdits(const QString &text, std::vector<TextEdit> edits)
     return result;
 }
 
+/// Pairs \a curves curves with the \a objects objects of one label in a file by the fewest changes, where
+/// \a same(curve, object) says that a curve reads as an object already. Such a curve keeps its object wherever it
+/// stands among its namesakes; the others take the objects between in order, objects left over leave and curves left
+/// over are added behind all objects, since that is where new objects go. Returns the curve of each object, or -1.
+template<typename Same>
+std::vector<int> pairNamesakes(int curves, int objects, const Same &same)
+{
+    std::vector<int> partner(size_t(objects), -1);
+    int head = 0;
+    for (; head < curves && head < objects && same(head, head); ++head)
+        partner[size_t(head)] = head;
+    // With more curves than objects the last curves are the added ones, so the ends of both do not meet.
+    int tail = 0;
+    for (; curves <= objects && tail < curves - head && same(curves - 1 - tail, objects - 1 - tail); ++tail)
+        partner[size_t(objects - 1 - tail)] = curves - 1 - tail;
+
+    // What lies between is the edit: an alignment by the fewest changes, each pairing of a curve with an object
+    // that it does not read as, each object left and each curve added counting one.
+    const int n = curves - head - tail;
+    const int m = objects - head - tail;
+    constexpr qint64 MostCells = 1 << 16;
+    if (qint64(n + 1) * (m + 1) > MostCells) { // too many to align: in order
+        for (int k = 0; k < qMin(n, m); ++k)
+            partner[size_t(head + k)] = head + k;
+        return partner;
+    }
+    constexpr int Impossible = std::numeric_limits<int>::max() / 2;
+    // cost[i * (m + 1) + j]: the fewest changes that turn the objects from j on into the curves from i on.
+    std::vector<int> cost(size_t((n + 1) * (m + 1)));
+    const auto at = [&](int i, int j) -> int & { return cost[size_t(i * (m + 1) + j)]; };
+    const auto pairing = [&](int i, int j) { return (same(head + i, head + j) ? 0 : 1) + at(i + 1, j + 1); };
+    for (int j = 0; j <= m; ++j)
+        at(n, j) = m - j;
+    for (int i = n - 1; i >= 0; --i) {
+        at(i, m) = tail == 0 ? n - i : Impossible;
+        for (int j = m - 1; j >= 0; --j)
+            at(i, j) = qMin(pairing(i, j), 1 + at(i, j + 1));
+    }
+    // Where both cost the same, an object takes a curve rather than leave: so the rest pair in order.
+    for (int i = 0, j = 0; i < n && j < m; ++j) {
+        if (at(i, j) == pairing(i, j)) {
+            partner[size_t(head + j)] = head + i;
+            ++i;
+        }
+    }
+    return partner;
+}
+
 /// Puts curves into the objects of a calibration file as readAll() reads them, and keeps every other character of
 /// the file: an object changes only where its curve does, and one whose curve is gone leaves with its line.
 class CurveSplicer
 {
 public:
     /// SingleObject: the file is one object, which can neither leave nor take another curve beside it.
-    /// Unwritable: a label cannot be written into the file so that it reads back; see problem().
+    /// Unwritable: the curves cannot be written into the file so that it reads back; see problem().
     enum Outcome { Spliced, NotReadable, SingleObject, Unwritable };
 
     /// \a document is the file as readAll() reads it, which is how objects and their levels are known.
@@ -276,34 +430,40 @@ public:
             m_labelsInFile.append(previousLabels.value(curve.label(), curve.label()));
     }
 
-    /// Objects take the curves of their labels in order; curves that no object takes follow the last object.
+    /// Objects take the curves of their labels, as pairNamesakes() pairs them; curves that no object takes follow the
+    /// last object.
     Outcome splice(QString *result)
     {
         if (!readElements())
             return NotReadable;
+        pairObjects();
         m_removed.assign(m_elements.size(), false);
+        std::vector<int> removed; // the outermost of the objects that leave
         for (int i = 0; i < int(m_elements.size()); ++i) {
             const ElementSpan &element = m_elements[size_t(i)];
-            if (element.parent >= 0 && m_removed[size_t(element.parent)]) {
-                m_removed[size_t(i)] = true;
-                continue;
-            }
-            const QString label = element.read.attribute(LabelAttribute);
-            if (!element.isElement(ObjectTag) || label.isEmpty())
-                continue;
-            const int curve = take(label);
-            if (curve >= 0) {
+            if (const int curve = m_curveOf[size_t(i)]; curve >= 0) {
+                // Also inside an object that leaves: its text stays.
                 if (const Outcome updated = updateObject(i, m_curves.at(curve)); updated != Spliced)
                     return updated;
-            } else if (i == 0) { // the root cannot leave
-                return SingleObject;
-            } else {
-                remove(i);
+            } else if (element.parent >= 0 && m_removed[size_t(element.parent)]) {
+                m_removed[size_t(i)] = true;
+            } else if (isCurveObject(i)) {
+                if (i == 0) // the root cannot leave
+                    return singleObject();
+                m_removed[size_t(i)] = true;
+                removed.push_back(i);
             }
         }
+        for (const int object : removed)
+            removeAllBut(object, survivorsIn(object));
         if (const Outcome added = addRest(); added != Spliced)
             return added;
-        *result = withEdits(m_text, m_edits);
+        const std::optional<QString> edited = withEdits(m_text, m_edits);
+        if (!edited) {
+            m_problem = QStringLiteral("its changes would overlap");
+            return Unwritable;
+        }
+        *result = *edited;
         return Spliced;
     }
 
@@ -356,15 +516,52 @@ private:
         return !reader.hasError() && !m_elements.empty();
     }
 
-    int take(const QString &label)
+    /// An object that readAll() takes a curve from.
+    bool isCurveObject(int element) const
     {
-        for (int i = 0; i < m_curves.size(); ++i) {
-            if (!m_taken[size_t(i)] && m_labelsInFile.at(i) == label) {
-                m_taken[size_t(i)] = true;
-                return i;
+        return span(element).isElement(ObjectTag) && !span(element).read.attribute(LabelAttribute).isEmpty();
+    }
+
+    void pairObjects()
+    {
+        m_curveOf.assign(m_elements.size(), -1);
+        QHash<QString, std::vector<int>> objectsByLabel;
+        std::vector<OvCalibrationData> read(m_elements.size());
+        for (int i = 0; i < int(m_elements.size()); ++i) {
+            if (isCurveObject(i)) {
+                read[size_t(i)] = readCurve(span(i).read, m_type);
+                objectsByLabel[read[size_t(i)].label()].push_back(i);
             }
         }
-        return -1;
+        QHash<QString, std::vector<int>> curvesByLabel;
+        for (int i = 0; i < m_curves.size(); ++i)
+            curvesByLabel[m_labelsInFile.at(i)].push_back(i);
+
+        for (auto group = objectsByLabel.cbegin(); group != objectsByLabel.cend(); ++group) {
+            const std::vector<int> &objects = *group;
+            const std::vector<int> curves = curvesByLabel.value(group.key());
+            const auto same = [&](int curve, int object) {
+                const OvCalibrationData &given = m_curves.at(curves[size_t(curve)]);
+                const OvCalibrationData &inFile = read[size_t(objects[size_t(object)])];
+                return given.label() == inFile.label() && given.level() == inFile.level();
+            };
+            const std::vector<int> partner = pairNamesakes(int(curves.size()), int(objects.size()), same);
+            for (size_t object = 0; object < objects.size(); ++object) {
+                if (partner[object] >= 0) {
+                    m_curveOf[size_t(objects[object])] = curves[size_t(partner[object])];
+                    m_taken[size_t(curves[size_t(partner[object])])] = true;
+                }
+            }
+        }
+    }
+
+    /// SingleObject, unless the root object holds others that keep their curves, which saveAll() would write anew.
+    Outcome singleObject()
+    {
+        if (std::none_of(m_curveOf.cbegin() + 1, m_curveOf.cend(), [](int curve) { return curve >= 0; }))
+            return SingleObject;
+        m_problem = QStringLiteral("its objects lie in one object, which would have to be written anew");
+        return Unwritable;
     }
 
     Outcome updateObject(int object, const OvCalibrationData &curve)
@@ -442,6 +639,7 @@ private:
 
         const auto firstKept = std::find_if(levels.cbegin(), levels.cend(), [](const ReadLevel &l) { return l.kept; });
         const auto lastKept = std::find_if(levels.crbegin(), levels.crend(), [](const ReadLevel &l) { return l.kept; });
+        QString content; // for an object without levels, which takes them in one edit
         for (auto point = wanted.cbegin(); point != wanted.cend(); ++point) {
             if (inFile.contains(point.key()))
                 continue;
@@ -458,8 +656,10 @@ private:
                 m_edits.push_back({span(levels.front().element).end, span(levels.front().element).end,
                                    indentOf(levels.front().element) + level});
             else
-                appendContent(object, level);
+                content += level;
         }
+        if (!content.isEmpty())
+            appendContent(object, content);
         return true;
     }
 
@@ -478,7 +678,7 @@ private:
 
     bool setGain(int level, double gain)
     {
-        const QString text = QString::number(gain, 'f', 3);
+        const QString text = gainText(gain);
         if (const AttributeSpan value = attribute(level, GainAttribute); value.isFound()) {
             m_edits.push_back({value.valueBegin, value.valueEnd, text});
             return true;
@@ -504,6 +704,41 @@ private:
         const QString indent = inside.empty() ? QString() : indentOf(inside.front());
         const int end = whitespaceBefore(parent.contentEnd);
         m_edits.push_back({end, end, indent + text});
+    }
+
+    /// The outermost elements in \a element that stay although it leaves: objects that keep their curves.
+    std::vector<int> survivorsIn(int element) const
+    {
+        std::vector<int> found;
+        for (int i = element + 1; i < int(m_elements.size()) && span(i).begin < span(element).end;) {
+            if (m_curveOf[size_t(i)] < 0) {
+                ++i;
+                continue;
+            }
+            found.push_back(i);
+            const int end = span(i).end;
+            while (i < int(m_elements.size()) && span(i).begin < end)
+                ++i;
+        }
+        return found;
+    }
+
+    /// Takes out \a element but for the text of \a survivors, which then stand where it stood.
+    void removeAllBut(int element, const std::vector<int> &survivors)
+    {
+        if (survivors.empty()) {
+            remove(element);
+            return;
+        }
+        int position = span(element).begin;
+        for (const int survivor : survivors) {
+            // Survivors after the first keep the white space that sets them apart.
+            const int end = position == span(element).begin ? span(survivor).begin
+                                                            : qMax(position, whitespaceBefore(span(survivor).begin));
+            m_edits.push_back({position, end, QString()});
+            position = span(survivor).end;
+        }
+        m_edits.push_back({position, span(element).end, QString()});
     }
 
     void remove(int element)
@@ -532,7 +767,7 @@ private:
         if (objects.isEmpty())
             return Spliced;
         if (m_elements.front().isElement(ObjectTag))
-            return SingleObject;
+            return singleObject();
         if (anchor >= 0)
             m_edits.push_back({span(anchor).end, span(anchor).end, objects});
         else
@@ -626,8 +861,7 @@ private:
     QString levelText(const OvFrequency &frequency, double gain) const
     {
         return QStringLiteral("<%1 %2=\"%3\" %4=\"%5\"/>")
-            .arg(LevelTag, FrequencyAttribute, QString::number(frequency.roundedHertz()), GainAttribute,
-                 QString::number(gain, 'f', 3));
+            .arg(LevelTag, FrequencyAttribute, frequencyText(frequency), GainAttribute, gainText(gain));
     }
 
     std::optional<QString> objectText(const OvCalibrationData &curve)
@@ -652,6 +886,7 @@ private:
     QStringList m_labelsInFile; ///< of each curve
     std::vector<bool> m_taken;
     std::vector<ElementSpan> m_elements; ///< in document order, the root first
+    std::vector<int> m_curveOf;          ///< of each element: the curve it takes, or -1
     std::vector<bool> m_removed;
     std::vector<TextEdit> m_edits;
     QString m_problem;
@@ -668,7 +903,10 @@ bool OvCalibrationData::serialize(QIODevice *device) const
     return Ov::flushDevice(device) && !writer.hasError();
 }
 
-bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrationData> &curves)
+namespace {
+
+/// What saveAll() writes; empty if the writer fails.
+QByteArray savedText(const QList<OvCalibrationData> &curves)
 {
     QByteArray content;
     QXmlStreamWriter writer(&content);
@@ -679,7 +917,15 @@ bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrati
         writeCurve(writer, curve);
     writer.writeCharacters(QStringLiteral("\n"));
     writer.writeEndDocument();
-    return !writer.hasError() && Ov::writeFileAtomically(fileName, content);
+    return writer.hasError() ? QByteArray() : content;
+}
+
+} // namespace
+
+bool OvCalibrationData::saveAll(const QString &fileName, const QList<OvCalibrationData> &curves)
+{
+    const QByteArray content = savedText(curves);
+    return !content.isEmpty() && Ov::writeFileAtomically(fileName, content);
 }
 
 bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibrationData> &curves,
@@ -691,9 +937,18 @@ bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibr
             *errorMessage = message;
         return false;
     };
+    // Nothing replaces the file that does not read back as the curves.
+    const auto replace = [&](const QByteArray &content, const QByteArray &before) {
+        if (content.isEmpty())
+            return fail(QStringLiteral("the curves cannot be written"));
+        if (const QString problem = readBackProblem(content, curves, type); !problem.isEmpty())
+            return fail(problem);
+        QString writeError;
+        return content == before || Ov::writeFileAtomically(fileName, content, &writeError) || fail(writeError);
+    };
     QFile file(fileName);
     if (file.size() == 0)
-        return saveAll(fileName, curves) || fail(QStringLiteral("the file cannot be written"));
+        return replace(savedText(curves), QByteArray());
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     const QByteArray bytes = file.readAll();
@@ -714,13 +969,11 @@ bool OvCalibrationData::rewriteAll(const QString &fileName, const QList<OvCalibr
     case CurveSplicer::Unwritable:
         return fail(splicer.problem());
     case CurveSplicer::SingleObject: // which has nothing else to keep
-        return saveAll(fileName, curves) || fail(QStringLiteral("the file cannot be written"));
+        return replace(savedText(curves), bytes);
     case CurveSplicer::Spliced:
         break;
     }
-    QString writeError;
-    return spliced == text.text || Ov::writeFileAtomically(fileName, text.encode(spliced), &writeError)
-           || fail(writeError);
+    return replace(text.encode(spliced), bytes);
 }
 
 bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData> &curves, CalibrationType type)
@@ -729,11 +982,6 @@ bool OvCalibrationData::readAll(const QString &fileName, QList<OvCalibrationData
     QDomDocument document;
     if (!file.open(QIODevice::ReadOnly) || !Ov::setXmlContent(document, &file))
         return false;
-
-    for (const QDomElement &object : Ov::descendants(document, ObjectTag)) {
-        const OvCalibrationData curve = readCurve(object, type);
-        if (!curve.label().isEmpty())
-            curves.append(curve);
-    }
+    curves += readCurves(document, type);
     return true;
 }

@@ -306,6 +306,178 @@ private Q_SLOTS:
         QCOMPARE(OvTest::readFile(path), OvTest::readFile(expected));
     }
 
+    void givesEmptyObjectsPoints()
+    {
+        const QString path = QDir::home().filePath("empty.xml");
+        const auto y = curveOf("Y", {{megahertz(1), 1.0}});
+        QVERIFY(OvCalibrationData::saveAll(path, {curveOf("X", {}), y}));
+        const QByteArray before = OvTest::readFile(path);
+        const auto x = curveOf("X", {{OvFrequency(5, OvFrequency::Hz), 2.0}, {OvFrequency(6, OvFrequency::Hz), -3.0}});
+        QVERIFY(OvCalibrationData::rewriteAll(path, {x, y}, OvCalibrationData::Antenna));
+        QCOMPARE(OvTest::readFile(path),
+                 QByteArray(before).replace("<object label=\"X\"/>",
+                                            "<object label=\"X\"><level frequency=\"5\" gain=\"2.000\"/>"
+                                            "<level frequency=\"6\" gain=\"-3.000\"/></object>"));
+    }
+
+    void pairsNamesakesByTheirPoints_data()
+    {
+        QTest::addColumn<QList<double>>("gains");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("first removed") << QList<double>{2, 3} << QByteArray("\n  <object label=\"A\" which=\"first\"/>")
+                                       << QByteArray();
+        QTest::newRow("second removed") << QList<double>{0, 3}
+                                        << QByteArray("\n  <object label=\"A\" which=\"second\">"
+                                                      "<level frequency=\"1\" gain=\"2\"/></object>")
+                                        << QByteArray();
+        QTest::newRow("first made like the second")
+            << QList<double>{2, 2, 3} << QByteArray("\"first\"/>")
+            << QByteArray("\"first\"><level frequency=\"1\" gain=\"2.000\"/></object>");
+        QTest::newRow("one added") << QList<double>{0, 2, 3, 4} << QByteArray("</object>\n</calibration>")
+                                   << QByteArray("</object>\n  <object label=\"A\"><level frequency=\"1\" "
+                                                 "gain=\"4.000\"/></object>\n</calibration>");
+    }
+
+    void pairsNamesakesByTheirPoints()
+    {
+        QFETCH(QList<double>, gains);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        const QByteArray file = R"(<calibration>
+  <object label="A" which="first"/>
+  <object label="A" which="second"><level frequency="1" gain="2"/></object>
+  <object label="A" which="third"><level frequency="1" gain="3"/></object>
+</calibration>)";
+        const QString path = OvTest::writeFile(QDir::home().filePath("namesakes.xml"), file);
+        QList<OvCalibrationData> curves;
+        for (const double gain : gains)
+            curves.append(curveOf("A", gain == 0 ? QMap<OvFrequency, double>()
+                                                 : QMap<OvFrequency, double>{{OvFrequency(1, OvFrequency::Hz), gain}}));
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna));
+        QCOMPARE(OvTest::readFile(path), QByteArray(file).replace(from, to));
+    }
+
+    void keepsObjectsInsideOneThatLeaves_data()
+    {
+        QTest::addColumn<bool>("innerChanges");
+        QTest::addColumn<QByteArray>("inner");
+        QTest::newRow("inner kept") << false << QByteArray(R"(gain="1" note="n")");
+        QTest::newRow("inner changed") << true << QByteArray(R"(gain="4.000" note="n")");
+    }
+
+    void keepsObjectsInsideOneThatLeaves()
+    {
+        QFETCH(bool, innerChanges);
+        QFETCH(QByteArray, inner);
+        const QString path = OvTest::writeFile(QDir::home().filePath("nested.xml"), R"(<calibration>
+  <object label="Outer">
+    <level frequency="1" gain="1"/>
+    <group><object label="Inner" serial="9"><level frequency="2" gain="1" note="n"/></object></group>
+    <object label="Second"/>
+  </object>
+  <object label="Last"/>
+</calibration>
+)");
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Antenna));
+        QCOMPARE(curves.size(), 4);
+        curves.removeFirst();
+        if (innerChanges)
+            curves[0].addLevel(OvFrequency(2, OvFrequency::Hz), 4.0);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna));
+        QCOMPARE(OvTest::readFile(path), R"(<calibration>
+  <object label="Inner" serial="9"><level frequency="2" )"
+                                             + inner + R"(/></object>
+    <object label="Second"/>
+  <object label="Last"/>
+</calibration>
+)");
+
+        // Nothing can stand beside an object that is the whole file, so its objects cannot stay without it.
+        const QByteArray single = R"(<object label="Outer"><object label="Inner" serial="9"/></object>)";
+        OvTest::writeFile(path, single);
+        QString reason;
+        QVERIFY(!OvCalibrationData::rewriteAll(path, {curveOf("Inner", {})}, OvCalibrationData::Antenna, {}, &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(OvTest::readFile(path), single);
+    }
+
+    void refusesWhatWouldNotReadBack_data()
+    {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("reads");
+        const double refused = qQNaN();
+        QTest::newRow("rounded gain") << "2000000" << 1.23456 << QString() << 1.235;
+        QTest::newRow("gain of no point") << "2000000" << -150.0 << QString() << refused;
+        QTest::newRow("gain not a number") << "2000000" << qQNaN() << QString() << refused;
+        QTest::newRow("two points in one hertz") << "2000000.4" << 1.0 << "2000000.3" << refused;
+        QTest::newRow("a point on one that is there") << "1000000.4" << 1.0 << QString() << refused;
+    }
+
+    void refusesWhatWouldNotReadBack()
+    {
+        QFETCH(QString, frequency);
+        QFETCH(double, gain);
+        QFETCH(QString, second);
+        QFETCH(double, reads);
+        const QByteArray file = R"(<calibration><object label="A"><level frequency="1000000" gain="1"/></object>
+</calibration>)";
+        const QString existing = OvTest::writeFile(QDir::home().filePath("existing.xml"), file);
+        const QString fresh = QDir::home().filePath("fresh.xml");
+        QFile::remove(fresh);
+        auto curve = curveOf("A", {{megahertz(1), 1.0}, {OvFrequency(frequency), gain}});
+        if (!second.isEmpty())
+            curve.addLevel(OvFrequency(second), gain);
+
+        for (const QString &path : {existing, fresh}) {
+            QString reason;
+            QCOMPARE(OvCalibrationData::rewriteAll(path, {curve}, OvCalibrationData::Antenna, {}, &reason),
+                     !qIsNaN(reads));
+            if (qIsNaN(reads)) {
+                QVERIFY2(reason.contains("'A'"), qPrintable(reason));
+                QCOMPARE(OvTest::readFile(path), path == existing ? file : QByteArray());
+            } else {
+                QList<OvCalibrationData> read;
+                QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Antenna));
+                QCOMPARE(read.value(0).valueAt(OvFrequency(frequency)), reads);
+            }
+        }
+    }
+
+    void editsFilesWhoseHeadIsNoDeclaration_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("labelText");
+        QTest::newRow("MS874") << QByteArray(R"(<?xmlutf7 version="1.0" encoding="MS874"?>)")
+                               << QByteArray("A &#xe9;&#x3a9;");
+        QTest::newRow("Latin-1") << QByteArray(R"(<?xml-stylesheet href="a.xsl" encoding="ISO-8859-1"?>)")
+                                 << QByteArray("A &#xe9;&#x3a9;");
+        QTest::newRow("declaration") << QByteArray(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)")
+                                     << QByteArray("A \xe9&#x3a9;");
+    }
+
+    void editsFilesWhoseHeadIsNoDeclaration()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, labelText);
+        const QByteArray file = head
+                                + "<calibration>notes <object label=\"A\"><level frequency=\"1\" gain=\"1\"/>"
+                                  "</object></calibration>";
+        const QString path = OvTest::writeFile(QDir::home().filePath("head.xml"), file);
+        QList<OvCalibrationData> curves;
+        QVERIFY(OvCalibrationData::readAll(path, curves, OvCalibrationData::Antenna));
+        const QString label = QString::fromUtf16(u"A \u00e9\u03a9");
+        curves[0].setLabel(label);
+        QVERIFY(OvCalibrationData::rewriteAll(path, curves, OvCalibrationData::Antenna, {{label, "A"}}));
+        QCOMPARE(OvTest::readFile(path), QByteArray(file).replace("label=\"A\"", "label=\"" + labelText + "\""));
+        QList<OvCalibrationData> read;
+        QVERIFY(OvCalibrationData::readAll(path, read, OvCalibrationData::Antenna));
+        QCOMPARE(read.value(0).label(), label);
+    }
+
     void csvRoundTrip()
     {
         const auto curve = curveOf(QString(300, 'x') + ";1",

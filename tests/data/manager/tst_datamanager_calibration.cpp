@@ -83,6 +83,8 @@ private Q_SLOTS:
     void neverOverwritesABrokenFile();
     void reportsFailedWrites();
     void saysWhyALabelCannotBeWritten();
+    void refusedEditsLeaveTheStoreAsTheFile();
+    void editsKeepObjectsOfEveryShape();
 
 private:
     QString m_shared;
@@ -284,11 +286,11 @@ void CalibrationStoreTest::reportsFailedWrites()
 
     QSignalSpy errors(manager(), &OvDataManager::error);
     manager()->updateCalibrationData(antenna("A", 5));
-    QCOMPARE(inStore(), "A=5 B=2");
-    manager()->removeCalibrationData("A", Antenna, true);
+    manager()->updateCalibrationData(antenna("C", 5), "A");
     manager()->removeCalibrationData("B", Antenna, true);
-    QCOMPARE(inStore(), "");
-    QCOMPARE(errors.count(), 3);
+    manager()->addCalibrationData(antenna("D", 5), file);
+    QCOMPARE(inStore(), "A=1 B=2");
+    QCOMPARE(errors.count(), 4);
     for (const QVariantList &error : qAsConst(errors))
         QVERIFY(error[0].toString().contains(file));
 }
@@ -305,6 +307,56 @@ void CalibrationStoreTest::saysWhyALabelCannotBeWritten()
     const QString message = errors[0][0].toString();
     QVERIFY2(message.contains(file) && message.contains("ISO-8859-1"), qPrintable(message));
     QCOMPARE(readFile(file), latin1);
+}
+
+void CalibrationStoreTest::refusedEditsLeaveTheStoreAsTheFile()
+{
+    const QByteArray latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<calibration>\n"
+                              "  <object label='Antenne' place='Z\xfcrich'>\n"
+                              "    <level frequency='1000' gain='1.5'/>\n  </object>\n</calibration>\n";
+    const QString file = writeFile(m_user + "/a.xml", latin1);
+    manager()->addCalibrationFile(file, Antenna);
+    QSignalSpy errors(manager(), &OvDataManager::error);
+
+    manager()->updateCalibrationData(antenna(QString::fromUtf16(u"Antenne \U0001f4e1"), 1.5), "Antenne");
+    auto unmeasured = antenna("Antenne", 1.5);
+    unmeasured.addLevel(OvFrequency(2000, OvFrequency::Hz), -150);
+    manager()->updateCalibrationData(unmeasured);
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(readFile(file), latin1);
+    QCOMPARE(manager()->getCalibrationNames(Antenna), QStringList{"Antenne"});
+    QCOMPARE(manager()->getCalibrationForName("Antenne", Antenna).level().size(), 1);
+
+    manager()->updateCalibrationData(antenna("Antenne X", 1.5), "Antenne");
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(readFile(file), QByteArray(latin1).replace("'Antenne'", "'Antenne X'"));
+}
+
+void CalibrationStoreTest::editsKeepObjectsOfEveryShape()
+{
+    const QByteArray made = R"(<calibration>
+  <object label="Empty"/>
+  <object label="Outer">
+    <level frequency="1000" gain="1"/>
+    <object label="Inner" serial="2"><level frequency="1000" gain="1" note="n"/></object>
+  </object>
+</calibration>
+)";
+    const QString file = writeFile(m_user + "/a.xml", made);
+    manager()->addCalibrationFile(file, Antenna);
+    QSignalSpy errors(manager(), &OvDataManager::error);
+
+    auto filled = antenna("Empty", 2);
+    filled.addLevel(OvFrequency(5, OvFrequency::Hz), 3);
+    manager()->updateCalibrationData(filled);
+    manager()->removeCalibrationData("Outer", Antenna, true);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(readFile(file), R"(<calibration>
+  <object label="Empty"><level frequency="5" gain="3.000"/><level frequency="1000" gain="2.000"/></object>
+  <object label="Inner" serial="2"><level frequency="1000" gain="1" note="n"/></object>
+</calibration>
+)");
+    QCOMPARE(onDisk(file), "Empty=2 Inner=1");
 }
 
 OV_TEST_MAIN(CalibrationStoreTest)
