@@ -79,12 +79,11 @@ QDomNode lastShownChild(const QDomNode &parent)
 enum class Quotes { Kept, Escaped };
 enum class Breaks { Kept, Escaped };
 
-/// How Qt escapes text: "<", "&", the ">" of "]]>" and carriage returns always; quotes in attributes
-/// and outside elements; line breaks and tabs in attributes.
-QString escaped(const QString &text, Quotes quotes, Breaks breaks)
+/// Appends \a text to \a out escaped as Qt escapes text: "<", "&", the ">" of "]]>" and carriage returns always;
+/// quotes in attributes and outside elements; line breaks and tabs in attributes. The "]]" of a "]]>" may end what
+/// \a out holds already, as when text that code built of several nodes is parted there.
+void appendEscaped(QString &out, const QString &text, Quotes quotes, Breaks breaks)
 {
-    QString out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '<':
@@ -112,7 +111,6 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
             out += c;
         }
     }
-    return out;
 }
 
 /// Whether the loader, which drops text of blanks alone, would drop \a text: QString::trimmed() leaves nothing.
@@ -266,7 +264,7 @@ void OvZrtXmlWriter::writeAttributes(const QDomElement &element)
     const QStringList names = orderedNames(element);
     for (const QString &name : names) {
         m_text += QLatin1Char(' ') + name + QLatin1String("=\"");
-        m_text += escaped(Ov::xmlSafeText(element.attribute(name)), Quotes::Escaped, Breaks::Escaped);
+        appendEscaped(m_text, Ov::xmlSafeText(element.attribute(name)), Quotes::Escaped, Breaks::Escaped);
         m_text += QLatin1Char('"');
     }
 }
@@ -305,7 +303,7 @@ void OvZrtXmlWriter::writeText(const QString &text, bool inElement)
     if (!text.isEmpty() && isBlank(text) && inElement)
         writeSection(text);
     else
-        m_text += escaped(text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
+        appendEscaped(m_text, text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
 }
 
 void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
@@ -339,7 +337,7 @@ void OvZrtXmlWriter::writeCData(const QString &text)
             ++end;
         const QString part = text.mid(begin, end - begin);
         if (outside.at(begin))
-            m_text += escaped(part, Quotes::Kept, Breaks::Kept);
+            appendEscaped(m_text, part, Quotes::Kept, Breaks::Kept);
         else
             writeSection(part);
     }

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void replacesWhatXmlCannotCarry();
     void writesWhatNodesMayNotHold_data();
     void writesWhatNodesMayNotHold();
+    void escapesWhereTextNodesMeet_data();
+    void escapesWhereTextNodesMeet();
     void savesToItself_data();
     void savesToItself();
     void keepsTheTemplateWhenLoadingFails_data();
@@ -341,6 +343,36 @@ void TemplateDocumentTest::writesWhatNodesMayNotHold()
     } else {
         QCOMPARE(readRoot.firstChild().nodeValue(), readBack);
     }
+    QCOMPARE(OvZrtDocument::toXml(read), xml);
+}
+
+void TemplateDocumentTest::escapesWhereTextNodesMeet_data()
+{
+    // Text that code built of several nodes, which a file holds as one.
+    QTest::addColumn<QByteArrayList>("kinds");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("section end across texts") << QByteArrayList{"text", "text"} << QStringList{"%A%]]", ">-b"};
+    QTest::newRow("section end across an empty text")
+        << QByteArrayList{"text", "text", "text"} << QStringList{"]]", "", ">"};
+    QTest::newRow("section end before a carriage return of a section")
+        << QByteArrayList{"text", "cdata"} << QStringList{"a]]", ">\r"};
+}
+
+void TemplateDocumentTest::escapesWhereTextNodesMeet()
+{
+    QFETCH(QByteArrayList, kinds);
+    QFETCH(QStringList, texts);
+    QDomDocument document;
+    QDomElement root = document.appendChild(document.createElement("zrt")).toElement();
+    for (int i = 0; i < kinds.size(); ++i)
+        root.appendChild(kinds.at(i) == "cdata" ? QDomNode(document.createCDATASection(texts.at(i)))
+                                                : QDomNode(document.createTextNode(texts.at(i))));
+
+    const QByteArray xml = OvZrtDocument::toXml(document);
+    QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
+    const QDomDocument read = parseXml(xml);
+    QCOMPARE(read.documentElement().text(), texts.join(QString()));
+    QCOMPARE(parseWithLineFeeds(xml).documentElement().text(), texts.join(QString()));
     QCOMPARE(OvZrtDocument::toXml(read), xml);
 }
 
