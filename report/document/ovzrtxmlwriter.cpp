@@ -216,6 +216,15 @@ QByteArray OvZrtXmlWriter::write(const QDomDocument &document, const Orders &ord
 OvZrtXmlWriter::OvZrtXmlWriter(Orders orders)
     : m_orders(std::move(orders))
 {
+    for (auto tag = m_orders.cbegin(); tag != m_orders.cend(); ++tag) {
+        QHash<QStringList, int> &sets = m_firstOfSet[tag.key()];
+        for (int i = 0; i < tag.value().size(); ++i) {
+            QStringList set = tag.value().at(i);
+            set.sort();
+            if (!sets.contains(set))
+                sets.insert(set, i);
+        }
+    }
 }
 
 void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
@@ -279,11 +288,37 @@ QStringList OvZrtXmlWriter::orderedNames(const QDomElement &element) const
     if (names.size() < 2)
         return names;
 
-    // The template's order of the most of these names that one of its elements had together.
+    // The template's order of the most of these names that one of its elements had together, the first of those.
+    // Most often one of its elements had them all; else each set that part of these names makes is looked up, or,
+    // where the template gave fewer orders than there are such sets, each of its orders is tried.
+    const QString tag = element.tagName();
+    const QList<QStringList> orders = m_orders.value(tag);
+    const QHash<QStringList, int> sets = m_firstOfSet.value(tag);
+    names.sort();
     QStringList learnt;
-    for (const QStringList &order : m_orders.value(element.tagName())) {
-        if (order.size() > learnt.size() && holdsAll(names, order))
-            learnt = order;
+    if (const auto all = sets.constFind(names); all != sets.cend()) {
+        learnt = orders.at(*all);
+    } else if (names.size() < 20 && (1 << names.size()) <= orders.size()) {
+        int best = -1;
+        for (int mask = (1 << names.size()) - 2; mask > 0; --mask) {
+            QStringList part;
+            for (int i = 0; i < names.size(); ++i) {
+                if (mask & (1 << i))
+                    part.append(names.at(i));
+            }
+            const auto found = sets.constFind(part);
+            if (found != sets.cend()
+                && (best < 0 || part.size() > orders.at(best).size()
+                    || (part.size() == orders.at(best).size() && *found < best)))
+                best = *found;
+        }
+        if (best >= 0)
+            learnt = orders.at(best);
+    } else {
+        for (const QStringList &order : orders) {
+            if (order.size() > learnt.size() && holdsAll(names, order))
+                learnt = order;
+        }
     }
     const auto rank = [&learnt](const QString &name) {
         const int index = learnt.indexOf(name);

@@ -97,7 +97,7 @@ private Q_SLOTS:
     void reportsDeviceProblems();
     void refusesDeepTemplatesBehindFaults();
     void refusesTemplatesThatBuildTooMuch();
-    void learnsTheOrderOfManyAttributeSetsAtOnce();
+    void loadsAndSavesManyAttributeSetsAtOnce();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -252,6 +252,12 @@ void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
     QVERIFY2(saved.contains(R"(<marker reflimit="r" type="fix")"), saved.constData());
     QVERIFY(load(saved));
     QCOMPARE(save(), saved);
+
+    // Where no element gave them all, the first of those that gave the most of them together leads.
+    QVERIFY(load("<zrt><head><meta name='f' content='g'/><meta http-equiv='h'/><meta content='i'/><meta a='' b=''/>"
+                 "</head><titlepage/></zrt>"));
+    QVERIFY(OvZrtDocument::toXml(m_document->result(images))
+                .contains(R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8"/>)"));
 }
 
 void TemplateDocumentTest::keepsTheOrderOfItsOwnTemplate()
@@ -464,18 +470,22 @@ void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
     QCOMPARE(outline(parseXml(save())), before);
 }
 
-void TemplateDocumentTest::learnsTheOrderOfManyAttributeSetsAtOnce()
+void TemplateDocumentTest::loadsAndSavesManyAttributeSetsAtOnce()
 {
     if (!OvTest::isChild()) {
-        QVERIFY(OvTest::passesInChild("learnsTheOrderOfManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
+        QVERIFY(OvTest::passesInChild("loadsAndSavesManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
         return;
     }
-    // A megabyte of elements that each have an attribute of their own.
+    // A megabyte of elements that each have a set of attributes of their own, in an order not by name.
     QByteArray zrt = "<zrt><titlepage><title>Kept</title></titlepage>";
     for (int i = 0; zrt.size() < (1 << 20); ++i)
-        zrt += "<p a" + QByteArray::number(i) + "=''/>";
+        zrt += "<p z=\"\" a" + QByteArray::number(i) + "=\"\"/>";
     QVERIFY(load(zrt + "</zrt>"));
     QVERIFY(m_errors.isEmpty());
+    const QByteArray saved = save();
+    QVERIFY(saved.contains("<p z=\"\" a0=\"\"/>"));
+    QVERIFY(load(saved));
+    QCOMPARE(save(), saved);
 }
 
 void TemplateDocumentTest::refusesDeepTemplatesBehindFaults()
