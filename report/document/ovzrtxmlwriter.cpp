@@ -79,12 +79,11 @@ QDomNode lastShownChild(const QDomNode &parent)
 enum class Quotes { Kept, Escaped };
 enum class Breaks { Kept, Escaped };
 
-/// How Qt escapes text: "<", "&", the ">" of "]]>" and carriage returns always; quotes in attributes
-/// and outside elements; line breaks and tabs in attributes.
-QString escaped(const QString &text, Quotes quotes, Breaks breaks)
+/// Appends \a text to \a out escaped as Qt escapes text: "<", "&", the ">" of "]]>" and carriage returns always;
+/// quotes in attributes and outside elements; line breaks and tabs in attributes. The "]]" of a "]]>" may end what
+/// \a out holds already, as when text that code built of several nodes is parted there.
+void appendEscaped(QString &out, const QString &text, Quotes quotes, Breaks breaks)
 {
-    QString out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '<':
@@ -112,7 +111,6 @@ QString escaped(const QString &text, Quotes quotes, Breaks breaks)
             out += c;
         }
     }
-    return out;
 }
 
 /// Whether the loader, which drops text of blanks alone, would drop \a text: QString::trimmed() leaves nothing.
@@ -218,6 +216,15 @@ QByteArray OvZrtXmlWriter::write(const QDomDocument &document, const Orders &ord
 OvZrtXmlWriter::OvZrtXmlWriter(Orders orders)
     : m_orders(std::move(orders))
 {
+    for (auto tag = m_orders.cbegin(); tag != m_orders.cend(); ++tag) {
+        QHash<QStringList, int> &sets = m_firstOfSet[tag.key()];
+        for (int i = 0; i < tag.value().size(); ++i) {
+            QStringList set = tag.value().at(i);
+            set.sort();
+            if (!sets.contains(set))
+                sets.insert(set, i);
+        }
+    }
 }
 
 void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
@@ -266,7 +273,7 @@ void OvZrtXmlWriter::writeAttributes(const QDomElement &element)
     const QStringList names = orderedNames(element);
     for (const QString &name : names) {
         m_text += QLatin1Char(' ') + name + QLatin1String("=\"");
-        m_text += escaped(Ov::xmlSafeText(element.attribute(name)), Quotes::Escaped, Breaks::Escaped);
+        appendEscaped(m_text, Ov::xmlSafeText(element.attribute(name)), Quotes::Escaped, Breaks::Escaped);
         m_text += QLatin1Char('"');
     }
 }
@@ -281,11 +288,37 @@ QStringList OvZrtXmlWriter::orderedNames(const QDomElement &element) const
     if (names.size() < 2)
         return names;
 
-    // The template's order of the most of these names that one of its elements had together.
+    // The template's order of the most of these names that one of its elements had together, the first of those.
+    // Most often one of its elements had them all; else each set that part of these names makes is looked up, or,
+    // where the template gave fewer orders than there are such sets, each of its orders is tried.
+    const QString tag = element.tagName();
+    const QList<QStringList> orders = m_orders.value(tag);
+    const QHash<QStringList, int> sets = m_firstOfSet.value(tag);
+    names.sort();
     QStringList learnt;
-    for (const QStringList &order : m_orders.value(element.tagName())) {
-        if (order.size() > learnt.size() && holdsAll(names, order))
-            learnt = order;
+    if (const auto all = sets.constFind(names); all != sets.cend()) {
+        learnt = orders.at(*all);
+    } else if (names.size() < 20 && (1 << names.size()) <= orders.size()) {
+        int best = -1;
+        for (int mask = (1 << names.size()) - 2; mask > 0; --mask) {
+            QStringList part;
+            for (int i = 0; i < names.size(); ++i) {
+                if (mask & (1 << i))
+                    part.append(names.at(i));
+            }
+            const auto found = sets.constFind(part);
+            if (found != sets.cend()
+                && (best < 0 || part.size() > orders.at(best).size()
+                    || (part.size() == orders.at(best).size() && *found < best)))
+                best = *found;
+        }
+        if (best >= 0)
+            learnt = orders.at(best);
+    } else {
+        for (const QStringList &order : orders) {
+            if (order.size() > learnt.size() && holdsAll(names, order))
+                learnt = order;
+        }
     }
     const auto rank = [&learnt](const QString &name) {
         const int index = learnt.indexOf(name);
@@ -305,7 +338,7 @@ void OvZrtXmlWriter::writeText(const QString &text, bool inElement)
     if (!text.isEmpty() && isBlank(text) && inElement)
         writeSection(text);
     else
-        m_text += escaped(text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
+        appendEscaped(m_text, text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
 }
 
 void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
@@ -339,7 +372,7 @@ void OvZrtXmlWriter::writeCData(const QString &text)
             ++end;
         const QString part = text.mid(begin, end - begin);
         if (outside.at(begin))
-            m_text += escaped(part, Quotes::Kept, Breaks::Kept);
+            appendEscaped(m_text, part, Quotes::Kept, Breaks::Kept);
         else
             writeSection(part);
     }

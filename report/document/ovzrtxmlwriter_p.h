@@ -62,5 +62,7 @@ private:
     QStringList orderedNames(const QDomElement &element) const;
 
     const Orders m_orders;
+    /// For each element name, the index in m_orders of the first order of each set of names, sorted.
+    QHash<QString, QHash<QStringList, int>> m_firstOfSet;
     QString m_text;
 };

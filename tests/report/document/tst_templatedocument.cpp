@@ -88,6 +88,8 @@ private Q_SLOTS:
     void replacesWhatXmlCannotCarry();
     void writesWhatNodesMayNotHold_data();
     void writesWhatNodesMayNotHold();
+    void escapesWhereTextNodesMeet_data();
+    void escapesWhereTextNodesMeet();
     void savesToItself_data();
     void savesToItself();
     void keepsTheTemplateWhenLoadingFails_data();
@@ -95,7 +97,7 @@ private Q_SLOTS:
     void reportsDeviceProblems();
     void refusesDeepTemplatesBehindFaults();
     void refusesTemplatesThatBuildTooMuch();
-    void learnsTheOrderOfManyAttributeSetsAtOnce();
+    void loadsAndSavesManyAttributeSetsAtOnce();
     void assemblesXhtml();
     void generatesATemplate();
 
@@ -250,6 +252,12 @@ void TemplateDocumentTest::writesAttributesInTheTemplatesOrder()
     QVERIFY2(saved.contains(R"(<marker reflimit="r" type="fix")"), saved.constData());
     QVERIFY(load(saved));
     QCOMPARE(save(), saved);
+
+    // Where no element gave them all, the first of those that gave the most of them together leads.
+    QVERIFY(load("<zrt><head><meta name='f' content='g'/><meta http-equiv='h'/><meta content='i'/><meta a='' b=''/>"
+                 "</head><titlepage/></zrt>"));
+    QVERIFY(OvZrtDocument::toXml(m_document->result(images))
+                .contains(R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8"/>)"));
 }
 
 void TemplateDocumentTest::keepsTheOrderOfItsOwnTemplate()
@@ -344,6 +352,36 @@ void TemplateDocumentTest::writesWhatNodesMayNotHold()
     QCOMPARE(OvZrtDocument::toXml(read), xml);
 }
 
+void TemplateDocumentTest::escapesWhereTextNodesMeet_data()
+{
+    // Text that code built of several nodes, which a file holds as one.
+    QTest::addColumn<QByteArrayList>("kinds");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("section end across texts") << QByteArrayList{"text", "text"} << QStringList{"%A%]]", ">-b"};
+    QTest::newRow("section end across an empty text")
+        << QByteArrayList{"text", "text", "text"} << QStringList{"]]", "", ">"};
+    QTest::newRow("section end before a carriage return of a section")
+        << QByteArrayList{"text", "cdata"} << QStringList{"a]]", ">\r"};
+}
+
+void TemplateDocumentTest::escapesWhereTextNodesMeet()
+{
+    QFETCH(QByteArrayList, kinds);
+    QFETCH(QStringList, texts);
+    QDomDocument document;
+    QDomElement root = document.appendChild(document.createElement("zrt")).toElement();
+    for (int i = 0; i < kinds.size(); ++i)
+        root.appendChild(kinds.at(i) == "cdata" ? QDomNode(document.createCDATASection(texts.at(i)))
+                                                : QDomNode(document.createTextNode(texts.at(i))));
+
+    const QByteArray xml = OvZrtDocument::toXml(document);
+    QVERIFY2(OvTest::isWellFormed(xml), xml.constData());
+    const QDomDocument read = parseXml(xml);
+    QCOMPARE(read.documentElement().text(), texts.join(QString()));
+    QCOMPARE(parseWithLineFeeds(xml).documentElement().text(), texts.join(QString()));
+    QCOMPARE(OvZrtDocument::toXml(read), xml);
+}
+
 void TemplateDocumentTest::savesToItself_data()
 {
     QTest::addColumn<QByteArray>("zrt");
@@ -432,18 +470,22 @@ void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
     QCOMPARE(outline(parseXml(save())), before);
 }
 
-void TemplateDocumentTest::learnsTheOrderOfManyAttributeSetsAtOnce()
+void TemplateDocumentTest::loadsAndSavesManyAttributeSetsAtOnce()
 {
     if (!OvTest::isChild()) {
-        QVERIFY(OvTest::passesInChild("learnsTheOrderOfManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
+        QVERIFY(OvTest::passesInChild("loadsAndSavesManyAttributeSetsAtOnce", OvTest::HostileFilesTimeoutMs));
         return;
     }
-    // A megabyte of elements that each have an attribute of their own.
+    // A megabyte of elements that each have a set of attributes of their own, in an order not by name.
     QByteArray zrt = "<zrt><titlepage><title>Kept</title></titlepage>";
     for (int i = 0; zrt.size() < (1 << 20); ++i)
-        zrt += "<p a" + QByteArray::number(i) + "=''/>";
+        zrt += "<p z=\"\" a" + QByteArray::number(i) + "=\"\"/>";
     QVERIFY(load(zrt + "</zrt>"));
     QVERIFY(m_errors.isEmpty());
+    const QByteArray saved = save();
+    QVERIFY(saved.contains("<p z=\"\" a0=\"\"/>"));
+    QVERIFY(load(saved));
+    QCOMPARE(save(), saved);
 }
 
 void TemplateDocumentTest::refusesDeepTemplatesBehindFaults()
