@@ -185,12 +185,13 @@ OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
 
     auto document = std::make_unique<OvZdrDocument>(device);
     const OvZdr::SweepStream &stream = *document->d->stream;
-    if (!stream.isRecording()) {
-        errorMsg = noRecordingText();
-        return nullptr;
-    }
+    // Damage before the root is why no recording was met.
     if (stream.stop() && stream.stop()->isFatal()) {
         errorMsg = stream.stop()->fatalText();
+        return nullptr;
+    }
+    if (!stream.isRecording()) {
+        errorMsg = noRecordingText();
         return nullptr;
     }
     errorMsg = OvZdr::readingReport(stream.stop(), document->d->leftOutSweeps);

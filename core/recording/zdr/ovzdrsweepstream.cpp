@@ -75,6 +75,8 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
 {
     while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement)
         Ov::refuseDeclaredEntities(m_xml);
+    if (m_xml.hasError())
+        m_stop = Stop(m_xml, m_input, true);
     if (m_xml.tokenType() != QXmlStreamReader::StartElement || m_xml.name() != RootTag)
         return;
     m_isRecording = true;

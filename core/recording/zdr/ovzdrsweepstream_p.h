@@ -63,7 +63,7 @@ public:
     /// The settings blocks are children of the root. A "Sweep" may lie deeper, inside elements of
     /// other names. A settings block is taken only when whole; so is a sweep.
     void scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held);
-    /// Whether scan() met the root element of a recording.
+    /// Whether scan() met the root element of a recording. Where it did not, stop() may say why.
     bool isRecording() const { return m_isRecording; }
     int count() const { return m_count; }
     /// Set by scan() when the recording ends before the end of its root.

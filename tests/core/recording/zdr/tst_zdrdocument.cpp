@@ -494,7 +494,8 @@ void ZdrDocumentTest::refusesWhatIsNoRecording_data()
     QTest::newRow("damaged before the first sweep")
         << QByteArray("<ZynDataRecording><DeviceSettings></DeviceSetings>") << "can't set xml content: ";
     QTest::newRow("cut in the declaration") << QByteArray("<?xml vers") << "can't set xml content: ";
-    QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "no ZynDataRecording element";
+    // A streamed file says why it is no recording as one read in memory does.
+    QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "can't set xml content: Start tag expected";
     QTest::newRow("large, other XML") << beyondTreeLimit("<a><ZynDataRecording/></a>") << "no ZynDataRecording element";
 }
 
@@ -530,7 +531,7 @@ void ZdrDocumentTest::refusesDeclaredEntities()
             const Document document = input.read();
             QVERIFY2(!document || document->sweepCount() == 0, name);
             QVERIFY2(!document || document->recordingMetadata().value("RecordingStarted").isEmpty(), name);
-            if (reader == Reader::Tree)
+            if (reader != Reader::Stream)
                 QVERIFY2(OvZdrDocument::lastError().contains("a document type that declares entities"), name);
         }
     }
