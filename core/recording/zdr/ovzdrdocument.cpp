@@ -1,5 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
-#include "core/recording/zdr/ovzdrutf8fence_p.h"
+#include "core/recording/zdr/ovzdrinputfence_p.h"
 #include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
@@ -40,7 +40,7 @@ TreeReading readTree(QIODevice *device)
 {
     TreeReading reading;
     QDomDocument &tree = reading.tree;
-    OvZdr::Utf8Fence input(device);
+    OvZdr::InputFence input(device);
     QXmlStreamReader reader(&input);
     QVector<QDomElement> open;
     bool sweepMet = false;

@@ -26,12 +26,12 @@ void average(SweepStream::Clock::duration &average, SweepStream::Clock::duration
 }
 } // namespace
 
-Stop::Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead)
-    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !input.atMalformedBytes())
+Stop::Stop(const QXmlStreamReader &reader, const InputFence &input, bool inHead)
+    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && input.refusal().isEmpty())
     , inHead(inHead)
     , line(reader.lineNumber())
     , column(reader.columnNumber())
-    , reason(input.atMalformedBytes() ? Utf8Fence::malformedText() : reader.errorString())
+    , reason(input.refusal().isEmpty() ? reader.errorString() : input.refusal())
 {
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/recording/zdr/ovzdrheader_p.h"
+#include "core/recording/zdr/ovzdrinputfence_p.h"
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
-#include "core/recording/zdr/ovzdrutf8fence_p.h"
 
 #include <QCache>
 #include <QXmlStreamReader>
@@ -21,7 +21,7 @@ namespace OvZdr {
 struct Stop
 {
     /// The stop of \a reader, which has an error, on \a input. \a inHead tells whether it met no sweep before.
-    Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead);
+    Stop(const QXmlStreamReader &reader, const InputFence &input, bool inHead);
 
     /// "unfinished recording: ..." for data that ends early, "damaged recording: ..." for other errors.
     QString text() const;
@@ -115,7 +115,7 @@ private:
     bool hasRoomAhead() const;
 
     QIODevice *m_device;
-    Utf8Fence m_input; ///< m_device, as m_xml reads it
+    InputFence m_input; ///< m_device, as m_xml reads it
     QXmlStreamReader m_xml;
     SweepReader m_sweepReader;
     QCache<int, PackedSweep> m_cache; ///< The cost of a sweep is its number of points.
