@@ -1,12 +1,15 @@
 // Reads a recording in memory, as a stream from a pipe and as a stream from a buffer that it can seek in, which must
 // agree sweep for sweep, then writes what was read and reads it again, which must keep every text and, once written,
-// every number.
+// every number. A recording that they refuse for an element of too many attributes must be one in which the XML
+// reader itself meets such an element, and none that they read may hold one.
 
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/ovsweep.h"
+#include "core/values/ovxml.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +124,36 @@ void requireSamePoints(const Reading &a, const Reading &b, Sameness sameness)
         require(samePoints(a.sweeps[i], b.sweeps[i], sameness), "the same points in every sweep");
 }
 
+/// What the XML reader, on its own, meets first in the recording \a bytes, before the end of its root.
+enum class Met { Nothing, WideElement, Error };
+
+Met firstMet(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (reader.attributes().size() > Ov::MaxXmlAttributes)
+                return Met::WideElement;
+            if (++depth > Ov::MaxXmlDepth)
+                return Met::Error;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0)
+                return Met::Nothing;
+            break;
+        case QXmlStreamReader::DTD:
+            if (Ov::refuseDeclaredEntities(reader))
+                return Met::Error;
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? Met::Error : Met::Nothing;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -134,6 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Reading streamed = readAll(OvZdrDocument::fromXml(&pipe));
     const QString streamError = OvZdrDocument::lastError();
 
+    const QString tooMany = Ov::XmlExcess{Ov::XmlExcess::Attributes, Ov::MaxXmlAttributes}.message();
+    require(memoryError.contains(tooMany) == streamError.contains(tooMany), "both readers refuse the same elements");
+    if (bytes.count('=') > Ov::MaxXmlAttributes) {
+        const Met met = firstMet(bytes);
+        const bool refused = memoryError.contains(tooMany);
+        require(met != Met::WideElement || refused, "an element of too many attributes is refused");
+        require(!refused || met != Met::Nothing, "a well-formed recording with many attributes reads");
+    }
     require(!inMemory.document == !streamed.document, "both readers open the same recordings");
     if (!inMemory.document)
         return 0;

@@ -1,5 +1,5 @@
 #include "core/recording/zdr/ovzdrdocument_p.h"
-#include "core/recording/zdr/ovzdrutf8fence_p.h"
+#include "core/recording/zdr/ovzdrinputfence_p.h"
 #include "core/values/ovfileio.h"
 #include "core/values/ovxml.h"
 
@@ -40,7 +40,7 @@ TreeReading readTree(QIODevice *device)
 {
     TreeReading reading;
     QDomDocument &tree = reading.tree;
-    OvZdr::Utf8Fence input(device);
+    OvZdr::InputFence input(device);
     QXmlStreamReader reader(&input);
     QVector<QDomElement> open;
     bool sweepMet = false;
@@ -185,12 +185,13 @@ OvZdrDocument *OvZdrDocument::fromXml(QIODevice *device, bool tolerant)
 
     auto document = std::make_unique<OvZdrDocument>(device);
     const OvZdr::SweepStream &stream = *document->d->stream;
-    if (!stream.isRecording()) {
-        errorMsg = noRecordingText();
-        return nullptr;
-    }
+    // Damage before the root is why no recording was met.
     if (stream.stop() && stream.stop()->isFatal()) {
         errorMsg = stream.stop()->fatalText();
+        return nullptr;
+    }
+    if (!stream.isRecording()) {
+        errorMsg = noRecordingText();
         return nullptr;
     }
     errorMsg = OvZdr::readingReport(stream.stop(), document->d->leftOutSweeps);

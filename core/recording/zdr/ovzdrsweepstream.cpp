@@ -26,12 +26,12 @@ void average(SweepStream::Clock::duration &average, SweepStream::Clock::duration
 }
 } // namespace
 
-Stop::Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead)
-    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !input.atMalformedBytes())
+Stop::Stop(const QXmlStreamReader &reader, const InputFence &input, bool inHead)
+    : cut(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && input.refusal().isEmpty())
     , inHead(inHead)
     , line(reader.lineNumber())
     , column(reader.columnNumber())
-    , reason(input.atMalformedBytes() ? Utf8Fence::malformedText() : reader.errorString())
+    , reason(input.refusal().isEmpty() ? reader.errorString() : input.refusal())
 {
 }
 
@@ -75,6 +75,8 @@ void SweepStream::scan(Header &header, const CurveDatabases &databases, QList<Ov
 {
     while (!m_xml.atEnd() && m_xml.readNext() != QXmlStreamReader::StartElement)
         Ov::refuseDeclaredEntities(m_xml);
+    if (m_xml.hasError())
+        m_stop = Stop(m_xml, m_input, true);
     if (m_xml.tokenType() != QXmlStreamReader::StartElement || m_xml.name() != RootTag)
         return;
     m_isRecording = true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/recording/zdr/ovzdrheader_p.h"
+#include "core/recording/zdr/ovzdrinputfence_p.h"
 #include "core/recording/zdr/ovzdrsweepelement_p.h"
-#include "core/recording/zdr/ovzdrutf8fence_p.h"
 
 #include <QCache>
 #include <QXmlStreamReader>
@@ -21,7 +21,7 @@ namespace OvZdr {
 struct Stop
 {
     /// The stop of \a reader, which has an error, on \a input. \a inHead tells whether it met no sweep before.
-    Stop(const QXmlStreamReader &reader, const Utf8Fence &input, bool inHead);
+    Stop(const QXmlStreamReader &reader, const InputFence &input, bool inHead);
 
     /// "unfinished recording: ..." for data that ends early, "damaged recording: ..." for other errors.
     QString text() const;
@@ -63,7 +63,7 @@ public:
     /// The settings blocks are children of the root. A "Sweep" may lie deeper, inside elements of
     /// other names. A settings block is taken only when whole; so is a sweep.
     void scan(Header &header, const CurveDatabases &databases, QList<OvSweep> &held);
-    /// Whether scan() met the root element of a recording.
+    /// Whether scan() met the root element of a recording. Where it did not, stop() may say why.
     bool isRecording() const { return m_isRecording; }
     int count() const { return m_count; }
     /// Set by scan() when the recording ends before the end of its root.
@@ -115,7 +115,7 @@ private:
     bool hasRoomAhead() const;
 
     QIODevice *m_device;
-    Utf8Fence m_input; ///< m_device, as m_xml reads it
+    InputFence m_input; ///< m_device, as m_xml reads it
     QXmlStreamReader m_xml;
     SweepReader m_sweepReader;
     QCache<int, PackedSweep> m_cache; ///< The cost of a sweep is its number of points.

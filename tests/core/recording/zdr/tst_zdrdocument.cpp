@@ -183,6 +183,32 @@ int readInChild(const QString &path, const QString &way)
     return 0;
 }
 
+/// What readInChild() writes, a line each, for the recording \a content at \a path, read \a way in a child process
+/// that ends within \a timeoutMs; empty where it does not.
+QStringList readInChildProcess(const QString &path, const QByteArray &content, const QString &way, int timeoutMs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {ChildReading, path, way});
+    if (way == "pipe") {
+        child.write(content);
+        child.closeWriteChannel();
+    }
+    const auto killChild = qScopeGuard([&child] { child.kill(), child.waitForFinished(); });
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+}
+
+/// An element of 87,000 attributes, a megabyte.
+QByteArray wideElement()
+{
+    QByteArray element = "<a";
+    for (int i = 0; i < 87'000; ++i)
+        element += " a" + QByteArray::number(i) + "='1'";
+    return element + "/>";
+}
+
 void addReaderRows()
 {
     QTest::addColumn<int>("reader");
@@ -215,7 +241,7 @@ private Q_SLOTS:
     void ignoresWildInformationIndices();
     void refusesWhatIsNoRecording_data();
     void refusesWhatIsNoRecording();
-    void refusesDeclaredEntities();
+    void refusesFilesThatBuildTooMuch();
     void toleratesABareSweep();
     void largeByteArrayOutlivesTheCall();
     void opensACutRecording_data();
@@ -228,6 +254,8 @@ private Q_SLOTS:
     void recoversACutFileInItsEncoding();
     void readsAPipeThatGivesLittleAtATime_data();
     void readsAPipeThatGivesLittleAtATime();
+    void countsTheAttributesOfStartTagsOnly_data();
+    void countsTheAttributesOfStartTagsOnly();
     void readersAgree_data();
     void readersAgree();
     void streamRewindsOnlyForEvictedSweeps();
@@ -494,7 +522,8 @@ void ZdrDocumentTest::refusesWhatIsNoRecording_data()
     QTest::newRow("damaged before the first sweep")
         << QByteArray("<ZynDataRecording><DeviceSettings></DeviceSetings>") << "can't set xml content: ";
     QTest::newRow("cut in the declaration") << QByteArray("<?xml vers") << "can't set xml content: ";
-    QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "no ZynDataRecording element";
+    // A streamed file says why it is no recording as one read in memory does.
+    QTest::newRow("large, no XML") << beyondTreeLimit("hello") << "can't set xml content: Start tag expected";
     QTest::newRow("large, other XML") << beyondTreeLimit("<a><ZynDataRecording/></a>") << "no ZynDataRecording element";
 }
 
@@ -513,25 +542,26 @@ void ZdrDocumentTest::refusesWhatIsNoRecording()
     QCOMPARE(OvZdrDocument::lastError(), QString());
 }
 
-void ZdrDocumentTest::refusesDeclaredEntities()
+void ZdrDocumentTest::refusesFilesThatBuildTooMuch()
 {
     if (!OvTest::isChild()) {
-        QVERIFY(OvTest::passesInChild("refusesDeclaredEntities", OvTest::HostileFilesTimeoutMs));
+        QVERIFY(OvTest::passesInChild("refusesFilesThatBuildTooMuch", OvTest::HostileFilesTimeoutMs));
         return;
     }
     OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
     // No recording declares entities, and no DOM parser reads one before the stream reader, which would expand
-    // every use of them.
+    // every use of them; nor does a recording have an element of thousands of attributes, which the stream reader
+    // checks each against all before it.
     for (const auto &[name, xml] : OvTest::filesThatBuildTooMuch("ZynDataRecording")) {
-        if (!xml.startsWith("<!DOCTYPE"))
-            continue;
+        const char *const why = xml.startsWith("<!DOCTYPE") ? "a document type that declares entities"
+                                                            : "an element with more than 1024 attributes";
         for (const Reader reader : {Reader::Tree, Reader::Stream, Reader::Sequential}) {
             Input input(xml, reader);
             const Document document = input.read();
             QVERIFY2(!document || document->sweepCount() == 0, name);
             QVERIFY2(!document || document->recordingMetadata().value("RecordingStarted").isEmpty(), name);
-            if (reader == Reader::Tree)
-                QVERIFY2(OvZdrDocument::lastError().contains("a document type that declares entities"), name);
+            if (reader != Reader::Stream)
+                QVERIFY2(OvZdrDocument::lastError().contains(why), qPrintable(OvZdrDocument::lastError()));
         }
     }
     QVERIFY(Input("<!DOCTYPE ZynDataRecording><ZynDataRecording/>", Reader::Tree).read());
@@ -652,6 +682,16 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole_data()
             << "can't set xml content: elements nested deeper than 64 (" << lineAt(whole, inHead);
         row("stray ampersand in the head")
             << QByteArray(whole).insert(inHead, "& ") << -1 << "can't set xml content: " << lineAt(whole, inHead);
+        // The stream reader checks each attribute against all before it, for half a minute on a megabyte of them.
+        row("an element of too many attributes in a sweep")
+            << QByteArray(whole).insert(inSweep, wideElement()) << 5
+            << "damaged recording: an element with more than 1024 attributes at line " << line;
+        row("an element of too many attributes in the head")
+            << QByteArray(whole).insert(inHead, wideElement()) << -1
+            << "can't set xml content: an element with more than 1024 attributes (" << lineAt(whole, inHead);
+        row("a root of too many attributes")
+            << "<ZynDataRecording" + wideElement().mid(2) << -1
+            << "can't set xml content: an element with more than 1024 attributes (" << 1;
     }
 }
 
@@ -664,21 +704,12 @@ void ZdrDocumentTest::readsAsFarAsItIsWhole()
     QTemporaryDir folder;
     const QString path = OvTest::writeFile(folder.filePath("recording.zdr"), content);
 
-    // Large files are streamed from a file, and every file from a pipe; bytes are always read into memory.
+    // Large files are streamed from a file, and every file from a pipe; bytes are always read into memory. No file
+    // of a megabyte or two takes more than a few seconds, even one that asks a reader to work beyond measure.
+    const int timeoutMs = content.size() <= (2 << 20) ? OvTest::HostileFilesTimeoutMs : 120'000;
     for (const QString way : {"file", "pipe", "bytes"}) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {ChildReading, path, way});
-        if (way == "pipe") {
-            child.write(content);
-            child.closeWriteChannel();
-        }
-        const auto killChild = qScopeGuard([&child] { child.kill(), child.waitForFinished(); });
-        QVERIFY2(child.waitForFinished(120'000), qPrintable(way));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(way));
-
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
-        QCOMPARE(lines.size(), 4);
+        const QStringList lines = readInChildProcess(path, content, way, timeoutMs);
+        QVERIFY2(lines.size() == 4, qPrintable(way));
         QCOMPARE(lines.at(0), wholeSweeps < 0 ? QString("null") : QString::number(wholeSweeps));
         const QString &said = lines.at(1);
         QVERIFY2(error.isEmpty() ? said.isEmpty() : said.startsWith(error), qPrintable(way + ": " + said));
@@ -796,6 +827,80 @@ void ZdrDocumentTest::readsAPipeThatGivesLittleAtATime()
     QCOMPARE(document->sweepCount(), 2);
     QCOMPARE(document->sweepAt(0).userData(), place);
     QCOMPARE(document->sweepAt(1).constLast().value, -51.0);
+}
+
+void ZdrDocumentTest::countsTheAttributesOfStartTagsOnly_data()
+{
+    QTest::addColumn<QByteArray>("prolog"); // before the root
+    QTest::addColumn<QByteArray>("head");   // in the root, before the sweep
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QByteArray>("encoding");
+    // Each holds far more '=' than an element may have attributes, and quotes of both kinds, some of them unpaired.
+    const QByteArray many = QByteArray("= ' \" ").repeated(1500);
+    QByteArray widest = "<Note";
+    for (int i = 0; i < 1024; ++i)
+        widest += " a" + QByteArray::number(i) + "='1'";
+    const QByteArray utf8 = "UTF-8";
+    QTest::newRow("text") << QByteArray() << "<Note>" + QByteArray(3000, '=') + "</Note>" << false << utf8;
+    QTest::newRow("values") << QByteArray()
+                            << "<Note a=\"" + QByteArray("=' >").repeated(1500) + "\" b='"
+                                   + QByteArray("=\" >").repeated(1500) + "'/>"
+                            << false << utf8;
+    QTest::newRow("a comment") << QByteArray() << "<!-- - -> " + many + "-->" << false << utf8;
+    QTest::newRow("a CDATA section") << QByteArray() << "<Note><![CDATA[ ] ]> <a b=c> " + many + "]]></Note>" << false
+                                     << utf8;
+    QTest::newRow("a processing instruction") << QByteArray() << "<?note ? > " + many + "?>" << false << utf8;
+    QTest::newRow("a document type")
+        << "<!DOCTYPE ZynDataRecording SYSTEM \"a=b\" [<!-- ' ] > --><!ATTLIST Note b CDATA \""
+               + QByteArray("=' >]").repeated(1500) + "\"><?note ' ] > ?>]>"
+        << QByteArray() << false << utf8;
+    QTest::newRow("an end tag") << QByteArray() << "<Note></Note >" + QByteArray(3000, '=') << false << utf8;
+    QTest::newRow("as many attributes as an element may have") << QByteArray() << widest + "/>" << false << utf8;
+    QTest::newRow("one more") << QByteArray() << widest + " b='=\"'/>" << true << utf8;
+    QTest::newRow("one more after a comment, a value and a document type")
+        << QByteArray("<!DOCTYPE ZynDataRecording [<!-- ' -->]>") << "<!-- \" --><Note a='\"'/>" + widest + " b='1'/>"
+        << true << utf8;
+    // Characters of which a byte is a quote: U+2200 and U+2700.
+    const QByteArray quoteBytes = "<Note x='\xe2\x88\x80\xe2\x9c\x80' y=\"\xe2\x88\x80\xe2\x9c\x80\"/>";
+    for (const QByteArray encoding : {"UTF-16", "UTF-32"}) {
+        QTest::newRow(qPrintable("values in " + encoding))
+            << QByteArray() << quoteBytes + widest + "/>" << false << encoding;
+        QTest::newRow(qPrintable("one more in " + encoding))
+            << QByteArray() << quoteBytes + widest + " b='1'/>" << true << encoding;
+    }
+}
+
+void ZdrDocumentTest::countsTheAttributesOfStartTagsOnly()
+{
+    QFETCH(QByteArray, prolog);
+    QFETCH(QByteArray, head);
+    QFETCH(bool, refused);
+    QFETCH(QByteArray, encoding);
+    QByteArray text = OvTest::zdrRecording({recordedSweep(0)});
+    text.insert(text.indexOf("<DeviceSettings>"), head);
+    text.insert(text.indexOf("<ZynDataRecording"), prolog);
+    const QByteArray content = QTextCodec::codecForName(encoding)->fromUnicode(
+        QString::fromUtf8(text).replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + '"'));
+    // A pipe that gives a character at a time cuts every piece of markup.
+    const int character = encoding == "UTF-8" ? 1 : 4;
+    for (const auto &[reader, pieceSize] :
+         {std::pair(Reader::Tree, 0), std::pair(Reader::Stream, 0), std::pair(Reader::Sequential, 1 << 30),
+          std::pair(Reader::Sequential, character)}) {
+        Input input(content, reader);
+        if (pieceSize > 0)
+            input.pieceSize = pieceSize;
+        const Document document = input.read();
+        const QString error = OvZdrDocument::lastError();
+        if (reader == Reader::Stream) {
+            QCOMPARE(document->sweepCount(), refused ? 0 : 1);
+        } else if (refused) {
+            QVERIFY(!document);
+            QVERIFY2(error.contains("an element with more than 1024 attributes"), qPrintable(error));
+        } else {
+            QVERIFY2(document && error.isEmpty(), qPrintable(error));
+            QCOMPARE(document->sweepAt(0).constLast().value, -50.0);
+        }
+    }
 }
 
 void ZdrDocumentTest::readersAgree_data()
