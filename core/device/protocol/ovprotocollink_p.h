@@ -24,6 +24,8 @@ class QTcpSocket;
 /// The link is lost, on any io, when a read or a write fails, when the stream ends (a read answers -1, a socket's
 /// peer hangs up) and when the io is closed. The device is then sent one OvVorantixErrorEvent of
 /// OvDeviceError::IoBackend, and nothing more is sent until an io other than a socket is opened again.
+/// An io whose waitForReadyRead() returns at once without saying it is ready, as QIODevice's own does, is read
+/// without a count at every round of the reader, so that its end is seen too.
 class OvProtocolLink
 {
 public:
@@ -62,7 +64,11 @@ public:
 private:
     class ReaderThread;
     /// What a wait for data has found.
-    enum class Arrival { Bytes, Signal, Nothing };
+    enum class Arrival {
+        Bytes,     ///< The io counts bytes.
+        Uncounted, ///< Its wait said it is ready, or cannot say so: a read tells.
+        Nothing,
+    };
 
     QByteArray requestIdentification();
     void startReader();
