@@ -81,6 +81,7 @@ OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
     if (io && !socket()) {
         QObject::connect(io, &QIODevice::aboutToClose, &m_dispatcher, [this] {
             suspendReader();
+            ++m_session;
             loseLink();
         });
         QObject::connect(io, &QIODevice::readyRead, &m_dispatcher, [this] { resumeReader(); });
@@ -137,6 +138,8 @@ bool OvProtocolLink::identify()
 
     if (chip())
         chip()->setTimeouts(ReadTimeoutMs, WriteTimeoutMs);
+    // The exchange has dropped what came before the answer, so any reply still on its way to the device is stale.
+    ++m_session;
     m_framer.reset();
     deliver(answer);
     startReader();
@@ -357,7 +360,7 @@ OvProtocolLink::Arrival OvProtocolLink::waitForBytes()
 
 void OvProtocolLink::deliver(const QByteArray &bytes)
 {
-    m_dispatcher.post(m_framer.feed(bytes));
+    m_dispatcher.post(m_framer.feed(bytes), m_session);
 
     const QMutexLocker lock(&m_answerMutex);
     m_answered = true;

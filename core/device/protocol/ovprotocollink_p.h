@@ -41,6 +41,11 @@ public:
     OvFtdiChip *chip() const;
     QTcpSocket *socket() const;
     bool isEmulated() const;
+    /// Changes each time the io is closed, and with each identification. What the analyser owed to the commands of an
+    /// earlier session may have been lost or cut there, and does not follow the answers to later commands in order.
+    int session() const { return m_session; }
+    /// The session in which the reply that the device is handling was read.
+    int replySession() const { return m_dispatcher.session(); }
 
     /// Silences an analyser that is still sending for an earlier user, and discards what it sent.
     void drain();
@@ -93,6 +98,7 @@ private:
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
     std::atomic<bool> m_lost{false};
     bool m_suspended = false; ///< The reader was stopped only because the io was closed.
+    std::atomic<int> m_session{0};
     QMutex m_deviceMutex;
     OvReplyFramer m_framer; ///< The reader thread's while that runs.
 
