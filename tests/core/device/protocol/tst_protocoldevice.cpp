@@ -69,6 +69,23 @@ struct Rig
     std::unique_ptr<OvGenericVorantixDevice> device;
 };
 
+/// The errors of a device and the ends of its file transfers.
+struct TransferReports
+{
+    explicit TransferReports(OvVorantixDevice &device)
+        : errors(&device, &OvVorantixDevice::error)
+        , reads(&device, &OvVorantixDevice::fileReadFinished)
+        , writes(&device, &OvVorantixDevice::fileWriteFinished)
+        , deletes(&device, &OvVorantixDevice::fileDeleteFinished)
+    {
+    }
+
+    QSignalSpy errors;
+    QSignalSpy reads;
+    QSignalSpy writes;
+    QSignalSpy deletes;
+};
+
 /// A link on which the test decides where the stream is cut. Its wait is QIODevice's own, which fails at once.
 class PacedLink : public QIODevice
 {
@@ -566,10 +583,8 @@ private Q_SLOTS:
         OvGenericVorantixDevice &device = *opened;
         auto *const link = static_cast<PtyLink *>(device.io());
         QVERIFY(device.isVerified());
-        QSignalSpy errors(&device, &OvVorantixDevice::error);
-        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
-        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
-        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
 
         device.readFile(UserFile);
         device.readFile(OtherUserFile);
@@ -622,10 +637,8 @@ private Q_SLOTS:
         auto *const link = new PacedLink;
         OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
         QVERIFY(device.isVerified());
-        QSignalSpy errors(&device, &OvVorantixDevice::error);
-        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
-        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
-        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
         device.readFile(UserFile);
         device.writeFile(UserFile, "ab");
         device.deleteFile(OtherUserFile);
@@ -649,10 +662,8 @@ private Q_SLOTS:
         Rig rig(VorantixZU);
         OvGenericVorantixDevice &device = rig.open();
         rig.analyser.setSilentAboutFiles(true);
-        QSignalSpy errors(&device, &OvVorantixDevice::error);
-        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
-        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
-        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
 
         QElapsedTimer unanswered;
         unanswered.start();
