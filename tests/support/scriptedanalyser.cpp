@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -204,6 +205,21 @@ void ScriptedAnalyser::setSilentAboutFiles(bool silent)
     m_silentAboutFiles = silent;
 }
 
+void ScriptedAnalyser::setHolding(bool holding)
+{
+    // Sent under the lock, so that no answer to a later command can overtake the kept ones.
+    const QMutexLocker lock(&m_mutex);
+    m_holding = holding;
+    if (!holding && !m_held.isEmpty())
+        m_send(std::exchange(m_held, {}));
+}
+
+QByteArray ScriptedAnalyser::takeHeld()
+{
+    const QMutexLocker lock(&m_mutex);
+    return std::exchange(m_held, {});
+}
+
 QList<QByteArray> ScriptedAnalyser::commands() const
 {
     const QMutexLocker lock(&m_mutex);
@@ -242,7 +258,11 @@ QByteArray ScriptedAnalyser::answer(const QByteArray &written)
         m_commands.append(command);
         replies += execute(command);
     }
-    return m_mute ? QByteArray() : replies;
+    if (m_mute)
+        return {};
+    if (m_holding)
+        m_held += std::exchange(replies, {});
+    return replies;
 }
 
 QByteArray ScriptedAnalyser::execute(const QByteArray &command)

@@ -51,6 +51,11 @@ public:
     void setMute(bool mute);
     /// Takes the commands of the file transfer without answering them, and answers all others.
     void setSilentAboutFiles(bool silent);
+    /// A holding analyser keeps its answers, in order, as a busy one would. Letting go sends them, before any answer
+    /// to a later command. Behind a chip or a pty.
+    void setHolding(bool holding);
+    /// The answers kept so far, which are then no longer sent.
+    QByteArray takeHeld();
 
     /// Every whole command received so far, as bytes.
     QList<QByteArray> commands() const;
@@ -72,6 +77,8 @@ private:
     int m_chunkWords = 128;
     bool m_mute = false;
     bool m_silentAboutFiles = false;
+    bool m_holding = false;
+    QByteArray m_held;
     QByteArray m_unfinished;
     QList<QByteArray> m_commands;
 

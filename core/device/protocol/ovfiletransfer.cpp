@@ -33,6 +33,8 @@ OvFileTransfer::OvFileTransfer(OvVorantixDevice *device, OvProtocolLink &link, R
 
 void OvFileTransfer::read(quint16 fileId)
 {
+    if (!leaveClosedSession())
+        return;
     if (m_link.isLost()) {
         reportRead(fileId, {}, OvDeviceError::IoBackend);
         return;
@@ -44,6 +46,8 @@ void OvFileTransfer::read(quint16 fileId)
 
 void OvFileTransfer::write(quint16 fileId, QByteArray data)
 {
+    if (!leaveClosedSession())
+        return;
     if (m_link.isLost()) {
         Q_EMIT m_device->fileWriteFinished(fileId, OvDeviceError::IoBackend);
         return;
@@ -58,6 +62,8 @@ void OvFileTransfer::write(quint16 fileId, QByteArray data)
 
 void OvFileTransfer::remove(quint16 fileId)
 {
+    if (!leaveClosedSession())
+        return;
     if (m_link.isLost()) {
         Q_EMIT m_device->fileDeleteFinished(fileId, OvDeviceError::IoBackend);
         return;
@@ -69,8 +75,7 @@ void OvFileTransfer::remove(quint16 fileId)
 
 void OvFileTransfer::handleChunkSize(int words)
 {
-    awaitAnswer();
-    if (m_chunkSize != 0)
+    if (!takesAnswer("UPK_FTMAXSIZE") || m_chunkSize != 0)
         return;
     m_chunkSize = words * WordSize;
 
@@ -93,7 +98,8 @@ void OvFileTransfer::handleChunkSize(int words)
 
 void OvFileTransfer::handleData(const QByteArray &chunk)
 {
-    awaitAnswer();
+    if (!takesAnswer("UPK_FTREADDAT"))
+        return;
     if (m_reads.isEmpty() || m_readAwaitsChunkSize) {
         qCDebug(lcOvCore, "%s: unexpected UPK_FTREADDAT received!", Q_FUNC_INFO);
         return;
@@ -110,7 +116,8 @@ void OvFileTransfer::handleData(const QByteArray &chunk)
 
 void OvFileTransfer::handleStatus(int status)
 {
-    awaitAnswer();
+    if (!takesAnswer("UPK_FILESTAT"))
+        return;
     if (m_awaitingStatus.isEmpty()) {
         qCDebug(lcOvCore, "%s: unexpected UPK_FILESTAT received!", Q_FUNC_INFO);
         return;
@@ -136,9 +143,54 @@ void OvFileTransfer::handleStatus(int status)
     }
 }
 
+bool OvFileTransfer::handleIdentificationAnswer()
+{
+    if (m_identificationsOwed == 0)
+        return false;
+    --m_identificationsOwed;
+    if (!leaveClosedSession() || m_step == Step::InStep)
+        return true;
+    // An answer read before the io was closed tells nothing of what has come since.
+    if (m_link.replySession() != m_session)
+        return true;
+
+    // Whatever the analyser owed came before this. The transfers that have waited go on.
+    m_step = Step::InStep;
+    m_deadline.stop();
+    if (!m_reads.isEmpty())
+        requestChunk();
+    if (!m_writes.isEmpty())
+        sendChunk();
+    if (!m_deletes.isEmpty())
+        sendDelete();
+    return true;
+}
+
 void OvFileTransfer::handleLostLink()
 {
+    m_session = m_link.session();
+    m_step = Step::OutOfStep;
     endAll(OvDeviceError::IoBackend, OvDeviceError::IoBackend, OvDeviceError::IoBackend);
+}
+
+bool OvFileTransfer::leaveClosedSession()
+{
+    if (m_session == m_link.session())
+        return true;
+    m_session = m_link.session();
+    // Even without a transfer: the first bytes after the io was opened again may be the rest of a cut reply.
+    m_step = Step::OutOfStep;
+    const QPointer<QObject> alive(m_device);
+    endAll(OvDeviceError::IoBackend, OvDeviceError::IoBackend, OvDeviceError::IoBackend);
+    return alive;
+}
+
+void OvFileTransfer::restartAfterIdentification()
+{
+    m_identificationsOwed = 0;
+    m_session = m_link.session();
+    m_step = Step::InStep;
+    endAll(OvDeviceError::IoRead, OvDeviceError::IoWrite, OvDeviceError::DeleteFileFailed);
 }
 
 void OvFileTransfer::handleSilence()
@@ -146,7 +198,8 @@ void OvFileTransfer::handleSilence()
     if (m_reads.isEmpty() && m_writes.isEmpty() && m_deletes.isEmpty())
         return;
     qCDebug(lcOvCore, "%s: no answer to a file command in %d ms", Q_FUNC_INFO, AnswerDeadlineMs);
-    // An answer that still comes would be taken for that of a later command, so none is waited for any more.
+    // What still comes for the commands that end here would be taken for the answers to later ones.
+    m_step = Step::OutOfStep;
     endAll(OvDeviceError::IoRead, OvDeviceError::IoWrite, OvDeviceError::DeleteFileFailed);
 }
 
@@ -182,6 +235,8 @@ void OvFileTransfer::endAll(int readStatus, int writeStatus, int deleteStatus)
 
 void OvFileTransfer::requestChunk()
 {
+    if (!isInStep())
+        return;
     if (m_chunkSize == 0) {
         m_readAwaitsChunkSize = true;
         queryChunkSize();
@@ -218,6 +273,8 @@ bool OvFileTransfer::reportRead(quint16 fileId, const QByteArray &data, int stat
 
 void OvFileTransfer::sendChunk()
 {
+    if (!isInStep())
+        return;
     if (m_chunkSize == 0) {
         m_writeAwaitsChunkSize = true;
         queryChunkSize();
@@ -242,7 +299,8 @@ void OvFileTransfer::finishWrite(int status)
 
 void OvFileTransfer::sendDelete()
 {
-    sendAwaitingStatus(OvProtocol::deleteFileCommand(m_deletes.head()));
+    if (isInStep())
+        sendAwaitingStatus(OvProtocol::deleteFileCommand(m_deletes.head()));
 }
 
 void OvFileTransfer::finishDelete(int status)
@@ -269,6 +327,37 @@ void OvFileTransfer::sendAwaitingStatus(const QByteArray &command)
     m_link.send(command);
     m_awaitingStatus.enqueue(OvProtocol::Command(command.at(0)));
     awaitAnswer();
+}
+
+bool OvFileTransfer::isInStep()
+{
+    if (m_step == Step::InStep)
+        return true;
+    if (m_step == Step::OutOfStep) {
+        qCDebug(lcOvCore, "%s: asking for the identification answer before the next file command", Q_FUNC_INFO);
+        // The answer is told apart from every other, and the analyser answers in order. No file command is sent
+        // until it has come.
+        if (m_link.send(OvProtocol::identificationRequest() + OvProtocol::command(OvProtocol::NoOperation)))
+            ++m_identificationsOwed;
+        m_step = Step::Resynchronising;
+        awaitAnswer();
+    }
+    return false;
+}
+
+bool OvFileTransfer::takesAnswer(const char *name)
+{
+    awaitAnswer();
+    const int session = m_link.replySession();
+    if (session > m_session) {
+        // The io has been closed under the transfers, and the answers that they wait for may be lost or cut.
+        leaveClosedSession();
+        return false;
+    }
+    if (session == m_session && m_step == Step::InStep)
+        return true;
+    qCDebug(lcOvCore, "%s: dropped %s owed to a command that has ended", Q_FUNC_INFO, name);
+    return false;
 }
 
 void OvFileTransfer::awaitAnswer()

@@ -14,6 +14,12 @@ class OvVorantixDevice;
 /// Each of the three works on one file at a time and queues the rest. On a lost link each ends at once with
 /// OvDeviceError::IoBackend. When the analyser leaves a file command unanswered for AnswerDeadlineMs, every transfer
 /// ends: reads with OvDeviceError::IoRead, writes with IoWrite and deletes with DeleteFileFailed.
+///
+/// File answers name no command, so they are paired with the commands in order. Once a command has ended without its
+/// answer, by the deadline, a lost link or a closed io, what the analyser still sends for it would be taken for the
+/// answer to the next one. So before the next file command the analyser is asked for its identification answer,
+/// which comes after all it owes, and the file answers that come before it are dropped. The transfers wait for it as
+/// for any answer.
 class OvFileTransfer
 {
 public:
@@ -33,8 +39,16 @@ public:
     void handleChunkSize(int words);
     void handleData(const QByteArray &chunk);
     void handleStatus(int status);
+    /// Takes the analyser's answer to an identification request. Returns false for one that was not asked for here.
+    bool handleIdentificationAnswer();
     /// Ends every transfer, the queued ones too, with OvDeviceError::IoBackend: nothing sent will be answered.
     void handleLostLink();
+    /// Ends the transfers begun before the io was last closed, which a lost link has not ended because the io was
+    /// open again by then. Returns false when a receiver has deleted the device.
+    bool leaveClosedSession();
+    /// The identification exchange has dropped whatever the analyser sent before its answer, so the transfers that
+    /// wait for an answer end, and the answers that follow are in step with the commands.
+    void restartAfterIdentification();
 
 private:
     struct Write
@@ -53,6 +67,11 @@ private:
     void finishDelete(int status);
     void queryChunkSize();
     void sendAwaitingStatus(const QByteArray &command);
+    /// Returns whether the file commands may be sent. Otherwise the analyser is asked to catch up first, and the
+    /// transfers wait.
+    bool isInStep();
+    /// Returns whether a file answer belongs to the commands awaited. One that does not is dropped.
+    bool takesAnswer(const char *name);
     /// Gives the analyser AnswerDeadlineMs from now for its next answer. Without a transfer, the deadline passes
     /// unseen.
     void awaitAnswer();
@@ -69,6 +88,17 @@ private:
     bool m_writeAwaitsChunkSize = false;
     /// A status reply does not name its command, so they are paired in order.
     QQueue<OvProtocol::Command> m_awaitingStatus;
+
+    /// Whether the file answers that come follow the file commands in order.
+    enum class Step {
+        InStep,
+        OutOfStep,       ///< Answers may still come for commands that have ended.
+        Resynchronising, ///< The identification answer that ends them has been asked for.
+    };
+    Step m_step = Step::InStep;
+    int m_session = 0; ///< The link's session of the commands awaited.
+    /// Identification requests sent to catch up that the analyser has not answered. It may never answer some.
+    int m_identificationsOwed = 0;
 
     // The head of each queue is the transfer in progress.
     QQueue<quint16> m_reads;

@@ -94,9 +94,12 @@ bool OvGenericVorantixDevicePrivate::takeInFile(quint16 fileId, const QByteArray
 /// error, so that a host that learns of a failed transfer finds its reason.
 void OvGenericVorantixDevicePrivate::handleLostLink()
 {
-    // An io closed and opened again before this came is taken up again, as if it had never been closed.
-    if (!link.isLost())
+    // An io closed and opened again before this came is taken up again, as if it had never been closed. Only the file
+    // transfers under way cannot go on: what the analyser sent them meanwhile may be lost or cut.
+    if (!link.isLost()) {
+        files.leaveClosedSession();
         return;
+    }
     qCDebug(lcOvCore, "%s: the analyser's connection is lost", Q_FUNC_INFO);
     for (GetVarWaitToken *const token : qAsConst(waitTokens))
         token->finish(OvVar::NoValue);
@@ -172,7 +175,9 @@ bool OvGenericVorantixDevice::verifyId()
         return false;
     }
     d->chipInformation.chipClass = OvVorantixChipInformation::Analyser;
-    return OvVorantixDevice::verifyId();
+    const QPointer<OvGenericVorantixDevice> alive(this);
+    d->files.restartAfterIdentification();
+    return !alive || OvVorantixDevice::verifyId();
 }
 
 void OvGenericVorantixDevice::logout()
@@ -232,7 +237,8 @@ bool OvGenericVorantixDevice::vorantixReplyEvent(OvVorantixReplyEvent *event)
     case UPK_NOP:
         break;
     case UPK_IDACK:
-        d->handleIdentification();
+        if (!d->files.handleIdentificationAnswer())
+            d->handleIdentification();
         break;
     case UPK_AMPFREQDAT:
         d->handleLevelPacket(fields);

@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
+#include <limits>
+
 namespace {
 
 constexpr int MaximumDrainRounds = 100;
@@ -79,6 +81,7 @@ OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
     if (io && !socket()) {
         QObject::connect(io, &QIODevice::aboutToClose, &m_dispatcher, [this] {
             suspendReader();
+            ++m_session;
             loseLink();
         });
         QObject::connect(io, &QIODevice::readyRead, &m_dispatcher, [this] { resumeReader(); });
@@ -111,7 +114,7 @@ bool OvProtocolLink::isEmulated() const
 
 void OvProtocolLink::drain()
 {
-    for (int round = 0; exists() && round < MaximumDrainRounds && m_io->bytesAvailable() > 0; ++round) {
+    for (int round = 0; exists() && !m_lost && round < MaximumDrainRounds && m_io->bytesAvailable() > 0; ++round) {
         send(OvProtocol::setVariableCommand(OvVar::UsbMeasurementData, 0.0f));
         const QByteArray stale = readAvailable();
         qCDebug(lcOvCore, "dumping %i byte of data: %s", stale.size(), stale.toHex().constData());
@@ -121,9 +124,11 @@ void OvProtocolLink::drain()
 
 bool OvProtocolLink::identify()
 {
-    if (!exists())
+    if (!exists() || isLost())
         return false;
 
+    // An io that was closed and is open again is taken up afresh.
+    m_lost = false;
     stopReader();
     if (chip())
         chip()->setTimeouts(IdentificationReadTimeoutMs, WriteTimeoutMs);
@@ -133,6 +138,8 @@ bool OvProtocolLink::identify()
 
     if (chip())
         chip()->setTimeouts(ReadTimeoutMs, WriteTimeoutMs);
+    // The exchange has dropped what came before the answer, so any reply still on its way to the device is stale.
+    ++m_session;
     m_framer.reset();
     deliver(answer);
     startReader();
@@ -154,10 +161,10 @@ QByteArray OvProtocolLink::requestIdentification()
         if (position >= 0)
             return received.mid(position);
         received = received.right(answer.size() - 1);
-        if (hasLostPeer()) {
+        if (hasLostPeer())
             loseLink();
+        if (m_lost)
             return {};
-        }
     } while (!deadline.hasExpired());
     return {};
 }
@@ -176,7 +183,12 @@ bool OvProtocolLink::send(const QByteArray &command)
     }
     if (QTcpSocket *const target = socket(); target && m_reading) {
         QMetaObject::invokeMethod(
-            target, [target, command] { target->write(command); }, Qt::QueuedConnection);
+            target,
+            [this, target, command] {
+                if (target->write(command) < 0)
+                    loseLink();
+            },
+            Qt::QueuedConnection);
         return m_connected;
     }
     QMutexLocker lock(&m_deviceMutex);
@@ -266,34 +278,41 @@ void OvProtocolLink::resumeReader()
 
 void OvProtocolLink::pollIo()
 {
-    while (m_reading) {
+    while (m_reading && !m_lost) {
         const Arrival arrival = waitForBytes();
-        // A chip's read never blocks; any other io's only where its wait has said that it will not.
-        const bool mayRead = arrival == Arrival::Signal || chip();
+        // A chip's read never blocks; any other io's only where its wait has said that it will not, or has not waited.
+        const bool mayRead = arrival == Arrival::Uncounted || chip();
         if (arrival == Arrival::Bytes) {
             const QByteArray bytes = readAvailable();
-            if (bytes.isEmpty())
-                QThread::msleep(IdlePauseMs);
-            else
+            if (!bytes.isEmpty())
                 deliver(bytes);
+            else if (!m_lost)
+                QThread::msleep(IdlePauseMs);
         } else if (mayRead && !readUncounted()) {
             loseLink();
-            return;
         }
     }
 }
 
+/// Reads what the io counts. A read that fails makes the link lost, even while the io still counts bytes.
 QByteArray OvProtocolLink::readAvailable()
 {
     const QMutexLocker lock(&m_deviceMutex);
-    const qint64 available = m_io->bytesAvailable();
-    QByteArray bytes;
-    while (bytes.size() < available && m_io->isReadable()) {
-        const QByteArray part = m_io->read(available - bytes.size());
-        if (part.isEmpty())
+    const qint64 available = qMin(m_io->bytesAvailable(), qint64(std::numeric_limits<int>::max()));
+    if (available <= 0)
+        return {};
+
+    QByteArray bytes(int(available), Qt::Uninitialized);
+    qint64 count = 0;
+    while (count < available) {
+        const qint64 part = m_io->isReadable() ? m_io->read(bytes.data() + count, available - count) : -1;
+        if (part < 0)
+            loseLink();
+        if (part <= 0)
             break;
-        bytes += part;
+        count += part;
     }
+    bytes.truncate(int(count));
     return bytes;
 }
 
@@ -325,20 +344,23 @@ OvProtocolLink::Arrival OvProtocolLink::waitForBytes()
     const QDeadlineTimer idlePause(IdlePauseMs);
     if (hasBytes())
         return Arrival::Bytes;
-    bool signalled = false;
-    if (chip())
+    bool mayHaveBytes = false;
+    if (chip()) {
         chip()->waitForBytesAvailable(WaitSliceMs);
-    else
-        signalled = m_io->waitForReadyRead(WaitSliceMs);
+    } else {
+        // QIODevice's own wait returns false at once, whatever the io has, so only a read can tell.
+        const QDeadlineTimer slice(WaitSliceMs);
+        mayHaveBytes = m_io->waitForReadyRead(WaitSliceMs) || slice.remainingTime() > WaitSliceMs / 2;
+    }
     if (hasBytes())
         return Arrival::Bytes;
     QThread::msleep(ulong(idlePause.remainingTime()));
-    return signalled ? Arrival::Signal : Arrival::Nothing;
+    return mayHaveBytes ? Arrival::Uncounted : Arrival::Nothing;
 }
 
 void OvProtocolLink::deliver(const QByteArray &bytes)
 {
-    m_dispatcher.post(m_framer.feed(bytes));
+    m_dispatcher.post(m_framer.feed(bytes), m_session);
 
     const QMutexLocker lock(&m_answerMutex);
     m_answered = true;

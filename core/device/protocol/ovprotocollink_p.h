@@ -24,6 +24,8 @@ class QTcpSocket;
 /// The link is lost, on any io, when a read or a write fails, when the stream ends (a read answers -1, a socket's
 /// peer hangs up) and when the io is closed. The device is then sent one OvVorantixErrorEvent of
 /// OvDeviceError::IoBackend, and nothing more is sent until an io other than a socket is opened again.
+/// An io whose waitForReadyRead() returns at once without saying it is ready, as QIODevice's own does, is read
+/// without a count at every round of the reader, so that its end is seen too.
 class OvProtocolLink
 {
 public:
@@ -39,6 +41,11 @@ public:
     OvFtdiChip *chip() const;
     QTcpSocket *socket() const;
     bool isEmulated() const;
+    /// Changes each time the io is closed, and with each identification. What the analyser owed to the commands of an
+    /// earlier session may have been lost or cut there, and does not follow the answers to later commands in order.
+    int session() const { return m_session; }
+    /// The session in which the reply that the device is handling was read.
+    int replySession() const { return m_dispatcher.session(); }
 
     /// Silences an analyser that is still sending for an earlier user, and discards what it sent.
     void drain();
@@ -62,7 +69,11 @@ public:
 private:
     class ReaderThread;
     /// What a wait for data has found.
-    enum class Arrival { Bytes, Signal, Nothing };
+    enum class Arrival {
+        Bytes,     ///< The io counts bytes.
+        Uncounted, ///< Its wait said it is ready, or cannot say so: a read tells.
+        Nothing,
+    };
 
     QByteArray requestIdentification();
     void startReader();
@@ -87,6 +98,7 @@ private:
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
     std::atomic<bool> m_lost{false};
     bool m_suspended = false; ///< The reader was stopped only because the io was closed.
+    std::atomic<int> m_session{0};
     QMutex m_deviceMutex;
     OvReplyFramer m_framer; ///< The reader thread's while that runs.
 

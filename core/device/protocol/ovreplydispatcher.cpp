@@ -29,12 +29,12 @@ OvReplyDispatcher::OvReplyDispatcher(QObject *device)
 {
 }
 
-void OvReplyDispatcher::post(std::vector<OvReplyFramer::Frame> frames)
+void OvReplyDispatcher::post(std::vector<OvReplyFramer::Frame> frames, int session)
 {
     if (frames.empty())
         return;
     const QMutexLocker lock(&m_mutex);
-    m_posted.push_back(std::move(frames));
+    m_posted.push_back({std::move(frames), session});
     if (m_posted.size() == 1)
         schedule();
 }
@@ -55,8 +55,10 @@ void OvReplyDispatcher::dispatch()
     QMutexLocker lock(&m_mutex);
     auto bursts = std::exchange(m_posted, {});
     lock.unlock();
-    for (auto &burst : bursts)
-        std::move(burst.begin(), burst.end(), std::back_inserter(m_due));
+    for (Burst &burst : bursts) {
+        for (OvReplyFramer::Frame &frame : burst.frames)
+            m_due.push_back({std::move(frame), burst.session});
+    }
 
     // A receiver may run an event loop to wait for a reply that is further down this very queue.
     if (m_due.size() > 1)
@@ -66,9 +68,10 @@ void OvReplyDispatcher::dispatch()
     const QPointer<QObject> alive(this);
     ++m_depth;
     while (!m_due.empty()) {
-        OvReplyFramer::Frame frame = std::move(m_due.front());
+        Due due = std::move(m_due.front());
         m_due.pop_front();
-        send(parent(), std::move(frame));
+        m_session = due.session;
+        send(parent(), std::move(due.frame));
         if (!alive)
             return;
     }

@@ -16,17 +16,31 @@ public:
     /// Becomes a child of \a device.
     explicit OvReplyDispatcher(QObject *device);
 
-    /// May be called from any thread.
-    void post(std::vector<OvReplyFramer::Frame> frames);
+    /// May be called from any thread. \a session is that of the link in which the replies were read.
+    void post(std::vector<OvReplyFramer::Frame> frames, int session);
     /// Delivers at once what has been posted. Does nothing when called by a receiver, which is not prepared for more.
     void flush();
+    /// The session of the reply that is being delivered.
+    int session() const { return m_session; }
 
 private:
+    struct Burst
+    {
+        std::vector<OvReplyFramer::Frame> frames;
+        int session;
+    };
+    struct Due
+    {
+        OvReplyFramer::Frame frame;
+        int session;
+    };
+
     void schedule();
     void dispatch();
 
     QMutex m_mutex;
-    std::vector<std::vector<OvReplyFramer::Frame>> m_posted; ///< Under the mutex.
-    std::deque<OvReplyFramer::Frame> m_due;                  ///< The device thread's own.
-    int m_depth = 0;                                         ///< Of nested deliveries.
+    std::vector<Burst> m_posted; ///< Under the mutex.
+    std::deque<Due> m_due;       ///< The device thread's own.
+    int m_depth = 0;             ///< Of nested deliveries.
+    int m_session = 0;
 };

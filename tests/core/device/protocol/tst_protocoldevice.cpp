@@ -28,6 +28,8 @@ namespace {
 constexpr int PatienceMs = 20000;
 /// Well within the deadline for unanswered file commands: a lost link ends them at once.
 constexpr int LostLinkMs = 5000;
+/// A read or a write that fails is found at once.
+constexpr int FailedIoMs = 2000;
 /// Longer than a chip's reader takes to find a failure again.
 constexpr int ChipPollMs = 3000;
 /// Files of the user's, not read by the device for itself.
@@ -67,10 +69,30 @@ struct Rig
     std::unique_ptr<OvGenericVorantixDevice> device;
 };
 
-/// A link on which the test decides where the stream is cut. Its wait fails at once.
+/// The errors of a device and the ends of its file transfers.
+struct TransferReports
+{
+    explicit TransferReports(OvVorantixDevice &device)
+        : errors(&device, &OvVorantixDevice::error)
+        , reads(&device, &OvVorantixDevice::fileReadFinished)
+        , writes(&device, &OvVorantixDevice::fileWriteFinished)
+        , deletes(&device, &OvVorantixDevice::fileDeleteFinished)
+    {
+    }
+
+    QSignalSpy errors;
+    QSignalSpy reads;
+    QSignalSpy writes;
+    QSignalSpy deletes;
+};
+
+/// A link on which the test decides where the stream is cut. Its wait is QIODevice's own, which fails at once.
 class PacedLink : public QIODevice
 {
 public:
+    /// How the link can fail.
+    enum Fault { None, ReadWhileCounting, Read, Write };
+
     bool isSequential() const override { return true; }
     bool open(OpenMode mode) override { return QIODevice::open(mode | Unbuffered); }
 
@@ -78,7 +100,7 @@ public:
     {
         const QMutexLocker lock(&m_mutex);
         ++polls;
-        return m_pieces.value(0).size();
+        return m_fault == ReadWhileCounting ? 1 : m_pieces.value(0).size();
     }
 
     /// Each piece arrives in a read of its own.
@@ -88,13 +110,26 @@ public:
         m_pieces += pieces;
     }
 
+    void fail(Fault fault)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_fault = fault;
+    }
+
     mutable std::atomic<int> polls{0};
 
 protected:
-    qint64 readData(char *data, qint64) override
+    qint64 readData(char *data, qint64 maxSize) override
     {
         const QMutexLocker lock(&m_mutex);
-        const QByteArray piece = m_pieces.takeFirst();
+        if (m_fault == ReadWhileCounting || m_fault == Read)
+            return -1;
+        if (m_pieces.isEmpty())
+            return 0;
+        const QByteArray piece = m_pieces.first().left(int(maxSize));
+        m_pieces.first().remove(0, piece.size());
+        if (m_pieces.first().isEmpty())
+            m_pieces.removeFirst();
         std::copy(piece.begin(), piece.end(), data);
         return piece.size();
     }
@@ -103,12 +138,14 @@ protected:
     {
         if (QByteArray(data, int(size)) == OvProtocol::identificationRequest())
             send({OvProtocol::identificationAnswer()});
-        return size;
+        const QMutexLocker lock(&m_mutex);
+        return m_fault == Write ? -1 : size;
     }
 
 private:
     mutable QMutex m_mutex;
     QByteArrayList m_pieces;
+    Fault m_fault = None;
 };
 
 /// The host's end of a raw pty, as the serial line of an analyser would be. Its wait reports the far end's hang-up,
@@ -488,6 +525,23 @@ private Q_SLOTS:
         // The parent deletes the chip first, while the device reads from it.
     }
 
+    void identifiesChipOpenedAgain()
+    {
+        Rig rig(VorantixZU);
+        OvGenericVorantixDevice &device = rig.open();
+        QSignalSpy verified(&device, &OvVorantixDevice::verificationFinished);
+        QSignalSpy errors(&device, &OvVorantixDevice::error);
+        QVERIFY(verified.wait(PatienceMs)); // the answer that the device was opened with
+        device.io()->close();
+        QVERIFY(device.io()->open(QIODevice::ReadWrite));
+        QVERIFY(device.verifyId());
+        QVERIFY(verified.wait(PatienceMs));
+        QCOMPARE(verified, (Signals{{true}, {true}}));
+        QVERIFY(device.isOpen());
+        QCOMPARE(device.getVariable(OvVar::SweepTime, PatienceMs), 0.0f);
+        QVERIFY(errors.isEmpty());
+    }
+
     void reportsUnpluggedChip()
     {
         Rig rig(VorantixZU);
@@ -529,10 +583,8 @@ private Q_SLOTS:
         OvGenericVorantixDevice &device = *opened;
         auto *const link = static_cast<PtyLink *>(device.io());
         QVERIFY(device.isVerified());
-        QSignalSpy errors(&device, &OvVorantixDevice::error);
-        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
-        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
-        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
 
         device.readFile(UserFile);
         device.readFile(OtherUserFile);
@@ -571,15 +623,47 @@ private Q_SLOTS:
         QVERIFY(!errors.wait(ChipPollMs));
     }
 
+    void endsTransfersWhenIoFails_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("read fails while bytes are counted") << int(PacedLink::ReadWhileCounting);
+        QTest::newRow("read fails behind a wait that never says ready") << int(PacedLink::Read);
+        QTest::newRow("write fails") << int(PacedLink::Write);
+    }
+
+    void endsTransfersWhenIoFails()
+    {
+        QFETCH(int, fault);
+        auto *const link = new PacedLink;
+        OvGenericVorantixDevice device(link, nullptr, VorantixZU, false);
+        QVERIFY(device.isVerified());
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
+        device.readFile(UserFile);
+        device.writeFile(UserFile, "ab");
+        device.deleteFile(OtherUserFile);
+
+        QElapsedTimer failing;
+        failing.start();
+        link->fail(PacedLink::Fault(fault));
+        device.getVariable(OvVar::SweepTime);
+        constexpr int lost = OvDeviceError::IoBackend;
+        QTRY_COMPARE_WITH_TIMEOUT(reads, (Signals{{UserFile, QByteArray(), lost}}), FailedIoMs);
+        QVERIFY2(failing.elapsed() < FailedIoMs, qPrintable(QString::number(failing.elapsed())));
+        QCOMPARE(writes, (Signals{{UserFile, lost}}));
+        QCOMPARE(deletes, (Signals{{OtherUserFile, lost}}));
+        QCOMPARE(errors, (Signals{{lost}}));
+        QVERIFY(!device.isOpen());
+        QVERIFY(!errors.wait(FailedIoMs));
+    }
+
     void givesUpFileCommandsLeftUnanswered()
     {
         Rig rig(VorantixZU);
         OvGenericVorantixDevice &device = rig.open();
         rig.analyser.setSilentAboutFiles(true);
-        QSignalSpy errors(&device, &OvVorantixDevice::error);
-        QSignalSpy reads(&device, &OvVorantixDevice::fileReadFinished);
-        QSignalSpy writes(&device, &OvVorantixDevice::fileWriteFinished);
-        QSignalSpy deletes(&device, &OvVorantixDevice::fileDeleteFinished);
+        TransferReports reports(device);
+        auto &[errors, reads, writes, deletes] = reports;
 
         QElapsedTimer unanswered;
         unanswered.start();
