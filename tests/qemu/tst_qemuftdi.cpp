@@ -21,6 +21,9 @@ constexpr int GuestBudgetMs = 300000;
 constexpr int InitramfsBudgetMs = 60000;
 constexpr int SweepPoints = 1001;
 constexpr int PassIntervalMs = 250;
+/// Enough passes for the sweeps the guest waits for, and no more: the emulated line and a slowed guest may take them
+/// slower than they are sent, and an answer the guest waits for later would queue behind all that are still on the way.
+constexpr int Passes = 8;
 const QStringList SystemPath{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
                              QStringLiteral("/bin")};
 
@@ -139,7 +142,12 @@ private Q_SLOTS:
         QLocalSocket monitor;
         QTimer passes;
         const QByteArray onePass = pass();
-        connect(&passes, &QTimer::timeout, this, [&] { analyser.send(onePass); });
+        int sent = 0;
+        connect(&passes, &QTimer::timeout, this, [&] {
+            analyser.send(onePass);
+            if (++sent == Passes)
+                passes.stop();
+        });
 
         const auto act = [&](const QString &line) {
             if (line == QLatin1String("ovguest: files please")) {
