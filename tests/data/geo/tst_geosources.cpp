@@ -360,7 +360,8 @@ private Q_SLOTS:
 
     void voidFixesPlaceNoSweep()
     {
-        // A receiver without a fix, then on the equator, then further north, then without a fix again.
+        // A receiver without a fix, then on the equator, then further north, then without a fix again, and then
+        // with one beyond the pole.
         const QByteArray log = "$GPRMC,101500.000,V,,,,,,,010315,,,N*00\r\n"
                                "$GPGGA,101500.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
                                "$GPRMC,101501.000,V,,,,,,,010315,,,N*00\r\n"
@@ -370,12 +371,14 @@ private Q_SLOTS:
                                "$GPRMC,101503.000,A,4830.0000,N,01115.0000,E,0.0,0.0,010315,,,A*00\r\n"
                                "$GPGGA,101503.000,4830.0000,N,01115.0000,E,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n"
                                "$GPRMC,101504.000,V,,,,,,,010315,,,N*00\r\n"
-                               "$GPGGA,101504.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n";
+                               "$GPGGA,101504.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
+                               "$GPRMC,101505.000,A,9100.0000,N,18100.0000,W,0.0,0.0,010315,,,A*00\r\n"
+                               "$GPGGA,101505.000,9100.0000,N,18100.0000,W,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n";
         QTemporaryFile file;
         QVERIFY(file.open() && file.write(log) > 0 && file.flush());
         OvGeoDataProcessor processor;
         QVERIFY(processor.loadStoredNmeaContent(file.fileName(), 1));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             OvSweep sweep = OvTest::recordedSweep(i);
             processor.addSweep(sweep);
         }
