@@ -128,10 +128,12 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
 
     // What the logger reports of this load goes to the caller, who may not know the logger.
     QObject load;
-    int records = 0;
+    int positions = 0;
     int sentences = 0;
     QString firstError;
-    connect(device, &OvGpsLoggerDevice::gpsRecordRead, &load, [&] { ++records; });
+    // A receiver without a fix sends void ones, which are stored but give no position.
+    connect(device, &OvGpsLoggerDevice::gpsRecordRead, &load,
+            [&](const OvGeoData &record) { positions += record.hasPosition() ? 1 : 0; });
     connect(device, &OvGpsLoggerDevice::sentenceTransmitted, &load,
             [&](const QByteArray &, bool fromDevice) { sentences += fromDevice ? 1 : 0; });
     connect(device, &OvGpsLoggerDevice::error, &load, [&](const QString &message) {
@@ -156,7 +158,7 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
 
     // A file that gives nothing is either empty or could not be read, which a live logger's silence
     // does not tell.
-    if (!alive || !fromFile || records > 0 || (sentences == 0 && firstError.isEmpty()))
+    if (!alive || !fromFile || positions > 0 || (sentences == 0 && firstError.isEmpty()))
         return true;
     d->nmeaError = firstError.isEmpty() ? tr("The log holds no position")
                                         : tr("No position could be read from the log: %1").arg(shortened(firstError));

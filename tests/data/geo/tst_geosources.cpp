@@ -48,6 +48,18 @@ QByteArrayList receiverLog(const QByteArray &lineEnd)
     return lines;
 }
 
+/// A receiver's log of 15 seconds without a fix: 30 records, none with a position.
+QByteArrayList voidLog(const QByteArray &lineEnd)
+{
+    QByteArrayList lines;
+    for (int second = 0; second < 15; ++second) {
+        const QByteArray time = QTime(10, 14, 45).addSecs(second).toString("hhmmss").toLatin1() + ".00";
+        lines += sentence("GPRMC," + time + ",V,,,,,,,010315,,,N", lineEnd);
+        lines += sentence("GPGGA," + time + ",,,,,0,00,,,M,,M,,", lineEnd);
+    }
+    return lines;
+}
+
 QDateTime at(qint64 msecs)
 {
     return QDateTime(QDate(2015, 3, 1), QTime(10, 15), Qt::UTC).addMSecs(msecs);
@@ -162,6 +174,15 @@ private Q_SLOTS:
         QTest::newRow("noise with starts") << QByteArray("$$ 2 $ 3\n$4") << 0 << "error while parsing $$2";
         QTest::newRow("one long line") << "$" + QByteArray(100'000, 'x') << 0 << "error while parsing $xxx";
         QTest::newRow("sentences without a position") << sensorOnly + sensorOnly << 0 << "The log holds no position";
+        QTest::newRow("void fixes") << voidLog("\r\n").join() << 30 << "The log holds no position";
+        QTest::newRow("void fixes, LF") << voidLog("\n").join() << 30 << "The log holds no position";
+        QTest::newRow("void fixes, cut") << voidLog("\n").join().chopped(20) << 29
+                                         << "No position could be read from the log: error while parsing $GPGGA,101459";
+        QTest::newRow("void fixes, then fixes") << (voidLog("\n") + receiverLog("\n")).join() << 80 << QString();
+        QTest::newRow("fixes beyond the globe")
+            << sentence("GPRMC,101500.00,A,9100.0000,N,18100.0000,W,0.0,0.0,010315,,,A")
+                   + sentence("GPRMC,101501.00,A,4830.0000,N,18030.0000,E,0.0,0.0,010315,,,A")
+            << 2 << "The log holds no position";
     }
 
     void loadsLogsOfAnyLineEnd()
