@@ -35,12 +35,13 @@ OvGeoData withDescription(OvGeoData record)
     return record;
 }
 
-/// \a text, cut to a length that a message can show: the logger quotes what it could not read, which may be a
-/// whole file.
+/// \a text as one line of a length that a message can show: the logger quotes what it could not read, which may be
+/// a whole file, and a sentence with its line end.
 QString shortened(const QString &text)
 {
     constexpr int longest = 200;
-    return text.size() <= longest ? text : text.left(longest) + QChar(0x2026);
+    const QString line = text.simplified();
+    return line.size() <= longest ? line : line.left(longest) + QChar(0x2026);
 }
 
 /// Only the logger measures the air pressure, so it tells the logger's records from plain positions.

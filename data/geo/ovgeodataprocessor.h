@@ -64,7 +64,7 @@ public:
     /// finishNmeaProcessing(). Returns false, and emits nothing, when the logger cannot be initialised.
     /// A logger that reads a file fails too when the file gives no position but is not empty: nothing in
     /// it could be read, or it holds only void fixes or other sentences. The records that it did give stay
-    /// stored, and nmeaErrorString() says why. A logger that is a child of the processor is
+    /// stored, and nmeaErrorString() says why in one line. A logger that is a child of the processor is
     /// deleted afterwards.
     bool loadStoredNmeaContent(OvGpsLoggerDevice *device, int file, int timeoutMs);
     /// Likewise for the file of NMEA sentences at \a path, whose lines may end in CR LF, LF or CR.

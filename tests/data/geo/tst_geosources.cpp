@@ -178,6 +178,10 @@ private Q_SLOTS:
         QTest::newRow("void fixes, LF") << voidLog("\n").join() << 30 << "The log holds no position";
         QTest::newRow("void fixes, cut") << voidLog("\n").join().chopped(20) << 29
                                          << "No position could be read from the log: error while parsing $GPGGA,101459";
+        QTest::newRow("void fixes and a damaged sentence")
+            << voidLog("\r\n").join() + "$GPRMC,1015\r\n"
+            << 30
+            << "No position could be read from the log: error while parsing $GPRMC,1015 : -4; discarding 13 bytes";
         QTest::newRow("void fixes, then fixes") << (voidLog("\n") + receiverLog("\n")).join() << 80 << QString();
         QTest::newRow("fixes beyond the globe")
             << sentence("GPRMC,101500.00,A,9100.0000,N,18100.0000,W,0.0,0.0,010315,,,A")
@@ -202,6 +206,8 @@ private Q_SLOTS:
             QVERIFY2(processor.nmeaErrorString().contains(error), qPrintable(processor.nmeaErrorString()));
             QCOMPARE(processor.nmeaErrorString().isEmpty(), error.isEmpty());
             QVERIFY(processor.nmeaErrorString().size() < 300);
+            QVERIFY2(!processor.nmeaErrorString().contains('\r') && !processor.nmeaErrorString().contains('\n'),
+                     qPrintable(processor.nmeaErrorString()));
         }
     }
 
