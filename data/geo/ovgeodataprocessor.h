@@ -79,7 +79,8 @@ public:
     /// The track of the GPX document that starts latest, leaving out measurement data tracks; if none
     /// tells its time, the last one. Null when there is none.
     QDomElement getMasterTrackElement() const;
-    /// Stores the points of the master track; false when there is none. Times without a zone are UTC.
+    /// Stores the points of the master track; false when there is none. Times without a zone are UTC. A point
+    /// whose coordinates cannot be read or lie beyond the globe is stored without a position.
     bool parseGpxTrackData();
     /// The text at a \a path such as "trkpt/time" below \a element, or an empty text. Each step goes to
     /// the first descendant of that name, at any depth.

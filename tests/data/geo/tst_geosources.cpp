@@ -226,6 +226,9 @@ private Q_SLOTS:
             <trkpt lat="48.5" lon="-11.25"><ele>520.5</ele><time>2015-03-01T12:15:00+02:00</time>
                 <name>offset</name><desc>mine</desc></trkpt></trkseg><trkseg>
             <trkpt lat="north" lon="nan"><time>2015-03-01T10:15:01</time><name>no zone</name></trkpt>
+            <trkpt lat="91" lon="0"><time>2015-03-01T10:15:02Z</time></trkpt>
+            <trkpt lat="45" lon="-180.5"><time>2015-03-01T10:15:03Z</time></trkpt>
+            <trkpt lat="-90" lon="180"><time>2015-03-01T10:15:04Z</time></trkpt>
             </trkseg></trk></gpx>)"));
 
         const OvGeoData *point = processor.findWaypoint(at(0), at(0), 0);
@@ -238,8 +241,13 @@ private Q_SLOTS:
         point = processor.findWaypoint(at(1000), at(1000), 0);
         QVERIFY(point);
         QCOMPARE(point->time.timeSpec(), Qt::UTC);
-        // Unreadable coordinates are no position, so the point places no sweep.
-        QVERIFY(!point->hasPosition());
+        // Unreadable coordinates are no position, so the point places no sweep; nor do those beyond the globe.
+        const auto placed = [&](qint64 msecs) {
+            const OvGeoData *point = processor.findWaypoint(at(msecs), at(msecs), 0);
+            return point && point->hasPosition();
+        };
+        QCOMPARE(QVector<bool>({placed(1000), placed(2000), placed(3000), placed(4000)}),
+                 QVector<bool>({false, false, false, true}));
     }
 
     void choosesMasterTrack_data()
