@@ -20,6 +20,10 @@ public:
     };
     enum DataSource { SourceGps = 0, SourceGyro = 1, SourceCompass = 2, SourceTilt = 3, SourceBarometer = 4 };
 
+    /// The largest magnitudes of a latitude and a longitude on the globe, in decimal degrees.
+    static constexpr double LargestLatitude = 90.0;
+    static constexpr double LargestLongitude = 180.0;
+
     /// A value for each axis of a sensor.
     struct Axes
     {

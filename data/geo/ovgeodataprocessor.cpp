@@ -35,12 +35,13 @@ OvGeoData withDescription(OvGeoData record)
     return record;
 }
 
-/// \a text, cut to a length that a message can show: the logger quotes what it could not read, which may be a
-/// whole file.
+/// \a text as one line of a length that a message can show: the logger quotes what it could not read, which may be
+/// a whole file, and a sentence with its line end.
 QString shortened(const QString &text)
 {
     constexpr int longest = 200;
-    return text.size() <= longest ? text : text.left(longest) + QChar(0x2026);
+    const QString line = text.simplified();
+    return line.size() <= longest ? line : line.left(longest) + QChar(0x2026);
 }
 
 /// Only the logger measures the air pressure, so it tells the logger's records from plain positions.
@@ -128,10 +129,12 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
 
     // What the logger reports of this load goes to the caller, who may not know the logger.
     QObject load;
-    int records = 0;
+    int positions = 0;
     int sentences = 0;
     QString firstError;
-    connect(device, &OvGpsLoggerDevice::gpsRecordRead, &load, [&] { ++records; });
+    // A receiver without a fix sends void ones, which are stored but give no position.
+    connect(device, &OvGpsLoggerDevice::gpsRecordRead, &load,
+            [&](const OvGeoData &record) { positions += record.hasPosition() ? 1 : 0; });
     connect(device, &OvGpsLoggerDevice::sentenceTransmitted, &load,
             [&](const QByteArray &, bool fromDevice) { sentences += fromDevice ? 1 : 0; });
     connect(device, &OvGpsLoggerDevice::error, &load, [&](const QString &message) {
@@ -156,7 +159,7 @@ bool OvGeoDataProcessor::loadStoredNmeaContent(OvGpsLoggerDevice *device, int fi
 
     // A file that gives nothing is either empty or could not be read, which a live logger's silence
     // does not tell.
-    if (!alive || !fromFile || records > 0 || (sentences == 0 && firstError.isEmpty()))
+    if (!alive || !fromFile || positions > 0 || (sentences == 0 && firstError.isEmpty()))
         return true;
     d->nmeaError = firstError.isEmpty() ? tr("The log holds no position")
                                         : tr("No position could be read from the log: %1").arg(shortened(firstError));

@@ -62,9 +62,10 @@ public:
     /// Stores the records of \a device as waypoints: those of its stored recording \a file, if that is
     /// above 0. Handles events until \a timeoutMs have passed without a record, and then calls
     /// finishNmeaProcessing(). Returns false, and emits nothing, when the logger cannot be initialised.
-    /// A logger that reads a file fails too when the file gives no record but is not empty: nothing in
-    /// it could be read, or it holds no position. nmeaErrorString() then says why. A logger that is a
-    /// child of the processor is deleted afterwards.
+    /// A logger that reads a file fails too when the file gives no position but is not empty: nothing in
+    /// it could be read, or it holds only void fixes or other sentences. The records that it did give stay
+    /// stored, and nmeaErrorString() says why in one line. A logger that is a child of the processor is
+    /// deleted afterwards.
     bool loadStoredNmeaContent(OvGpsLoggerDevice *device, int file, int timeoutMs);
     /// Likewise for the file of NMEA sentences at \a path, whose lines may end in CR LF, LF or CR.
     bool loadStoredNmeaContent(const QString &path, int timeoutMs);
@@ -78,7 +79,8 @@ public:
     /// The track of the GPX document that starts latest, leaving out measurement data tracks; if none
     /// tells its time, the last one. Null when there is none.
     QDomElement getMasterTrackElement() const;
-    /// Stores the points of the master track; false when there is none. Times without a zone are UTC.
+    /// Stores the points of the master track; false when there is none. Times without a zone are UTC. A point
+    /// whose coordinates cannot be read or lie beyond the globe is stored without a position.
     bool parseGpxTrackData();
     /// The text at a \a path such as "trkpt/time" below \a element, or an empty text. Each step goes to
     /// the first descendant of that name, at any depth.

@@ -22,20 +22,21 @@ float parseNumber(const QString &text)
     return std::isfinite(number) ? number : 0.0f;
 }
 
-/// A coordinate that cannot be read is no position, rather than a place at 0 N 0 E.
-float parseCoordinate(const QString &text)
+/// A coordinate that cannot be read is no position, rather than a place at 0 N 0 E, and so is one beyond
+/// \a largestDegrees.
+float parseCoordinate(const QString &text, double largestDegrees)
 {
     bool ok = false;
     const float number = text.toFloat(&ok);
-    return ok && std::isfinite(number) ? number : std::numeric_limits<float>::quiet_NaN();
+    return ok && std::abs(number) <= largestDegrees ? number : std::numeric_limits<float>::quiet_NaN();
 }
 
 OvGeoData readTrackPoint(const QDomElement &point)
 {
     const auto text = [&point](const QString &tag) { return Ov::firstDescendant(point, tag).text(); };
     OvGeoData record;
-    record.latitude = parseCoordinate(point.attribute(QStringLiteral("lat")));
-    record.longitude = parseCoordinate(point.attribute(QStringLiteral("lon")));
+    record.latitude = parseCoordinate(point.attribute(QStringLiteral("lat")), OvGeoData::LargestLatitude);
+    record.longitude = parseCoordinate(point.attribute(QStringLiteral("lon")), OvGeoData::LargestLongitude);
     record.elevation = parseNumber(text(QStringLiteral("ele")));
     record.name = text(QStringLiteral("name"));
     record.description = text(QStringLiteral("desc"));

@@ -2,7 +2,7 @@
 // Cuts the same bytes as a stored file, whose lines may end in CR LF, LF or CR: each form of its line
 // ends gives the same sentences, and CR LF gives those of a stream. Then reads the bytes as the recipe
 // of a log with whole, cut, repeated and empty lines, which a logger must read to the same records
-// whatever its line ends.
+// whatever its line ends. No sentence gives a valid position beyond the pole or the date line.
 
 #include "core/device/gps/ovgpsloggerdevice.h"
 #include "core/device/gps/ovnmea_p.h"
@@ -10,9 +10,19 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 using OvFuzz::require;
+
+/// Whether \a record gives no position, or one on the globe.
+bool isNowhereOrOnTheGlobe(const OvGeoData &record)
+{
+    return !record.hasPosition()
+           || (std::abs(OvGeoData::convertNmeaLatLonToDecimal(record.latitude)) <= OvGeoData::LargestLatitude
+               && std::abs(OvGeoData::convertNmeaLatLonToDecimal(record.longitude)) <= OvGeoData::LargestLongitude);
+}
 
 /// The sentences that \a pieces give, one after the other, without the noise between them.
 QByteArrayList cut(const QByteArrayList &pieces)
@@ -42,6 +52,7 @@ void parseEach(const QByteArrayList &sentences)
             OvGeoData record;
             const int result = parse(sentence, record);
             require(result <= 0 || result == sentence.size(), "a parsed sentence is taken whole");
+            require(isNowhereOrOnTheGlobe(record), "no position beyond the globe is valid");
         }
         OvNmea::Versions versions;
         OvNmea::parseVersions(sentence, versions);
@@ -107,6 +118,10 @@ struct Log
                            "46.9", "M", "", ""}),
             OvNmea::frame({"GPRMC", "101502.00", "V", "", "", "", "", "", "", "230394", "", "", "N"}),
             OvNmea::frame({"PQVX", "DATA", "T", "101502", "8192", "0", "-8192", "A"}),
+            OvNmea::frame(
+                {"GPRMC", "101503.00", "A", "9100.0000", "N", "18030.0000", "W", "0.0", "0.0", "230394", "", "", "A"}),
+            OvNmea::frame({"GPGGA", "101504.00", "8959.9999", "N", "18000.0100", "E", "1", "08", "0.9", "545.4", "M",
+                           "46.9", "M", "", ""}),
         };
         enum Shape { Whole, Repeat = 4, Empty, Cut, Noise };
 
@@ -160,6 +175,7 @@ QStringList recordsOf(const QByteArray &bytes)
     OvGpsLoggerDevice logger(nullptr, new QFile(OvFuzz::writeFile(QStringLiteral("log.nmea"), bytes)));
     QStringList records;
     QObject::connect(&logger, &OvGpsLoggerDevice::gpsRecordRead, [&](const OvGeoData &record) {
+        require(isNowhereOrOnTheGlobe(record), "no position of a log lies beyond the globe");
         records += QStringLiteral("%1 %2 %3 %4 %5 %6")
                        .arg(record.time.toString(Qt::ISODateWithMs))
                        .arg(double(record.latitude))

@@ -136,8 +136,8 @@ public:
     /// Reads latitude, N/S, longitude and E/W from the field \a first onwards.
     void readPosition(const Fields &fields, int first)
     {
-        readCoordinate(m_record.latitude, fields[first], fields[first + 1] == "S");
-        readCoordinate(m_record.longitude, fields[first + 2], fields[first + 3] == "W");
+        readCoordinate(m_record.latitude, fields[first], fields[first + 1] == "S", OvGeoData::LargestLatitude);
+        readCoordinate(m_record.longitude, fields[first + 2], fields[first + 3] == "W", OvGeoData::LargestLongitude);
     }
 
     void readMode(const QByteArray &field, bool checksumOk)
@@ -148,12 +148,17 @@ public:
     }
 
 private:
-    // The hemisphere of a coordinate that was not sent says nothing about the one kept.
-    void readCoordinate(float &coordinate, const QByteArray &field, bool negative)
+    // The hemisphere of a coordinate that was not sent says nothing about the one kept. One beyond the pole
+    // or the date line is no place, and is taken as a number that cannot be read.
+    void readCoordinate(float &coordinate, const QByteArray &field, bool negative, double largestDegrees)
     {
         if (field.isEmpty())
             return;
-        coordinate = number(field);
+        bool ok = false;
+        const float value = readNumber(field, &ok);
+        ok = ok && std::abs(OvGeoData::convertNmeaLatLonToDecimal(value)) <= largestDegrees;
+        judge(ok);
+        coordinate = ok ? value : 0.0f;
         if (negative)
             coordinate = -std::abs(coordinate);
     }

@@ -48,6 +48,18 @@ QByteArrayList receiverLog(const QByteArray &lineEnd)
     return lines;
 }
 
+/// A receiver's log of 15 seconds without a fix: 30 records, none with a position.
+QByteArrayList voidLog(const QByteArray &lineEnd)
+{
+    QByteArrayList lines;
+    for (int second = 0; second < 15; ++second) {
+        const QByteArray time = QTime(10, 14, 45).addSecs(second).toString("hhmmss").toLatin1() + ".00";
+        lines += sentence("GPRMC," + time + ",V,,,,,,,010315,,,N", lineEnd);
+        lines += sentence("GPGGA," + time + ",,,,,0,00,,,M,,M,,", lineEnd);
+    }
+    return lines;
+}
+
 QDateTime at(qint64 msecs)
 {
     return QDateTime(QDate(2015, 3, 1), QTime(10, 15), Qt::UTC).addMSecs(msecs);
@@ -162,6 +174,19 @@ private Q_SLOTS:
         QTest::newRow("noise with starts") << QByteArray("$$ 2 $ 3\n$4") << 0 << "error while parsing $$2";
         QTest::newRow("one long line") << "$" + QByteArray(100'000, 'x') << 0 << "error while parsing $xxx";
         QTest::newRow("sentences without a position") << sensorOnly + sensorOnly << 0 << "The log holds no position";
+        QTest::newRow("void fixes") << voidLog("\r\n").join() << 30 << "The log holds no position";
+        QTest::newRow("void fixes, LF") << voidLog("\n").join() << 30 << "The log holds no position";
+        QTest::newRow("void fixes, cut") << voidLog("\n").join().chopped(20) << 29
+                                         << "No position could be read from the log: error while parsing $GPGGA,101459";
+        QTest::newRow("void fixes and a damaged sentence")
+            << voidLog("\r\n").join() + "$GPRMC,1015\r\n"
+            << 30
+            << "No position could be read from the log: error while parsing $GPRMC,1015 : -4; discarding 13 bytes";
+        QTest::newRow("void fixes, then fixes") << (voidLog("\n") + receiverLog("\n")).join() << 80 << QString();
+        QTest::newRow("fixes beyond the globe")
+            << sentence("GPRMC,101500.00,A,9100.0000,N,18100.0000,W,0.0,0.0,010315,,,A")
+                   + sentence("GPRMC,101501.00,A,4830.0000,N,18030.0000,E,0.0,0.0,010315,,,A")
+            << 2 << "The log holds no position";
     }
 
     void loadsLogsOfAnyLineEnd()
@@ -181,6 +206,8 @@ private Q_SLOTS:
             QVERIFY2(processor.nmeaErrorString().contains(error), qPrintable(processor.nmeaErrorString()));
             QCOMPARE(processor.nmeaErrorString().isEmpty(), error.isEmpty());
             QVERIFY(processor.nmeaErrorString().size() < 300);
+            QVERIFY2(!processor.nmeaErrorString().contains('\r') && !processor.nmeaErrorString().contains('\n'),
+                     qPrintable(processor.nmeaErrorString()));
         }
     }
 
@@ -199,6 +226,9 @@ private Q_SLOTS:
             <trkpt lat="48.5" lon="-11.25"><ele>520.5</ele><time>2015-03-01T12:15:00+02:00</time>
                 <name>offset</name><desc>mine</desc></trkpt></trkseg><trkseg>
             <trkpt lat="north" lon="nan"><time>2015-03-01T10:15:01</time><name>no zone</name></trkpt>
+            <trkpt lat="91" lon="0"><time>2015-03-01T10:15:02Z</time></trkpt>
+            <trkpt lat="45" lon="-180.5"><time>2015-03-01T10:15:03Z</time></trkpt>
+            <trkpt lat="-90" lon="180"><time>2015-03-01T10:15:04Z</time></trkpt>
             </trkseg></trk></gpx>)"));
 
         const OvGeoData *point = processor.findWaypoint(at(0), at(0), 0);
@@ -211,8 +241,13 @@ private Q_SLOTS:
         point = processor.findWaypoint(at(1000), at(1000), 0);
         QVERIFY(point);
         QCOMPARE(point->time.timeSpec(), Qt::UTC);
-        // Unreadable coordinates are no position, so the point places no sweep.
-        QVERIFY(!point->hasPosition());
+        // Unreadable coordinates are no position, so the point places no sweep; nor do those beyond the globe.
+        const auto placed = [&](qint64 msecs) {
+            const OvGeoData *point = processor.findWaypoint(at(msecs), at(msecs), 0);
+            return point && point->hasPosition();
+        };
+        QCOMPARE(QVector<bool>({placed(1000), placed(2000), placed(3000), placed(4000)}),
+                 QVector<bool>({false, false, false, true}));
     }
 
     void choosesMasterTrack_data()
@@ -360,7 +395,8 @@ private Q_SLOTS:
 
     void voidFixesPlaceNoSweep()
     {
-        // A receiver without a fix, then on the equator, then further north, then without a fix again.
+        // A receiver without a fix, then on the equator, then further north, then without a fix again, and then
+        // with one beyond the pole.
         const QByteArray log = "$GPRMC,101500.000,V,,,,,,,010315,,,N*00\r\n"
                                "$GPGGA,101500.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
                                "$GPRMC,101501.000,V,,,,,,,010315,,,N*00\r\n"
@@ -370,12 +406,14 @@ private Q_SLOTS:
                                "$GPRMC,101503.000,A,4830.0000,N,01115.0000,E,0.0,0.0,010315,,,A*00\r\n"
                                "$GPGGA,101503.000,4830.0000,N,01115.0000,E,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n"
                                "$GPRMC,101504.000,V,,,,,,,010315,,,N*00\r\n"
-                               "$GPGGA,101504.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n";
+                               "$GPGGA,101504.000,,,,,0,00,,,M,0.0,M,,0000*00\r\n"
+                               "$GPRMC,101505.000,A,9100.0000,N,18100.0000,W,0.0,0.0,010315,,,A*00\r\n"
+                               "$GPGGA,101505.000,9100.0000,N,18100.0000,W,1,05,1.5,12.0,M,47.0,M,,0000*00\r\n";
         QTemporaryFile file;
         QVERIFY(file.open() && file.write(log) > 0 && file.flush());
         OvGeoDataProcessor processor;
         QVERIFY(processor.loadStoredNmeaContent(file.fileName(), 1));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             OvSweep sweep = OvTest::recordedSweep(i);
             processor.addSweep(sweep);
         }

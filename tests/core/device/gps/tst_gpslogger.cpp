@@ -236,6 +236,42 @@ private Q_SLOTS:
         QVERIFY(!record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceCompass));
     }
 
+    void positionsBeyondTheGlobeAreUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("position"); // latitude, N/S, longitude, E/W
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("91 N") << QByteArray("9100.0000,N,01131.000,E") << false;
+        QTest::newRow("181 W") << QByteArray("4807.038,N,18100.0000,W") << false;
+        QTest::newRow("180.5 E") << QByteArray("4807.038,N,18030.0000,E") << false;
+        QTest::newRow("89 75' S, beyond the pole") << QByteArray("8975.0000,S,01131.000,E") << false;
+        QTest::newRow("-91 N") << QByteArray("-9100.0000,N,01131.000,E") << false;
+        QTest::newRow("last minute before the pole and the date line")
+            << QByteArray("8959.9999,N,17959.9999,W") << true;
+        QTest::newRow("the pole and the date line") << QByteArray("9000.0000,S,18000.0000,E") << true;
+    }
+
+    void positionsBeyondTheGlobeAreUnreadable()
+    {
+        QFETCH(QByteArray, position);
+        QFETCH(bool, valid);
+        const OvGpsLoggerDevice logger;
+        const QByteArray sentences[] = {
+            "$GPRMC,094737,A," + position + ",5.6,230.5,200818,1.4,E,A\r\n",
+            "$GPGGA,094737," + position + ",1,07,1.2,2.3,M,46.5,M,,\r\n",
+        };
+        for (const QByteArray &sentence : sentences) {
+            OvGeoData record;
+            const int parsed = sentence.startsWith("$GPRMC") ? logger.parseSentenceRMC(sentence, &record)
+                                                             : logger.parseSentenceGGA(sentence, &record);
+            // As with a number that cannot be read: the sentence is taken, but gives no position.
+            QCOMPARE(parsed, sentence.size());
+            QVERIFY2(record.testFlag(OvGeoData::FlagValid, OvGeoData::SourceGps) == valid, sentence.trimmed());
+            QCOMPARE(record.hasPosition(), valid);
+            QVERIFY(std::abs(OvGeoData::convertNmeaLatLonToDecimal(record.latitude)) <= OvGeoData::LargestLatitude);
+            QVERIFY(std::abs(OvGeoData::convertNmeaLatLonToDecimal(record.longitude)) <= OvGeoData::LargestLongitude);
+        }
+    }
+
     void emptyCoordinatesKeepThePosition()
     {
         const OvGpsLoggerDevice logger;
