@@ -69,6 +69,12 @@ enum : vid_t {
 
 /// The value that stands for "not known", a failed read and a failed write.
 constexpr float NoValue = -1.0f;
+
+/// Whether \a vid is one of the four that describe the swept range: start, stop, centre and span.
+constexpr bool isRange(vid_t vid)
+{
+    return vid == StartFrequency || vid == StopFrequency || vid == CenterFrequency || vid == SpanFrequency;
+}
 } // namespace OvVar
 
 /// The bits of device_variable_desc::flags.

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <cmath>
+
 using OvProtocol::StatusNoSuchFile;
 using OvProtocol::StatusOk;
 
@@ -22,6 +24,18 @@ constexpr int MinimumSteps = 50;
 /// A larger sweep would take gigabytes at every tick.
 constexpr qint64 MaximumPoints = 1 << 25;
 constexpr double DefaultNoiseSpread = 5.0;
+
+/// The frequencies that the analyser can tune to, in device units.
+struct Band
+{
+    float lowest;
+    float highest;
+};
+
+float bounded(float value, float lowest, float highest)
+{
+    return qBound(lowest, value, qMax(lowest, highest));
+}
 
 struct Grid
 {
@@ -45,6 +59,7 @@ class OvPreviewVorantixDevicePrivate
 {
 public:
     float variable(vid_t vid) const { return variables.value(vid, OvVar::NoValue); }
+    float tuneRange(vid_t vid, float value, const Band &band);
     void applyVariable(vid_t vid, float value);
     void deriveCenterAndSpan();
     void deriveStartAndStop();
@@ -64,6 +79,52 @@ public:
     OvFrequency signalFrequency;
     OvFrequency signalWidth;
 };
+
+/// Returns what the analyser makes of a write of \a value to an edge, the centre or the span of its range: the range
+/// stays within \a band and does not turn over. An edge written past the other one moves the range, which keeps its
+/// span as far as the band allows; one written onto the other leaves no span, for the time domain.
+float OvPreviewVorantixDevicePrivate::tuneRange(vid_t vid, float value, const Band &band)
+{
+    using namespace OvVar;
+    const auto held = [this](vid_t setting) { return variables.contains(setting); };
+    const float span = held(StartFrequency) && held(StopFrequency)
+                           ? qMax(variable(StopFrequency) - variable(StartFrequency), 0.0f)
+                           : 0.0f;
+    // A value that is no number leaves the setting as it is.
+    if (std::isnan(value))
+        value = variable(vid);
+
+    switch (vid) {
+    case StartFrequency: {
+        float start = bounded(value, band.lowest, band.highest);
+        if (held(StopFrequency) && start > variable(StopFrequency)) {
+            start = qMin(start, band.highest - span);
+            variables[StopFrequency] = start + span;
+        }
+        return start;
+    }
+    case StopFrequency: {
+        float stop = bounded(value, band.lowest, band.highest);
+        if (held(StartFrequency) && stop < variable(StartFrequency)) {
+            stop = qMax(stop, band.lowest + span);
+            variables[StartFrequency] = stop - span;
+        }
+        return stop;
+    }
+    case CenterFrequency: {
+        const float halfSpan = held(SpanFrequency) ? variable(SpanFrequency) / 2 : 0.0f;
+        return bounded(value, band.lowest + halfSpan, band.highest - halfSpan);
+    }
+    case SpanFrequency: {
+        const float center = variable(CenterFrequency);
+        const float room =
+            held(CenterFrequency) ? 2 * qMin(center - band.lowest, band.highest - center) : band.highest - band.lowest;
+        return bounded(value, 0.0f, room);
+    }
+    default:
+        return value;
+    }
+}
 
 void OvPreviewVorantixDevicePrivate::applyVariable(vid_t vid, float value)
 {
@@ -319,6 +380,8 @@ float OvPreviewVorantixDevice::getVariable(quint16 vid, int)
 
 void OvPreviewVorantixDevice::setVariable(quint16 vid, float value)
 {
+    if (OvVar::isRange(vid))
+        value = d->tuneRange(vid, value, {hzToDevice(minimumDeviceFrequency()), hzToDevice(maximumDeviceFrequency())});
     d->variables.insert(vid, value);
     d->applyVariable(vid, value);
     emitVariableWritten(vid, value);

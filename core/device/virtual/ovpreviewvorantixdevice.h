@@ -45,6 +45,8 @@ public:
     QMap<QString, quint16> variables() const override;
     void getVariable(quint16 vid) override;
     float getVariable(quint16 vid, int msecs) override;
+    /// Holds the start, stop, centre and span within minimumDeviceFrequency() and maximumDeviceFrequency(), with the
+    /// start at or below the stop, and confirms what it holds through variableWritten().
     void setVariable(quint16 vid, float value) override;
 
     void setSweeping(bool enabled) override;

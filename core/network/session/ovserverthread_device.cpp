@@ -79,12 +79,6 @@ QString maximumHoldText(const OvTcpServer::MaximumHold &hold, const OvVorantixDe
     return fields.join(QLatin1Char(';'));
 }
 
-bool movesRange(int vid)
-{
-    return vid == OvVar::StartFrequency || vid == OvVar::StopFrequency || vid == OvVar::CenterFrequency
-           || vid == OvVar::SpanFrequency;
-}
-
 QString averageLength(const OvServerThreadPrivate::Request &request)
 {
     const uint length = request.isQuery() ? request.processor.traceAverageBufferCurrentSize() : request.value.toUInt();
@@ -211,7 +205,7 @@ void OvServerThreadPrivate::control(const Request &request)
         request.device.setVariable(vid_t(request.id), float(number));
         break;
     }
-    if (movesRange(request.id)) {
+    if (OvVar::isRange(vid_t(request.id))) {
         server->triggerDeviceSetup();
         server->resetMaxValues();
     }

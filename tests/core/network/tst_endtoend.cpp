@@ -4,6 +4,7 @@
 #include "core/device/ovhardwareids.h"
 #include "core/device/virtual/ovpreviewvorantixdevice.h"
 #include "core/network/client/ovnetworkdevice.h"
+#include "core/network/protocol/ovtcpdevicesetup.h"
 #include "core/recording/recorder/ovsweeprecorder.h"
 #include "core/recording/recorder/ovzdrrecorderbackend.h"
 #include "core/recording/replay/ovreplaydevice.h"
@@ -125,6 +126,74 @@ private Q_SLOTS:
         client->send("VORA:CTRL:STARTFRQ 950\n");
         QVERIFY(receives(*client, "DEVICE_SETUP", "$1:950#2:1000#"));
         QVERIFY(receives(*client, "ASWEEP", "$950.000000 MHz#"));
+    }
+
+    void frequencyWritesKeepTheServerSweeping_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<float>("start");
+        QTest::addColumn<float>("stop");
+        // The ZUK4 line tunes from 10 to 6000 MHz, the ZL line to 1000 kHz; both start at 900 to 1000.
+        const auto row = [](const char *name, VorantixDeviceType line, const char *command, float start, float stop) {
+            QTest::newRow(name) << int(line) << QByteArray(command) << start << stop;
+        };
+        row("start", VorantixZUK4, "STARTFRQ 950", 950, 1000);
+        row("start in hertz", VorantixZUK4, "STARTFRQ 950000000", 5900, 6000);
+        row("start past the stop", VorantixZUK4, "STARTFRQ 1200", 1200, 1300);
+        row("negative start", VorantixZUK4, "STARTFRQ -5", 10, 1000);
+        row("stop in hertz", VorantixZUK4, "STOPFRQ 1000000000", 900, 6000);
+        row("stop below the start", VorantixZUK4, "STOPFRQ 500", 400, 500);
+        row("negative span", VorantixZUK4, "SPAN -100", 950, 950);
+        row("huge span", VorantixZUK4, "SPAN 3e38", 10, 1890);
+        row("centre in hertz", VorantixZUK4, "CENTFRQ 950000000", 5900, 6000);
+        row("centre that is no number", VorantixZUK4, "CENTFRQ abc", 10, 110);
+        row("ZL start", VorantixZL, "STARTFRQ 500", 500, 1000);
+        row("ZL start in hertz", VorantixZL, "STARTFRQ 950000", 1000, 1000);
+    }
+
+    void frequencyWritesKeepTheServerSweeping()
+    {
+        QFETCH(int, line);
+        QFETCH(QByteArray, command);
+        QFETCH(float, start);
+        QFETCH(float, stop);
+        ServerSite site;
+        attachSimulation(*site.server, VorantixDeviceType(line));
+        const auto client = site.connect("admin");
+        // From this query on, the client is told every value that the analyser reports.
+        client->send("VORA:CTRL:STARTFRQ ?\n");
+        QVERIFY(!client->next("ACMD").isNull());
+        client->next("ASWEEP");
+
+        client->send("VORA:CTRL:" + command + '\n');
+        constexpr int SweepsToSee = 10;
+        constexpr int MostRangeAnswers = 20;
+        const QString unit = QLatin1String(OvFrequency::suffixForUnit(site.server->device()->frequencyUnit()));
+        const QByteArray firstPoint = QStringLiteral("$%1 %2#").arg(start, 0, 'f', 6).arg(unit).toLatin1();
+        QMap<QString, float> announced;
+        int rangeAnswers = 0;
+        int sweeps = 0;
+        waitUntil([&] {
+            while (client->socket.canReadLine()) {
+                const QByteArray received = client->socket.readLine();
+                for (const char *name : {":StartFrequency:", ":StopFrequency:", ":SpanFrequency:", ":CenterFrequency:"})
+                    rangeAnswers += received.contains(name);
+                if (received.startsWith("DEVICE_SETUP")) {
+                    announced.clear();
+                    for (const auto &variable : OvTcpDeviceSetup::parseString(QString::fromLatin1(received)).variables)
+                        announced.insert(variable.key, variable.value);
+                }
+                sweeps += !announced.isEmpty() && received.startsWith("ASWEEP") && received.contains(firstPoint);
+            }
+            return sweeps >= SweepsToSee || rangeAnswers > MostRangeAnswers;
+        });
+        QVERIFY2(sweeps == SweepsToSee && rangeAnswers <= MostRangeAnswers,
+                 qPrintable(QStringLiteral("%1 sweeps, %2 range answers").arg(sweeps).arg(rangeAnswers)));
+        QCOMPARE(announced.value(QStringLiteral("1")), start);
+        QCOMPARE(announced.value(QStringLiteral("2")), stop);
+        QCOMPARE(announced.value(QStringLiteral("31")), stop - start);
+        QCOMPARE(announced.value(QStringLiteral("30")), (start + stop) / 2);
     }
 
     void feedsRemoteProcessor()

@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 constexpr int PatienceMs = 20000;
@@ -111,6 +113,48 @@ private Q_SLOTS:
         device.generateData();
         QVERIFY(takePoints(device).isEmpty());
         QCOMPARE(device.getVariable(OvVar::RBWFrequencySteps, 0), 1e6f);
+    }
+
+    void previewKeepsItsRangeInItsBand_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<float>("start");
+        QTest::addColumn<float>("stop");
+        // Each starts at 900 to 1000. ZUK4 tunes from 10 to 6000 MHz, ZU from 100 MHz, K5 to 100 GHz, ZL to 1000 kHz.
+        const float noNumber = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const auto row = [](const char *name, VorantixDeviceType line, vid_t vid, float value, float start,
+                            float stop) { QTest::newRow(name) << int(line) << int(vid) << value << start << stop; };
+        row("start that is no number", VorantixZUK4, OvVar::StartFrequency, noNumber, 900, 1000);
+        row("start below the band", VorantixZU, OvVar::StartFrequency, 50, 100, 1000);
+        row("start onto the top of the band", VorantixZUK4, OvVar::StartFrequency, 6000, 5900, 6000);
+        row("stop above the band", VorantixK5, OvVar::StopFrequency, 1e12f, 900, 100000);
+        row("stop onto the start", VorantixZUK4, OvVar::StopFrequency, 900, 900, 900);
+        row("stop below the band", VorantixZUK4, OvVar::StopFrequency, 0, 10, 110);
+        row("infinite centre", VorantixZUK4, OvVar::CenterFrequency, infinity, 5900, 6000);
+        row("centre that is no number", VorantixZL, OvVar::CenterFrequency, noNumber, 900, 1000);
+        row("span wider than the band", VorantixZL, OvVar::SpanFrequency, 500, 900, 1000);
+    }
+
+    void previewKeepsItsRangeInItsBand()
+    {
+        QFETCH(int, line);
+        QFETCH(int, vid);
+        QFETCH(float, value);
+        QFETCH(float, start);
+        QFETCH(float, stop);
+        OvPreviewVorantixDevice device{VorantixDeviceType(line)};
+        QSignalSpy written(&device, &OvVorantixDevice::variableWritten);
+        device.setVariable(vid_t(vid), value);
+
+        const auto held = [&device](vid_t setting) { return device.getVariable(setting, 0); };
+        QCOMPARE(held(OvVar::StartFrequency), start);
+        QCOMPARE(held(OvVar::StopFrequency), stop);
+        QCOMPARE(held(OvVar::SpanFrequency), stop - start);
+        QCOMPARE(held(OvVar::CenterFrequency), (start + stop) / 2);
+        QCOMPARE(written, (QList<QVariantList>{{vid, held(vid_t(vid))}}));
     }
 
     void previewKeepsFiles()
