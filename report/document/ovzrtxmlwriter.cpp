@@ -76,6 +76,33 @@ QDomNode lastShownChild(const QDomNode &parent)
     return last.isNull() || isShown(last) ? last : previousShown(last);
 }
 
+bool isCommentOrInstruction(const QDomNode &node)
+{
+    return node.isComment() || node.isProcessingInstruction();
+}
+
+/// Whether the file shows text or a section among the children of \a element.
+bool holdsText(const QDomNode &element)
+{
+    for (QDomNode child = firstShownChild(element); !child.isNull(); child = nextShown(child)) {
+        if (isText(child))
+            return true;
+    }
+    return false;
+}
+
+/// Whether a line break and indentation go between the siblings \a before and \a after, children of an element
+/// that holds text if \a inText; a null node stands for the tag of the element at that end. As for Qt, nothing goes
+/// next to text, and where comments and instructions meet in an element that holds text, nothing goes between them
+/// either: a reader other than the loader, which drops text of blanks alone, would read the blanks as part of the
+/// text. Beside an element or the element's own tags, Qt's layout stays.
+bool breaksBetween(const QDomNode &before, const QDomNode &after, bool inText)
+{
+    if (isText(before) || isText(after))
+        return false;
+    return !(inText && isCommentOrInstruction(before) && isCommentOrInstruction(after));
+}
+
 enum class Quotes { Kept, Escaped };
 enum class Breaks { Kept, Escaped };
 
@@ -209,7 +236,7 @@ QByteArray OvZrtXmlWriter::write(const QDomDocument &document, const Orders &ord
         }
     }
     for (; !node.isNull(); node = node.nextSibling())
-        writer.writeNode(node, 0);
+        writer.writeNode(node, 0, false);
     return writer.m_text.toUtf8();
 }
 
@@ -227,25 +254,25 @@ OvZrtXmlWriter::OvZrtXmlWriter(Orders orders)
     }
 }
 
-void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth)
+void OvZrtXmlWriter::writeNode(const QDomNode &node, int depth, bool inText)
 {
     if (node.isElement())
-        writeElement(node.toElement(), depth);
+        writeElement(node.toElement(), depth, inText);
     else if (node.isCDATASection())
         writeCData(Ov::xmlSafeText(node.nodeValue()));
     else if (node.isText())
         writeText(Ov::xmlSafeText(node.nodeValue()), node.parentNode().isElement());
     else if (node.isComment())
-        writeComment(node, depth);
+        writeComment(node, depth, inText);
     else if (node.isProcessingInstruction())
-        writeProcessingInstruction(node.toProcessingInstruction());
+        writeProcessingInstruction(node.toProcessingInstruction(), inText);
     else
         writeAsQtDoes(node);
 }
 
-void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth)
+void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth, bool inText)
 {
-    if (!isText(previousShown(element)))
+    if (breaksBetween(previousShown(element), element, inText))
         indent(depth);
     const QString tag = element.tagName();
     m_text += QLatin1Char('<') + tag;
@@ -253,18 +280,19 @@ void OvZrtXmlWriter::writeElement(const QDomElement &element, int depth)
 
     const QDomNode firstChild = firstShownChild(element);
     if (!firstChild.isNull()) {
+        const bool holdsItsText = holdsText(element);
         m_text += QLatin1Char('>');
-        if (!isText(firstChild))
+        if (breaksBetween(QDomNode(), firstChild, holdsItsText))
             m_text += QLatin1Char('\n');
         for (QDomNode child = firstChild; !child.isNull(); child = nextShown(child))
-            writeNode(child, depth + 1);
-        if (!isText(lastShownChild(element)))
+            writeNode(child, depth + 1, holdsItsText);
+        if (breaksBetween(lastShownChild(element), QDomNode(), holdsItsText))
             indent(depth);
         m_text += QLatin1String("</") + tag + QLatin1Char('>');
     } else {
         m_text += QLatin1String("/>");
     }
-    if (!isText(nextShown(element)))
+    if (breaksBetween(element, nextShown(element), inText))
         m_text += QLatin1Char('\n');
 }
 
@@ -341,9 +369,9 @@ void OvZrtXmlWriter::writeText(const QString &text, bool inElement)
         appendEscaped(m_text, text, inElement ? Quotes::Kept : Quotes::Escaped, Breaks::Kept);
 }
 
-void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
+void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth, bool inText)
 {
-    if (!isText(previousShown(comment)))
+    if (breaksBetween(previousShown(comment), comment, inText))
         indent(depth);
     // A comment holds no "--" and does not end in "-", so a space goes after every dash that another follows and
     // after a last one.
@@ -355,7 +383,7 @@ void OvZrtXmlWriter::writeComment(const QDomNode &comment, int depth)
             m_text += QLatin1Char(' ');
     }
     m_text += QLatin1String("-->");
-    if (!isText(nextShown(comment)))
+    if (breaksBetween(comment, nextShown(comment), inText))
         m_text += QLatin1Char('\n');
 }
 
@@ -385,7 +413,7 @@ void OvZrtXmlWriter::writeSection(QString text)
     m_text += QLatin1String("<![CDATA[") + text + QLatin1String("]]>");
 }
 
-void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction)
+void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction &instruction, bool inText)
 {
     // Its data ends at the first "?>", and blanks before it part it from the target.
     QString data = Ov::xmlSafeText(instruction.data());
@@ -396,7 +424,7 @@ void OvZrtXmlWriter::writeProcessingInstruction(const QDomProcessingInstruction 
     data.remove(0, int(std::find_if_not(data.cbegin(), data.cend(), isXmlSpace) - data.cbegin()));
     writeAsQtDoes(instruction.ownerDocument().createProcessingInstruction(instruction.target(), data));
     // Qt ends it with a line break, which text after it would keep, one more with every save.
-    if (isText(nextShown(instruction)) && m_text.endsWith(QLatin1Char('\n')))
+    if (!breaksBetween(instruction, nextShown(instruction), inText) && m_text.endsWith(QLatin1Char('\n')))
         m_text.chop(1);
 }
 

@@ -24,8 +24,8 @@ class QDomProcessingInstruction;
 /// section or a processing instruction that holds what would end it early is parted where it does.
 /// Text reads back as it was given, and what is read back writes the same bytes again: a carriage
 /// return leaves a CDATA section as a reference, since XML reads a line break there as a line feed;
-/// text of blanks alone, which QDomDocument drops, is written as a section; and no line break goes
-/// between a processing instruction and text.
+/// text of blanks alone, which QDomDocument drops, is written as a section; and in an element that
+/// holds text, no line break or indentation goes between text, comments and processing instructions.
 class OvZrtXmlWriter
 {
 public:
@@ -48,14 +48,15 @@ public:
 private:
     explicit OvZrtXmlWriter(Orders orders);
 
-    void writeNode(const QDomNode &node, int depth);
-    void writeElement(const QDomElement &element, int depth);
+    /// Writes \a node at \a depth; \a inText tells whether its parent element holds text.
+    void writeNode(const QDomNode &node, int depth, bool inText);
+    void writeElement(const QDomElement &element, int depth, bool inText);
     void writeAttributes(const QDomElement &element);
     void writeText(const QString &text, bool inElement);
-    void writeComment(const QDomNode &comment, int depth);
+    void writeComment(const QDomNode &comment, int depth, bool inText);
     void writeCData(const QString &text);
     void writeSection(QString text);
-    void writeProcessingInstruction(const QDomProcessingInstruction &instruction);
+    void writeProcessingInstruction(const QDomProcessingInstruction &instruction, bool inText);
     /// Qt's own form of a node that depends on nothing around it.
     void writeAsQtDoes(const QDomNode &node);
     void indent(int depth);

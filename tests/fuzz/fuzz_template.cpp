@@ -3,8 +3,8 @@
 // that raw bytes seldom make: processing instructions, comments and references in text, carriage returns and blanks
 // in text, sections and attributes, empty tags, repeated tags and nesting. The recipe also builds the same tree in
 // code, with what no file can hold, and writes it: every file written must be well-formed, its text and attributes
-// must read back as they were given, to the loader and to a reader that keeps to the line-end rule of XML, and what
-// is read back must write the same bytes again.
+// must read back as they were given, to the loader and to a reader that keeps to the line-end rule of XML, the text
+// of an element also to a reader that keeps every character, and what is read back must write the same bytes again.
 
 #include "core/values/ovxml.h"
 #include "report/document/ovzrtdocument.h"
@@ -16,6 +16,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -117,6 +118,69 @@ QStringList textsOf(const QDomNode &node, Blanks blanks)
     return texts;
 }
 
+/// For each element below \a node in document order, the text right inside it as a reader that keeps every
+/// character must read it from a file written of \a node, where the element holds text and no reference: a text or
+/// section of blanks alone has its line breaks as line feeds, since a file holds it as a section.
+void addTextsInElements(const QDomNode &node, std::vector<std::optional<QString>> &texts)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const std::size_t index = texts.size();
+        texts.emplace_back();
+        QString text;
+        bool holdsText = false;
+        bool holdsReference = false;
+        for (QDomNode inside = child.firstChild(); !inside.isNull(); inside = inside.nextSibling()) {
+            holdsReference = holdsReference || inside.isEntityReference();
+            if (!inside.isText())
+                continue;
+            const QString value = Ov::xmlSafeText(inside.nodeValue());
+            holdsText = holdsText || inside.isCDATASection() || !value.isEmpty();
+            text += isBlank(value) ? withLineFeeds(value) : value;
+        }
+        if (holdsText && !holdsReference)
+            texts[index] = text;
+        addTextsInElements(child, texts);
+    }
+}
+
+/// The text right inside each element of \a xml in document order, as a reader that keeps every character reads
+/// it, but for the blanks beside a tag, where Qt lays out elements.
+std::vector<QString> streamedTextsInElements(const QByteArray &xml)
+{
+    Ov::XmlAnyEntity entities;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&entities);
+    std::vector<QString> texts;
+    std::vector<std::size_t> open;
+    // The characters since the last other token, and whether they are blanks alone that no section holds.
+    QString characters;
+    bool layoutBlanks = true;
+    bool afterTag = false;
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+        if (reader.isCharacters()) {
+            characters += reader.text();
+            layoutBlanks = layoutBlanks && reader.isWhitespace() && !reader.isCDATA();
+            continue;
+        }
+        const bool isTag = reader.isStartElement() || reader.isEndElement();
+        if (!open.empty() && !(layoutBlanks && (afterTag || isTag)))
+            texts[open.back()] += characters;
+        characters.clear();
+        layoutBlanks = true;
+        afterTag = isTag;
+        if (reader.isStartElement()) {
+            open.push_back(texts.size());
+            texts.emplace_back();
+        } else if (reader.isEndElement()) {
+            open.pop_back();
+        }
+    }
+    return texts;
+}
+
 /// What \a document saves; null when the save fails.
 QByteArray saved(OvZrtDocument &document)
 {
@@ -128,14 +192,22 @@ QByteArray saved(OvZrtDocument &document)
     return bytes;
 }
 
-/// \a xml written and read back by the two readers.
-void checkReadBack(const QByteArray &xml, const QStringList &given, const QStringList &givenWithLineFeeds)
+/// \a xml, written of \a given, read back by the three readers.
+void checkReadBack(const QByteArray &xml, const QDomNode &given)
 {
     require(isWellFormed(xml), "a written file is well-formed");
     const QDomDocument loaded = parsed(xml);
-    require(textsOf(loaded, Blanks::AsGiven) == given, "text and attributes load as they were given");
-    require(textsOf(parsedWithLineFeeds(xml), Blanks::AsGiven) == givenWithLineFeeds,
+    require(textsOf(loaded, Blanks::AsGiven) == textsOf(given, Blanks::AsGiven),
+            "text and attributes load as they were given");
+    require(textsOf(parsedWithLineFeeds(xml), Blanks::AsGiven) == textsOf(given, Blanks::WithLineFeeds),
             "text and attributes read back as they were given to a reader that keeps to XML");
+    std::vector<std::optional<QString>> givenTexts;
+    addTextsInElements(given, givenTexts);
+    const std::vector<QString> streamed = streamedTextsInElements(xml);
+    require(streamed.size() == givenTexts.size(), "a reader that keeps every character reads every element");
+    for (std::size_t i = 0; i < givenTexts.size(); ++i)
+        require(!givenTexts[i] || *givenTexts[i] == streamed[i],
+                "the text in an element reads back as it was given to a reader that keeps every character");
     require(OvZrtDocument::toXml(loaded) == xml, "what was loaded writes the same bytes");
 }
 
@@ -147,8 +219,7 @@ void checkTemplate(QByteArray bytes)
         return;
     QByteArray first = saved(document);
     require(!first.isNull(), "a loaded template saves");
-    const QDomDocument loaded = parsed(first);
-    checkReadBack(first, textsOf(loaded, Blanks::AsGiven), textsOf(loaded, Blanks::WithLineFeeds));
+    checkReadBack(first, parsed(first));
 
     QByteArray last = first;
     for (int time = 2; time <= 3; ++time) {
@@ -397,7 +468,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Node &child : root.children)
         build(child, madeRoot);
     const QByteArray written = OvZrtDocument::toXml(made);
-    checkReadBack(written, textsOf(made, Blanks::AsGiven), textsOf(made, Blanks::WithLineFeeds));
+    checkReadBack(written, made);
     checkTemplate(written);
     return 0;
 }

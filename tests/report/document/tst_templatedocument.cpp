@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 using OvTest::outline;
 using OvTest::parseXml;
@@ -58,6 +59,36 @@ QDomDocument parseWithLineFeeds(QByteArray xml)
     return parseXml(xml.replace("\r\n", "\n").replace('\r', '\n'));
 }
 
+/// The text of the first element \a tag in \a xml, its descendants' included, as a stream reader reads it: every
+/// character, also the blanks that QDomDocument drops and that browsers and other readers keep, but for the blanks
+/// that stand beside a tag, where Qt lays out elements.
+QString streamedText(const QByteArray &xml, const QString &tag)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd() && !(reader.readNext() == QXmlStreamReader::StartElement && reader.name() == tag)) {
+    }
+    QString text;
+    QString blanks;
+    bool afterTag = true;
+    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        const bool isTag = token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement;
+        if (token == QXmlStreamReader::Characters && reader.isWhitespace() && !reader.isCDATA()) {
+            if (!afterTag)
+                blanks = reader.text().toString();
+        } else {
+            if (!isTag)
+                text += blanks;
+            blanks.clear();
+            if (token == QXmlStreamReader::Characters)
+                text += reader.text();
+            depth += token == QXmlStreamReader::StartElement ? 1 : token == QXmlStreamReader::EndElement ? -1 : 0;
+        }
+        afterTag = isTag;
+    }
+    return reader.hasError() ? reader.errorString() : text;
+}
+
 OvReplayProcessor *replay(int sweepCount, QObject *parent)
 {
     QList<OvSweep> sweeps;
@@ -92,6 +123,8 @@ private Q_SLOTS:
     void escapesWhereTextNodesMeet();
     void savesToItself_data();
     void savesToItself();
+    void keepsTextBesideCommentsAndInstructions_data();
+    void keepsTextBesideCommentsAndInstructions();
     void keepsTheTemplateWhenLoadingFails_data();
     void keepsTheTemplateWhenLoadingFails();
     void reportsDeviceProblems();
@@ -205,6 +238,8 @@ void TemplateDocumentTest::writesAsQtDoesApartFromTheOrder_data()
     QTest::newRow("nesting") << QByteArray("<zrt><a><b/><c>text</c></a><d x='1'/></zrt>");
     QTest::newRow("mixed content") << QByteArray("<p>one <b>two</b> three<br/>four<i>five</i></p>");
     QTest::newRow("comments") << QByteArray("<r><!-- a --><x/>text<!--b-->more<y><!--c--></y></r>");
+    QTest::newRow("comments and instructions without text")
+        << QByteArray("<r><!--a--><?b?><x><?c?><!--d--></x><!--e--><y/><?f?><?g?></r>");
     QTest::newRow("escapes") << QByteArray("<r a='&lt;&amp;&gt;&quot;&apos;&#9;&#10;&#13;]]&gt;'>"
                                            "&lt;&amp;&gt; \"quoted\" 'single' ]]&gt; ]&gt; &#13;&#9;\n</r>");
     QTest::newRow("sections and entities") << QByteArray("<r><![CDATA[x < y]]>&nbsp;<?pi some data?><s/></r>");
@@ -416,6 +451,35 @@ void TemplateDocumentTest::savesToItself()
     for (int time = 1; time <= 3; ++time) {
         QCOMPARE(parseXml(saved).documentElement().text(), text);
         QCOMPARE(parseWithLineFeeds(saved).documentElement().text(), text);
+        QVERIFY(load(saved));
+        QCOMPARE(save(), saved);
+    }
+}
+
+void TemplateDocumentTest::keepsTextBesideCommentsAndInstructions_data()
+{
+    QTest::addColumn<QByteArray>("pretext");
+    QTest::newRow("comment before an instruction") << QByteArray("a<!-- c --><?q?>b");
+    QTest::newRow("instruction before a comment") << QByteArray("x<?q?><!-- c -->y");
+    QTest::newRow("two instructions") << QByteArray("a<?p?><?q r?>b");
+    QTest::newRow("two comments") << QByteArray("a<!--c--><!--d-->b");
+    QTest::newRow("many of both") << QByteArray("a<!--1--><?p?><!--2--><?q?><?r?>b");
+    QTest::newRow("at the start") << QByteArray("<!--c--><?q?>a");
+    QTest::newRow("at the end") << QByteArray("a<?q?><!--c-->");
+    QTest::newRow("between sections") << QByteArray("<![CDATA[a]]><!--c--><?q?><![CDATA[ ]]>");
+    QTest::newRow("beside elements in the text")
+        << QByteArray("a<!--c--><?q?>b<i><?p?>x<!--d--><?e?></i>c<br/><!--f-->d");
+}
+
+void TemplateDocumentTest::keepsTextBesideCommentsAndInstructions()
+{
+    QFETCH(QByteArray, pretext);
+    const QByteArray zrt = "<zrt><custompage><pretext>" + pretext + "</pretext></custompage></zrt>";
+    const QString text = streamedText(zrt, "pretext");
+    QVERIFY(load(zrt));
+    const QByteArray saved = save();
+    for (int time = 1; time <= 3; ++time) {
+        QCOMPARE(streamedText(saved, "pretext"), text);
         QVERIFY(load(saved));
         QCOMPARE(save(), saved);
     }
