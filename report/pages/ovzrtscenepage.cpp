@@ -176,8 +176,7 @@ void OvZrtScenePage::setupScene()
 
     // First, so that the scene is laid out for the legends as they show on paper.
     makeTextsLegible(*m_scene);
-    const int side = std::max(m_settings.width.value_or(0), LeastSetupSide);
-    m_scene->setSceneRect(0, 0, side, side);
+    m_scene->setSceneRect(QRect(QPoint(), playingSize()));
     m_scene->setFrequencyScalingLogarithmic(m_settings.logarithmic);
     m_scene->setBackgroundBrush(Qt::white);
 
@@ -212,6 +211,12 @@ void OvZrtScenePage::prepareSceneRender()
 }
 
 void OvZrtScenePage::updateExtraContent(QDomElement &) {}
+
+QSize OvZrtScenePage::playingSize() const
+{
+    const int side = std::max(m_settings.width.value_or(0), LeastSetupSide);
+    return {side, side};
+}
 
 QSize OvZrtScenePage::imageSize() const
 {
