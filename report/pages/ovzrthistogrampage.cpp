@@ -151,6 +151,11 @@ QSize OvZrtHistogramPage::playingSize() const
     return imageSize();
 }
 
+bool OvZrtHistogramPage::sceneLacksMemory() const
+{
+    return m_scene->histogramWidget()->lacksMemory();
+}
+
 void OvZrtHistogramPage::restoreLevels()
 {
     // Any change of the levels would clear the counters.

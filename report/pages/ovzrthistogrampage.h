@@ -33,6 +33,7 @@ public Q_SLOTS:
 protected:
     /// The picture's size.
     QSize playingSize() const override;
+    bool sceneLacksMemory() const override;
     void restoreLevels() override;
     void prepareSceneRender() override;
 

@@ -218,6 +218,11 @@ QSize OvZrtScenePage::playingSize() const
     return {side, side};
 }
 
+bool OvZrtScenePage::sceneLacksMemory() const
+{
+    return false;
+}
+
 QSize OvZrtScenePage::imageSize() const
 {
     const int width = m_settings.width.value_or(DefaultImageWidth);
@@ -235,7 +240,10 @@ void OvZrtScenePage::updateContent()
     m_scene->setSceneRect(QRect(QPoint(), imageSize()));
     restoreLevels();
     prepareSceneRender();
-    m_image = renderOnPaper(*m_scene);
+    m_image = sceneLacksMemory() ? QImage() : renderOnPaper(*m_scene);
+    // Painting may have lacked memory as well.
+    if (sceneLacksMemory())
+        m_image = QImage();
     if (m_settings.landscape)
         m_image = m_image.transformed(QTransform().rotate(LandscapeRotation));
 

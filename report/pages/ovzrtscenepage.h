@@ -58,6 +58,8 @@ protected:
     /// The size of the scene while the recording plays: a square as wide as the picture, and at least
     /// 1000 pixels wide.
     virtual QSize playingSize() const;
+    /// Whether the scene could not have the memory for all that it is to show; then the page has no image.
+    virtual bool sceneLacksMemory() const;
 
     /// Before painting: sets the template's levels again, which a fit during the run may have replaced.
     virtual void restoreLevels();

@@ -204,7 +204,7 @@ void ScenePagesTest::sizesTheImage()
 void ScenePagesTest::survivesPagesOfAnySize_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("size"); ///< invalid for a page that lacks the memory
     const auto addRow = [](const char *tag, const QSize &page, const QSize &size, const char *options = "") {
         QTest::addRow("%s %d x %d%s%s", tag, page.width(), page.height(), *options ? ", " : "", options)
             << QString("<%1page width='%2' height='%3'><title>Wide</title><options %4/></%1page>")
@@ -217,6 +217,9 @@ void ScenePagesTest::survivesPagesOfAnySize_data()
         addRow(tag, {100, MaxSide}, {100, MaxSide});
     }
     addRow("histogram", {16000, 100}, {16000, 100});
+    // The cells, and then the blur, lack the memory.
+    addRow("histogram", {MaxSide, MaxSide}, QSize());
+    addRow("histogram", {16000, 16000}, QSize(), "mode='points' gauss='3'");
 }
 
 void ScenePagesTest::survivesPagesOfAnySize()
@@ -228,11 +231,17 @@ void ScenePagesTest::survivesPagesOfAnySize()
         QVERIFY(OvTest::passesInChild(row.constData(), PatienceMs));
         return;
     }
-    OvTest::limitAddressSpace(HostMemoryMiB);
+    if (!OvTest::limitAddressSpace(HostMemoryMiB) && !size.isValid())
+        QSKIP("Without a bound on memory the page would take all there is");
 
     const PageResult result = run(*createPage(text), text, twentySweeps().mid(0, 3));
-    QCOMPARE(result.errors, QStringList());
-    QCOMPARE(result.image().size(), size);
+    if (size.isValid()) {
+        QCOMPARE(result.errors, QStringList());
+        QCOMPARE(result.image().size(), size);
+    } else {
+        QCOMPARE(result.errors, QStringList("not enough memory for the image of page 'Wide'"));
+        QVERIFY(result.images.isEmpty());
+    }
 }
 
 void ScenePagesTest::writesBack_data()
