@@ -129,7 +129,8 @@ void OvZrtHistogramPage::setupScene()
 {
     // First, so that the cells are sized for the same layout in every run.
     m_scene->histogramWidget()->setScrollBarEnabled(false);
-    OvZrtScenePage::setupScene();
+    // Before the levels and the size, whose changes make new cells, so that those have the resolution
+    // they keep.
     m_scene->setBufferSize(m_options.bufferSize);
     m_scene->setDrain(m_options.drain);
     m_scene->setRaise(m_options.raise);
@@ -137,7 +138,22 @@ void OvZrtHistogramPage::setupScene()
     m_scene->setResolution(m_options.resolution);
     m_scene->setGaussRadius(0);
     m_scene->setFadeoutMaxtime(0);
+    OvZrtScenePage::setupScene();
     m_scene->setAutoAdjustOnce(fitsLevels());
+    // A new size alone leaves the cells as they are, so they are made anew for the graph as it plays.
+    m_scene->reset();
+}
+
+QSize OvZrtHistogramPage::playingSize() const
+{
+    // The cells are sized for the graph as it is while the recording plays. In a square as wide as
+    // a wide picture they would take far more memory than the picture, for detail it cannot show.
+    return imageSize();
+}
+
+bool OvZrtHistogramPage::sceneLacksMemory() const
+{
+    return m_scene->histogramWidget()->lacksMemory();
 }
 
 void OvZrtHistogramPage::restoreLevels()

@@ -31,6 +31,9 @@ public Q_SLOTS:
     void setupScene() override;
 
 protected:
+    /// The picture's size.
+    QSize playingSize() const override;
+    bool sceneLacksMemory() const override;
     void restoreLevels() override;
     void prepareSceneRender() override;
 

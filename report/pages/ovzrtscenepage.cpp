@@ -176,8 +176,7 @@ void OvZrtScenePage::setupScene()
 
     // First, so that the scene is laid out for the legends as they show on paper.
     makeTextsLegible(*m_scene);
-    const int side = std::max(m_settings.width.value_or(0), LeastSetupSide);
-    m_scene->setSceneRect(0, 0, side, side);
+    m_scene->setSceneRect(QRect(QPoint(), playingSize()));
     m_scene->setFrequencyScalingLogarithmic(m_settings.logarithmic);
     m_scene->setBackgroundBrush(Qt::white);
 
@@ -213,6 +212,17 @@ void OvZrtScenePage::prepareSceneRender()
 
 void OvZrtScenePage::updateExtraContent(QDomElement &) {}
 
+QSize OvZrtScenePage::playingSize() const
+{
+    const int side = std::max(m_settings.width.value_or(0), LeastSetupSide);
+    return {side, side};
+}
+
+bool OvZrtScenePage::sceneLacksMemory() const
+{
+    return false;
+}
+
 QSize OvZrtScenePage::imageSize() const
 {
     const int width = m_settings.width.value_or(DefaultImageWidth);
@@ -230,7 +240,10 @@ void OvZrtScenePage::updateContent()
     m_scene->setSceneRect(QRect(QPoint(), imageSize()));
     restoreLevels();
     prepareSceneRender();
-    m_image = renderOnPaper(*m_scene);
+    m_image = sceneLacksMemory() ? QImage() : renderOnPaper(*m_scene);
+    // Painting may have lacked memory as well.
+    if (sceneLacksMemory())
+        m_image = QImage();
     if (m_settings.landscape)
         m_image = m_image.transformed(QTransform().rotate(LandscapeRotation));
 

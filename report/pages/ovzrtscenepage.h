@@ -53,6 +53,14 @@ protected:
     /// Appends the "options" element with \a attributes, and with the variable tokens that it was read with.
     void appendOptions(const QDomElement &page, const QMap<QString, QString> &attributes) const;
 
+    /// The size of the picture, before a landscape page is turned.
+    QSize imageSize() const;
+    /// The size of the scene while the recording plays: a square as wide as the picture, and at least
+    /// 1000 pixels wide.
+    virtual QSize playingSize() const;
+    /// Whether the scene could not have the memory for all that it is to show; then the page has no image.
+    virtual bool sceneLacksMemory() const;
+
     /// Before painting: sets the template's levels again, which a fit during the run may have replaced.
     virtual void restoreLevels();
     /// The last step before painting. Fits the levels if need be, and advances the scene.
@@ -76,8 +84,6 @@ private:
         OvZrtTokenAttributes scalingTokens;
         OvZrtTokenAttributes optionTokens;
     };
-
-    QSize imageSize() const;
 
     Settings m_settings;
     OvGraphicsScene *m_scene = nullptr;

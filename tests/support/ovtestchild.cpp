@@ -38,14 +38,16 @@ bool OvTest::passesInChild(const char *function, int timeoutMs)
     return passed;
 }
 
-void OvTest::limitAddressSpace(int mebibytes)
+bool OvTest::limitAddressSpace(int mebibytes)
 {
 #if defined(__SANITIZE_ADDRESS__) // GCC
     Q_UNUSED(mebibytes)
+    return false;
 #elif defined(__has_feature) && __has_feature(address_sanitizer) // Clang
     Q_UNUSED(mebibytes)
+    return false;
 #else
     const rlimit limit{rlim_t(mebibytes) << 20, rlim_t(mebibytes) << 20};
-    setrlimit(RLIMIT_AS, &limit);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 #endif
 }

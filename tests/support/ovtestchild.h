@@ -11,7 +11,8 @@ bool isChild();
 bool passesInChild(const char *function, int timeoutMs = 120000);
 
 /// Keeps this process within \a mebibytes of address space, so that a reader that builds too much fails at once
-/// instead of taking the machine's memory. Does nothing under the address sanitizer, which reserves far more.
-void limitAddressSpace(int mebibytes);
+/// instead of taking the machine's memory. Does nothing under the address sanitizer, which reserves far more, and
+/// then returns false.
+bool limitAddressSpace(int mebibytes);
 
 } // namespace OvTest

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -17,25 +19,28 @@ enum Channel { Red, Green, Blue, ChannelCount };
 /// With no more cores than this, handing out the rows costs more than it gains.
 constexpr int FewCores = 4;
 
-/// The three colour channels of a picture, each row after row.
+/// The three colour channels of a picture, each row after row. Their levels are to be written first.
 class Planes
 {
 public:
+    /// Null when there is no memory for them.
     explicit Planes(const QSize &size)
+        : m_levels(new (std::nothrow) int[ChannelCount * area(size)])
     {
-        const size_t area = size_t(size.width()) * size_t(size.height());
-        m_levels.resize(ChannelCount * area);
-        for (size_t channel = 0; channel < ChannelCount; ++channel)
-            m_planes[channel] = m_levels.data() + channel * area;
+        for (size_t channel = 0; channel < ChannelCount && m_levels; ++channel)
+            m_planes[channel] = m_levels.get() + channel * area(size);
     }
 
+    bool isNull() const { return !m_levels; }
     int **data() { return m_planes.data(); }
 
 private:
     Q_DISABLE_COPY(Planes)
 
-    std::vector<int> m_levels;
-    std::array<int *, ChannelCount> m_planes;
+    static size_t area(const QSize &size) { return size_t(size.width()) * size_t(size.height()); }
+
+    std::unique_ptr<int[]> m_levels;
+    std::array<int *, ChannelCount> m_planes = {};
 };
 
 QRgb *pixelsAt(QImage *image, int x, int y)
@@ -97,23 +102,26 @@ void OvGaussBlur::free()
     m_weights = {};
 }
 
-void OvGaussBlur::apply(QImage *image, QRect rect) const
+bool OvGaussBlur::apply(QImage *image, QRect rect) const
 {
     if (m_radius < 1 || !image || image->depth() != 32)
-        return;
+        return true;
     rect = rect.isNull() ? image->rect() : rect & image->rect();
     if (rect.isEmpty())
-        return;
+        return true;
     if (m_radius == 1) {
         makeOpaque(image, rect);
-        return;
+        return true;
     }
 
     Planes sharp(rect.size());
     Planes smeared(rect.size());
+    if (sharp.isNull() || smeared.isNull())
+        return false;
     unpack(image, rect, sharp.data());
     blurRows(rect.size(), sharp.data(), smeared.data());
     blurColumnsInto(image, rect, smeared.data());
+    return true;
 }
 
 void OvGaussBlur::horizontalLoop(int rowOffset, int firstColumn, int endColumn, int **source, int **target) const

@@ -30,8 +30,9 @@ public:
     void free();
 
     /// Blurs \a rect of a 32-bit \a image in place and makes it opaque; a null \a rect means all of it.
-    /// Pixels outside \a rect do not count, so its edges are not darkened.
-    void apply(QImage *image, QRect rect = QRect()) const;
+    /// Pixels outside \a rect do not count, so its edges are not darkened. False when there is no memory
+    /// for the blur, which then leaves \a image as it was.
+    bool apply(QImage *image, QRect rect = QRect()) const;
 
     /// Blurs the columns \a firstColumn up to \a endColumn of the row that begins at \a rowOffset.
     /// \a source and \a target each hold a red, a green and a blue plane.

@@ -73,7 +73,7 @@ private:
 
 /// \a image, of 32 bits a pixel, shrunk to \a size where that is smaller, each pixel showing the
 /// strongest of the pixels it covers. Drawn with a painter's nearest pixel, a peak one counter high
-/// would vanish on a picture shorter than the counters.
+/// would vanish on a picture shorter than the counters. Null when there is no memory for it.
 QImage strongestPixels(const QImage &image, QSize size, const PixelRanks &ranks)
 {
     size = size.boundedTo(image.size());
@@ -81,6 +81,8 @@ QImage strongestPixels(const QImage &image, QSize size, const PixelRanks &ranks)
         return image;
 
     QImage shrunk(size, image.format());
+    if (shrunk.isNull())
+        return shrunk;
     const auto firstOf = [](int pixel, int shrunkSide, int side) { return int(qint64(pixel) * side / shrunkSide); };
     for (int y = 0; y < size.height(); ++y) {
         const int top = firstOf(y, size.height(), image.height());
@@ -155,6 +157,8 @@ class OvGraphicsHistogramWidgetPrivate
 public:
     bool drawsSteps(const OvSweep &sweep) const { return displayMode == Histogram::StepMode || sweep.count() < 2; }
     bool isBlurred() const { return blur.radius() > 1; }
+    /// Whether the blurred picture is the one to show: it is made with the first blur after a reset.
+    bool showsBlurred() const { return isBlurred() && !blurredImage.isNull(); }
 
     void hitSteps(const SweepPlacement &sweep);
     void hitCurve(const SweepPlacement &sweep);
@@ -173,7 +177,9 @@ public:
     std::optional<PixelRanks> ranks;
     OvHistogramCells cells{colors};
     OvGaussBlur blur{1};
+    /// Null until it is first blurred, so that it never shares the sharp picture that the cells paint on.
     QImage blurredImage;
+    bool lacksMemory = false;
     int lastPointCount = -1;
     int displayMode = Histogram::StepMode;
     int resolutionFactor = 2;
@@ -230,14 +236,23 @@ void OvGraphicsHistogramWidgetPrivate::hitSegment(int fromColumn, double fromY, 
 
 void OvGraphicsHistogramWidgetPrivate::blurChanges()
 {
-    // A change shows as far as the blur reaches, and those pixels need their own surroundings in turn.
     const QImage &sharp = cells.image();
+    if (blurredImage.isNull() && !sharp.isNull()) {
+        blurredImage = QImage(sharp.size(), sharp.format());
+        cells.markAllChanged();
+    }
+    // A change shows as far as the blur reaches, and those pixels need their own surroundings in turn.
     const QMargins reach = QMargins() + blur.reach();
     const QRect affected = (cells.takeChanges() + reach) & sharp.rect();
     const QRect needed = (affected + reach) & sharp.rect();
+    if (affected.isEmpty())
+        return;
 
     QImage patch = sharp.copy(needed);
-    blur.apply(&patch);
+    if (blurredImage.isNull() || patch.isNull() || !blur.apply(&patch)) {
+        lacksMemory = true;
+        return;
+    }
     QPainter(&blurredImage).drawImage(affected.topLeft(), patch, affected.translated(-needed.topLeft()));
 }
 
@@ -271,6 +286,11 @@ OvGraphicsHistogramWidget::~OvGraphicsHistogramWidget() = default;
 OvColorLookupTable *OvGraphicsHistogramWidget::colorLookupTable() const
 {
     return &d->colors;
+}
+
+bool OvGraphicsHistogramWidget::lacksMemory() const
+{
+    return d->lacksMemory;
 }
 
 int OvGraphicsHistogramWidget::raise() const
@@ -365,9 +385,9 @@ void OvGraphicsHistogramWidget::reset()
     QSizeF size = graphRect().size() / d->resolutionFactor;
     if (d->displayMode == StepMode && usesBroadbandDetector(*processor()->device()))
         size.setHeight(std::min(size.height(), dynamic() * BroadbandRowsPerLevel));
-    d->cells.reset({Ov::saturatingCast<int>(size.width()), Ov::saturatingCast<int>(size.height())},
-                   backgroundBrushGraph());
-    d->blurredImage = d->cells.image();
+    d->blurredImage = QImage();
+    d->lacksMemory = !d->cells.reset({Ov::saturatingCast<int>(size.width()), Ov::saturatingCast<int>(size.height())},
+                                     backgroundBrushGraph());
 
     syncFrequencyAxis();
     update(graphRect());
@@ -377,8 +397,9 @@ void OvGraphicsHistogramWidget::sweepFinished(OvSweep &sweep)
 {
     const bool steps = d->drawsSteps(sweep);
     const bool stepsChanged = steps && std::exchange(d->lastPointCount, sweep.count()) != sweep.count();
-    // There are no cells when the last reset came before the layout or the device.
-    if (stepsChanged || d->cells.image().isNull())
+    // There are no cells when the last reset came before the layout or the device. Those that lacked
+    // memory wait for the next reset of their own, lest a later sweep start them anew unnoticed.
+    if (stepsChanged || (d->cells.image().isNull() && !d->lacksMemory))
         reset();
 
     const bool viewed = hasView();
@@ -423,9 +444,14 @@ void OvGraphicsHistogramWidget::paint(QPainter *painter, const QStyleOptionGraph
         return;
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage &picture = d->isBlurred() ? d->blurredImage : d->cells.image();
-    const QSize shown = painter->transform().mapRect(inside).size().toSize();
-    painter->drawImage(inside, strongestPixels(picture, shown, d->pixelRanks()));
+    const QImage &picture = d->showsBlurred() ? d->blurredImage : d->cells.image();
+    const QSize shownSize = painter->transform().mapRect(inside).size().toSize();
+    QImage shown = strongestPixels(picture, shownSize, d->pixelRanks());
+    if (shown.isNull() && !picture.isNull()) {
+        d->lacksMemory = true;
+        shown = picture;
+    }
+    painter->drawImage(inside, shown);
     painter->restore();
 }
 

@@ -33,6 +33,9 @@ public:
 
     /// The colours from the highest count to the lowest; they belong to the widget.
     OvColorLookupTable *colorLookupTable() const;
+    /// Whether the cells or their pictures have lacked memory since the last reset() that had it. The
+    /// graph then shows less than the sweeps hit.
+    bool lacksMemory() const;
 
     /// What a hit adds to an empty cell, apart from making up for the drain. Fuller cells gain less.
     int raise() const;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace {
@@ -206,14 +207,24 @@ OvHistogramCells::~OvHistogramCells()
     finishHits();
 }
 
-void OvHistogramCells::reset(const QSize &size, const QBrush &background)
+bool OvHistogramCells::reset(const QSize &size, const QBrush &background)
 {
     finishHits();
-    m_image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // The old cells go first, so that the new ones may have their memory.
+    m_image = QImage();
+    m_counts = std::vector<int>();
+    m_previousCounts = std::vector<int>();
+    if (!size.isEmpty())
+        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (!m_image.isNull()) {
+        try {
+            m_counts.assign(size_t(m_image.width()) * size_t(m_image.height()), 0);
+        } catch (const std::bad_alloc &) {
+            m_image = QImage();
+        }
+    }
     m_width = m_image.width();
     m_height = m_image.height();
-    const size_t cells = size_t(m_width) * size_t(m_height);
-    m_counts.assign(cells, 0);
     m_drainedSoFar = 0;
     m_highestCount = 0;
     m_belowFading = false;
@@ -221,9 +232,10 @@ void OvHistogramCells::reset(const QSize &size, const QBrush &background)
     m_pendingAreas = m_image.isNull() ? nullptr : std::make_shared<AreaBatch>(m_width, m_height);
     markAllChanged();
     if (m_image.isNull())
-        return;
+        return size.isEmpty();
     m_image.fill(Transparent);
     QPainter(&m_image).fillRect(m_image.rect(), background);
+    return true;
 }
 
 void OvHistogramCells::rememberCounts()

@@ -45,8 +45,9 @@ public:
     ~OvHistogramCells();
     Q_DISABLE_COPY(OvHistogramCells)
 
-    /// Makes empty cells; none if \a size is empty.
-    void reset(const QSize &size, const QBrush &background);
+    /// Makes empty cells; none if \a size is empty. False when there is no memory for them, and then
+    /// there are none.
+    bool reset(const QSize &size, const QBrush &background);
     const QImage &image() const { return m_image; }
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -13,6 +13,7 @@
 #include "report/pages/ovzrtspectrumpage.h"
 #include "report/pages/ovzrtwaterfallpage.h"
 #include "tests/report/pagefixture.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestimages.h"
 #include "tests/support/ovtestmain.h"
 
@@ -36,6 +37,12 @@ std::unique_ptr<OvZrtScenePage> createPage(const QString &text)
         return std::make_unique<OvZrtChannelpowerPage>();
     return std::make_unique<OvZrtDaylogPage>();
 }
+
+/// The longest side that a page may have.
+constexpr int MaxSide = 32767;
+/// The address space of the host in which a page, however large, must end with an error at worst.
+constexpr int HostMemoryMiB = 6 * 1024;
+constexpr int PatienceMs = 30'000;
 
 QList<OvSweep> twentySweeps()
 {
@@ -67,6 +74,8 @@ private Q_SLOTS:
     void survivesOddNumbers();
     void sizesTheImage_data();
     void sizesTheImage();
+    void survivesPagesOfAnySize_data();
+    void survivesPagesOfAnySize();
     void writesBack_data();
     void writesBack();
     void keepsTheLevelsOfAScene();
@@ -190,6 +199,49 @@ void ScenePagesTest::sizesTheImage()
     QFETCH(QString, attributes);
     OvZrtDaylogPage page;
     QTEST(run(page, "<daylogpage " + attributes + "/>", {}).image().size(), "size");
+}
+
+void ScenePagesTest::survivesPagesOfAnySize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("size"); ///< invalid for a page that lacks the memory
+    const auto addRow = [](const char *tag, const QSize &page, const QSize &size, const char *options = "") {
+        QTest::addRow("%s %d x %d%s%s", tag, page.width(), page.height(), *options ? ", " : "", options)
+            << QString("<%1page width='%2' height='%3'><title>Wide</title><options %4/></%1page>")
+                   .arg(QLatin1String(tag), QString::number(page.width()), QString::number(page.height()),
+                        QLatin1String(options))
+            << size;
+    };
+    for (const char *tag : {"spectrum", "waterfall", "histogram", "channelpower", "daylog"}) {
+        addRow(tag, {MaxSide, 100}, {MaxSide, 100});
+        addRow(tag, {100, MaxSide}, {100, MaxSide});
+    }
+    addRow("histogram", {16000, 100}, {16000, 100});
+    // The cells, and then the blur, lack the memory.
+    addRow("histogram", {MaxSide, MaxSide}, QSize());
+    addRow("histogram", {16000, 16000}, QSize(), "mode='points' gauss='3'");
+}
+
+void ScenePagesTest::survivesPagesOfAnySize()
+{
+    QFETCH(QString, text);
+    QFETCH(QSize, size);
+    if (!OvTest::isChild()) {
+        const QByteArray row = QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag();
+        QVERIFY(OvTest::passesInChild(row.constData(), PatienceMs));
+        return;
+    }
+    if (!OvTest::limitAddressSpace(HostMemoryMiB) && !size.isValid())
+        QSKIP("Without a bound on memory the page would take all there is");
+
+    const PageResult result = run(*createPage(text), text, twentySweeps().mid(0, 3));
+    if (size.isValid()) {
+        QCOMPARE(result.errors, QStringList());
+        QCOMPARE(result.image().size(), size);
+    } else {
+        QCOMPARE(result.errors, QStringList("not enough memory for the image of page 'Wide'"));
+        QVERIFY(result.images.isEmpty());
+    }
 }
 
 void ScenePagesTest::writesBack_data()
