@@ -13,3 +13,11 @@ std::unique_ptr<OvVorantixDevice> createSimulatedAnalyser();
 bool fail(const QString &path, const QString &problem);
 OvSweepRecorderBackend *createZdrBackend(const QString &path);
 constexpr auto MeasuringTime = std::chrono::seconds(5);
+
+/// Where the page's fragments run: they read the GPS log at logPath.
+struct FragmentScope
+{
+    explicit FragmentScope(const QString &logPath);
+
+    const QString &logPath;
+};

@@ -2,11 +2,9 @@
 // declared with forward declarations alone, so that the page's includes must bring every class that the code
 // uses.
 
-class OvZrtDocument;
 class QDir;
 class QString;
 
 void complain(const QString &problem);
 void announce(const QString &path, bool written);
 void copyLinkedFile(const QString &name, const QDir &templateFolder, const QDir &folder);
-void writeReport(OvZrtDocument &document, const QDir &templateFolder, const QDir &folder);
