@@ -190,7 +190,7 @@ QByteArray OvProtocolLink::requestIdentification()
     do {
         if (send(OvProtocol::identificationRequest()))
             send(OvProtocol::command(OvProtocol::NoOperation));
-        if (waitForBytes() == Arrival::Bytes)
+        if (waitForBytes() == Arrival::Bytes && !isReaderInRead())
             received += readAvailable();
         const int position = received.lastIndexOf(answer);
         if (position >= 0)
@@ -320,6 +320,13 @@ void OvProtocolLink::releaseReader()
     if (owned)
         io->setParent(m_reader.get());
     m_reader.release()->release();
+}
+
+/// Whether a reader that was stopped is still in a read, which takes what comes before another read can count it.
+bool OvProtocolLink::isReaderInRead()
+{
+    const QMutexLocker lock(&m_reader->linkMutex());
+    return m_reader->isPolling();
 }
 
 void OvProtocolLink::suspendReader()

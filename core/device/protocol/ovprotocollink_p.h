@@ -82,6 +82,7 @@ private:
     void startReader();
     void stopReader();
     void releaseReader();
+    bool isReaderInRead();
     void suspendReader();
     void resumeReader();
     bool isReopened() const;

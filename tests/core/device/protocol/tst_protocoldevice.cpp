@@ -274,6 +274,9 @@ std::unique_ptr<OvGenericVorantixDevice> openOnPty(ScriptedAnalyser &analyser, b
     return std::make_unique<OvGenericVorantixDevice>(new PtyLink(near), nullptr, VorantixZU, readFiles);
 }
 
+/// What follows a command while the reader waits in a read.
+enum class Sequel { Idling, IdentifyingAgain, HangingUp };
+
 /// How an analyser leaves the initialisation of its device unfinished.
 enum class Failure { Silence, Unplug, Close, HangUp };
 
@@ -287,6 +290,7 @@ QByteArray pattern(int size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Sequel)
 Q_DECLARE_METATYPE(Failure)
 
 class ProtocolDeviceTest : public QObject
@@ -711,9 +715,10 @@ private Q_SLOTS:
 
     void neverWaitsForReadThatBlocks_data()
     {
-        QTest::addColumn<bool>("analyserHangsUp");
-        QTest::newRow("idle analyser") << false;
-        QTest::newRow("analyser hangs up") << true;
+        QTest::addColumn<Sequel>("sequel");
+        QTest::newRow("idle analyser") << Sequel::Idling;
+        QTest::newRow("identified again") << Sequel::IdentifyingAgain;
+        QTest::newRow("analyser hangs up") << Sequel::HangingUp;
     }
 
     void neverWaitsForReadThatBlocks()
@@ -724,7 +729,7 @@ private Q_SLOTS:
             QVERIFY(OvTest::passesInChild(qPrintable(row), PatienceMs));
             return;
         }
-        QFETCH(bool, analyserHangsUp);
+        QFETCH(Sequel, sequel);
         int ends[2];
         QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
         ScriptedAnalyser analyser(VorantixZU);
@@ -746,12 +751,19 @@ private Q_SLOTS:
         QCOMPARE(written, (Signals{{OvVar::SweepTime, 2.0f}}));
 
         QTRY_VERIFY(link->blocked);
-        if (analyserHangsUp) {
+        if (sequel == Sequel::IdentifyingAgain) {
+            QVERIFY(device->verifyId());
+            written.clear();
+            device->setVariable(OvVar::SweepTime, 3.0f);
+            QVERIFY(written.wait(PatienceMs));
+            QCOMPARE(written, (Signals{{OvVar::SweepTime, 3.0f}}));
+            QTRY_VERIFY(link->blocked);
+        } else if (sequel == Sequel::HangingUp) {
             analyser.hangUp();
             QVERIFY(errors.wait(PatienceMs));
             QVERIFY(!device->isOpen());
         }
-        QCOMPARE(errors, analyserHangsUp ? Signals{{OvDeviceError::IoBackend}} : Signals{});
+        QCOMPARE(errors, sequel == Sequel::HangingUp ? Signals{{OvDeviceError::IoBackend}} : Signals{});
         QElapsedTimer deleting;
         deleting.start();
         device.reset();
