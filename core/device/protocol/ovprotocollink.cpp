@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr int IdlePauseMs = 10;
 /// The most that is read at once from an io that does not count what it has.
 constexpr int UncountedReadBytes = 4096;
 constexpr int FlushTimeoutMs = 500;
+/// The longest wait for a reader to end. One that is still in a read then is left to end with the read.
+constexpr int ReaderStopTimeoutMs = 1500;
 
 constexpr unsigned int IdentificationReadTimeoutMs = 200;
 constexpr unsigned int ReadTimeoutMs = 1000;
@@ -30,41 +33,72 @@ constexpr unsigned int WriteTimeoutMs = 500;
 
 } // namespace
 
+/// Reads the io for the link. An io other than a socket it polls while it holds its link mutex, which it lets go only
+/// for a read that may block; the link takes the mutex to know that the reader keeps out of its state.
 class OvProtocolLink::ReaderThread : public OvThread
 {
 public:
     explicit ReaderThread(OvProtocolLink &link)
-        : m_link(link)
+        : m_link(&link)
     {
         setObjectName(QStringLiteral("OvDeviceReader"));
+    }
+    ~ReaderThread() override { wait(); }
+
+    QMutex &linkMutex() { return m_linkMutex; }
+    /// Under the link mutex: whether the reader polls the io, possibly from within a read that has not returned.
+    bool isPolling() const { return m_polling; }
+    /// Under the link mutex: the reader touches nothing of the link from now on, and deletes itself when it ends.
+    void release()
+    {
+        m_released = true;
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+
+    /// In the reader: runs \a read without the link mutex. Returns nothing when the link has let the reader go
+    /// meanwhile.
+    template<typename Read>
+    std::optional<qint64> readAside(Read read)
+    {
+        m_linkMutex.unlock();
+        const qint64 result = read();
+        m_linkMutex.lock();
+        return m_released ? std::nullopt : std::optional<qint64>(result);
     }
 
 protected:
     void run() override
     {
-        if (QTcpSocket *const socket = m_link.socket())
+        if (QTcpSocket *const socket = m_link->socket()) {
             serve(socket);
-        else
-            m_link.pollIo();
+            return;
+        }
+        const QMutexLocker lock(&m_linkMutex);
+        m_polling = true;
+        m_link->pollIo(*this);
+        m_polling = false;
     }
 
 private:
     void serve(QTcpSocket *socket)
     {
         const QObject whileServing;
-        const auto read = [this, socket] { m_link.deliver(socket->readAll()); };
+        const auto read = [this, socket] { m_link->deliver(socket->readAll()); };
         connect(socket, &QTcpSocket::readyRead, &whileServing, read);
-        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link.loseLink(); });
+        connect(socket, &QTcpSocket::disconnected, &whileServing, [this] { m_link->loseLink(); });
         if (socket->bytesAvailable() > 0)
             read();
         // The peer may have gone while the socket was away from this thread.
-        if (m_link.hasLostPeer())
-            m_link.loseLink();
+        if (m_link->hasLostPeer())
+            m_link->loseLink();
         exec();
-        socket->moveToThread(m_link.m_dispatcher.thread());
+        socket->moveToThread(m_link->m_dispatcher.thread());
     }
 
-    OvProtocolLink &m_link;
+    OvProtocolLink *const m_link;
+    QMutex m_linkMutex;
+    bool m_polling = false;
+    bool m_released = false;
 };
 
 OvProtocolLink::OvProtocolLink(QIODevice *io, QObject *device)
@@ -95,6 +129,7 @@ OvProtocolLink::~OvProtocolLink()
     stopReader();
     if (socket() && socket()->state() == QAbstractSocket::ConnectedState && socket()->bytesToWrite() > 0)
         socket()->waitForBytesWritten(FlushTimeoutMs);
+    releaseReader();
 }
 
 OvFtdiChip *OvProtocolLink::chip() const
@@ -155,7 +190,7 @@ QByteArray OvProtocolLink::requestIdentification()
     do {
         if (send(OvProtocol::identificationRequest()))
             send(OvProtocol::command(OvProtocol::NoOperation));
-        if (waitForBytes() == Arrival::Bytes)
+        if (waitForBytes() == Arrival::Bytes && !isReaderInRead())
             received += readAvailable();
         const int position = received.lastIndexOf(answer);
         if (position >= 0)
@@ -236,21 +271,62 @@ void OvProtocolLink::startReader()
         socket()->moveToThread(m_reader.get());
         qCDebug(lcOvCore, "QTcpSocket moved to OvGenericVorantixDevice::ReaderThread");
     }
-    m_reading = true;
+    {
+        const QMutexLocker lock(&m_reader->linkMutex());
+        ++m_readerRun;
+        m_reading = true;
+        // A reader still in a read of an earlier run takes this one up when the read returns.
+        if (m_reader->isPolling())
+            return;
+    }
+    m_reader->wait();
     m_reader->start(QThread::HighPriority);
 }
 
+/// Returns once the reader has ended, or keeps out of the link's state while a read of the io has not returned.
 void OvProtocolLink::stopReader()
 {
     m_suspended = false;
     if (!m_reading.exchange(false))
         return;
 
-    // Queued behind the commands, so that none of them is lost.
-    if (socket())
+    // A socket is never read while it has nothing, so its reader ends. The quit is queued behind the commands, so that
+    // none of them is lost.
+    if (socket()) {
         QMetaObject::invokeMethod(
             socket(), [this] { m_reader->quit(); }, Qt::QueuedConnection);
-    m_reader->wait();
+        m_reader->wait();
+        return;
+    }
+    if (!m_reader->wait(ReaderStopTimeoutMs)) {
+        // Then the reader is in its read, or about to be, and drops what it reads there.
+        const QMutexLocker lock(&m_reader->linkMutex());
+    }
+}
+
+/// Leaves a reader that is still in a read of the io to end with the read. It keeps the io until then when the device
+/// owns it, so that the device does not delete the io under the read.
+void OvProtocolLink::releaseReader()
+{
+    const QMutexLocker lock(&m_reader->linkMutex());
+    if (!m_reader->isPolling())
+        return;
+
+    QIODevice *const io = m_io;
+    const bool owned = io && io->parent() == m_dispatcher.parent() && io->thread() == m_reader->thread();
+    qCWarning(lcOvCore, "%s: a read of the %s has not returned within %d ms; its reader is left to end with it%s",
+              Q_FUNC_INFO, io ? io->metaObject()->className() : "io", ReaderStopTimeoutMs,
+              owned ? "" : ", and the io must not be deleted before");
+    if (owned)
+        io->setParent(m_reader.get());
+    m_reader.release()->release();
+}
+
+/// Whether a reader that was stopped is still in a read, which takes what comes before another read can count it.
+bool OvProtocolLink::isReaderInRead()
+{
+    const QMutexLocker lock(&m_reader->linkMutex());
+    return m_reader->isPolling();
 }
 
 void OvProtocolLink::suspendReader()
@@ -276,7 +352,7 @@ void OvProtocolLink::resumeReader()
     startReader();
 }
 
-void OvProtocolLink::pollIo()
+void OvProtocolLink::pollIo(ReaderThread &reader)
 {
     while (m_reading && !m_lost) {
         const Arrival arrival = waitForBytes();
@@ -288,8 +364,8 @@ void OvProtocolLink::pollIo()
                 deliver(bytes);
             else if (!m_lost)
                 QThread::msleep(IdlePauseMs);
-        } else if (mayRead && !readUncounted()) {
-            loseLink();
+        } else if (mayRead && !readUncounted(reader)) {
+            return;
         }
     }
 }
@@ -316,21 +392,37 @@ QByteArray OvProtocolLink::readAvailable()
     return bytes;
 }
 
-/// Delivers what an io has without counting it. Returns false when its stream has ended instead: it is closed, or a
-/// read answers -1, as a pty whose far end has gone does.
-bool OvProtocolLink::readUncounted()
+/// Delivers what an io that counts nothing has. The read may block until something comes, so the device mutex is not
+/// held for it, and what it returns after the reader was stopped is dropped. Returns false when the reader must end:
+/// the stream has ended, which makes the link lost (the io is closed, or a read answers -1, as a pty whose far end has
+/// gone does), or the link has let the reader go.
+bool OvProtocolLink::readUncounted(ReaderThread &reader)
 {
-    char bytes[UncountedReadBytes];
-    qint64 count = 0;
+    QIODevice *const io = m_io;
     {
         const QMutexLocker lock(&m_deviceMutex);
-        if (!m_io->isReadable())
+        if (!io->isReadable()) {
+            loseLink();
             return false;
-        count = m_io->read(bytes, sizeof bytes);
+        }
+        // What has come meanwhile is read as counted in the next round.
+        if (io->bytesAvailable() > 0)
+            return true;
     }
-    if (count > 0)
-        deliver(QByteArray(bytes, int(count)));
-    return count >= 0;
+    const int run = m_readerRun;
+    char bytes[UncountedReadBytes];
+    const std::optional<qint64> count = reader.readAside([io, &bytes] { return io->read(bytes, sizeof bytes); });
+    if (!count)
+        return false;
+    if (run != m_readerRun || !m_reading)
+        return true;
+    if (*count < 0) {
+        loseLink();
+        return false;
+    }
+    if (*count > 0)
+        deliver(QByteArray(bytes, int(*count)));
+    return true;
 }
 
 /// Waits one slice at most, and never finds nothing without having taken a little time.

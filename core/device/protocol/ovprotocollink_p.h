@@ -25,7 +25,10 @@ class QTcpSocket;
 /// peer hangs up) and when the io is closed. The device is then sent one OvVorantixErrorEvent of
 /// OvDeviceError::IoBackend, and nothing more is sent until an io other than a socket is opened again.
 /// An io whose waitForReadyRead() returns at once without saying it is ready, as QIODevice's own does, is read
-/// without a count at every round of the reader, so that its end is seen too.
+/// without a count at every round of the reader in which it counts nothing, so that its end is seen too. Such a read
+/// may block until something comes, as a blocking socket's does: it is not made under the device mutex, so that
+/// commands go out meanwhile, and the reader is waited for at most 1500 ms at the end. A reader still in a read then
+/// is left to end with it, and keeps the io until then when the device owns it.
 class OvProtocolLink
 {
 public:
@@ -78,13 +81,15 @@ private:
     QByteArray requestIdentification();
     void startReader();
     void stopReader();
+    void releaseReader();
+    bool isReaderInRead();
     void suspendReader();
     void resumeReader();
     bool isReopened() const;
 
-    void pollIo();
+    void pollIo(ReaderThread &reader);
     QByteArray readAvailable();
-    bool readUncounted();
+    bool readUncounted(ReaderThread &reader);
     Arrival waitForBytes();
     void deliver(const QByteArray &bytes);
     /// Whether the io is a socket whose connection has ended.
@@ -93,8 +98,9 @@ private:
 
     const QPointer<QIODevice> m_io;
     OvReplyDispatcher m_dispatcher;
-    const std::unique_ptr<ReaderThread> m_reader;
+    std::unique_ptr<ReaderThread> m_reader; ///< Let go at the end while it is still in a read.
     std::atomic<bool> m_reading{false};
+    int m_readerRun = 0;                  ///< Counts the starts of the reader, under its link mutex.
     std::atomic<bool> m_connected{false}; ///< Whether the socket in the reader thread still has its peer.
     std::atomic<bool> m_lost{false};
     bool m_suspended = false; ///< The reader was stopped only because the io was closed.

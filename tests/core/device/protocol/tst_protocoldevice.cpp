@@ -7,11 +7,13 @@
 #include "core/device/protocol/ovvorantixreplyevent.h"
 #include "core/values/ovmeasurementvalue.h"
 #include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/scriptedanalyser.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <cerrno>
@@ -20,6 +22,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +35,10 @@ constexpr int LostLinkMs = 5000;
 constexpr int FailedIoMs = 2000;
 /// Longer than a chip's reader takes to find a failure again.
 constexpr int ChipPollMs = 3000;
+/// A command that does not wait for the reader takes no time.
+constexpr int CommandMs = 1000;
+/// The longest that a device waits for its reader at deletion, and some time to spare.
+constexpr int DeletionMs = 2000;
 /// Files of the user's, not read by the device for itself.
 constexpr quint16 UserFile = 100;
 constexpr quint16 OtherUserFile = 102;
@@ -211,6 +218,51 @@ private:
     int m_fd;
 };
 
+/// One end of a socket pair whose read blocks while nothing has come, as a plain blocking socket's does. It counts
+/// what has come; its wait is QIODevice's own, which fails at once.
+class BlockingLink : public QIODevice
+{
+public:
+    explicit BlockingLink(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~BlockingLink() override { BlockingLink::close(); }
+
+    bool isSequential() const override { return true; }
+    bool open(OpenMode mode) override { return m_fd >= 0 && QIODevice::open(mode | Unbuffered); }
+    /// As a socket's, closing does not end a read that blocks.
+    void close() override
+    {
+        QIODevice::close();
+        if (const int fd = m_fd.exchange(-1); fd >= 0)
+            ::close(fd);
+    }
+
+    qint64 bytesAvailable() const override
+    {
+        int count = 0;
+        return ioctl(m_fd, FIONREAD, &count) == 0 ? count : 0;
+    }
+
+    /// Whether a read waits for bytes, or is about to.
+    std::atomic<bool> blocked{false};
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        blocked = bytesAvailable() == 0;
+        const ssize_t count = ::read(m_fd, data, size_t(maxSize));
+        blocked = false;
+        return count > 0 ? count : -1;
+    }
+
+    qint64 writeData(const char *data, qint64 size) override { return ::send(m_fd, data, size_t(size), MSG_NOSIGNAL); }
+
+private:
+    std::atomic<int> m_fd;
+};
+
 /// A device on a pty whose far end \a analyser serves, or null when the machine gives no pty.
 std::unique_ptr<OvGenericVorantixDevice> openOnPty(ScriptedAnalyser &analyser, bool readFiles)
 {
@@ -221,6 +273,9 @@ std::unique_ptr<OvGenericVorantixDevice> openOnPty(ScriptedAnalyser &analyser, b
     analyser.serve(far);
     return std::make_unique<OvGenericVorantixDevice>(new PtyLink(near), nullptr, VorantixZU, readFiles);
 }
+
+/// What follows a command while the reader waits in a read.
+enum class Sequel { Idling, IdentifyingAgain, HangingUp };
 
 /// How an analyser leaves the initialisation of its device unfinished.
 enum class Failure { Silence, Unplug, Close, HangUp };
@@ -235,6 +290,7 @@ QByteArray pattern(int size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Sequel)
 Q_DECLARE_METATYPE(Failure)
 
 class ProtocolDeviceTest : public QObject
@@ -655,6 +711,66 @@ private Q_SLOTS:
         QCOMPARE(errors, (Signals{{lost}}));
         QVERIFY(!device.isOpen());
         QVERIFY(!errors.wait(FailedIoMs));
+    }
+
+    void neverWaitsForReadThatBlocks_data()
+    {
+        QTest::addColumn<Sequel>("sequel");
+        QTest::newRow("idle analyser") << Sequel::Idling;
+        QTest::newRow("identified again") << Sequel::IdentifyingAgain;
+        QTest::newRow("analyser hangs up") << Sequel::HangingUp;
+    }
+
+    void neverWaitsForReadThatBlocks()
+    {
+        if (!OvTest::isChild()) {
+            // A device that waits for the read waits for good, so the child bounds it.
+            const QString row = QStringLiteral("neverWaitsForReadThatBlocks:%1").arg(QTest::currentDataTag());
+            QVERIFY(OvTest::passesInChild(qPrintable(row), PatienceMs));
+            return;
+        }
+        QFETCH(Sequel, sequel);
+        int ends[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        ScriptedAnalyser analyser(VorantixZU);
+        analyser.serve(ends[0]);
+        auto *const link = new BlockingLink(ends[1]);
+        const QPointer<QIODevice> io(link);
+        auto device = std::make_unique<OvGenericVorantixDevice>(link, nullptr, VorantixZU, false);
+        QVERIFY(device->isVerified());
+        QSignalSpy errors(device.get(), &OvVorantixDevice::error);
+        QSignalSpy written(device.get(), &OvVorantixDevice::variableWritten);
+
+        // The analyser is idle, so the reader waits in its read.
+        QTRY_VERIFY(link->blocked);
+        QElapsedTimer commanding;
+        commanding.start();
+        device->setVariable(OvVar::SweepTime, 2.0f);
+        QVERIFY2(commanding.elapsed() < CommandMs, qPrintable(QString::number(commanding.elapsed())));
+        QVERIFY(written.wait(PatienceMs));
+        QCOMPARE(written, (Signals{{OvVar::SweepTime, 2.0f}}));
+
+        QTRY_VERIFY(link->blocked);
+        if (sequel == Sequel::IdentifyingAgain) {
+            QVERIFY(device->verifyId());
+            written.clear();
+            device->setVariable(OvVar::SweepTime, 3.0f);
+            QVERIFY(written.wait(PatienceMs));
+            QCOMPARE(written, (Signals{{OvVar::SweepTime, 3.0f}}));
+            QTRY_VERIFY(link->blocked);
+        } else if (sequel == Sequel::HangingUp) {
+            analyser.hangUp();
+            QVERIFY(errors.wait(PatienceMs));
+            QVERIFY(!device->isOpen());
+        }
+        QCOMPARE(errors, sequel == Sequel::HangingUp ? Signals{{OvDeviceError::IoBackend}} : Signals{});
+        QElapsedTimer deleting;
+        deleting.start();
+        device.reset();
+        QVERIFY2(deleting.elapsed() < DeletionMs, qPrintable(QString::number(deleting.elapsed())));
+        // The io is not deleted under the read, and goes once the analyser's hang-up has ended it.
+        analyser.hangUp();
+        QTRY_VERIFY(io.isNull());
     }
 
     void givesUpFileCommandsLeftUnanswered()
