@@ -12,9 +12,13 @@
 #include <QHash>
 #include <QIODevice>
 #include <QSet>
+#include <QStringList>
+#include <QVector>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
+
+#include <utility>
 
 namespace {
 
@@ -69,11 +73,11 @@ public:
     const std::optional<Ov::XmlExcess> &excess() const { return m_excess; }
     void setLocator(QXmlLocator *locator) { m_locator = locator; }
 
-    /// False, and the excess kept, once \a volume more characters go past the volume of the document.
-    bool charge(qint64 volume)
+    /// False, and the excess kept as \a bound, once \a volume more characters go past the volume of the document.
+    bool charge(qint64 volume, Ov::XmlExcess::Bound bound = Ov::XmlExcess::Volume)
     {
         m_spent += volume;
-        return m_spent <= m_volume || exceed(Ov::XmlExcess::Volume, m_volume);
+        return m_spent <= m_volume || exceed(bound, m_volume);
     }
 
     /// False, and the excess kept, where \a count goes past \a limit.
@@ -231,22 +235,97 @@ private:
     QString m_reference;
 };
 
+/// An attribute that the document type gives an element by default, and what it counts for each time it does.
+struct DefaultAttribute
+{
+    QString name;
+    qint64 volume = 0;
+};
+
+/// The attributes that a QXmlStreamReader gives by default to each of \a elements, none of which is empty, in reading
+/// \a xml. It reads the document type of \a xml and then one empty tag of each element after it, so that the defaults
+/// are the reader's own: in its decoding, with the entities of their values expanded and the first of namesakes.
+QHash<QString, QVector<DefaultAttribute>> streamedDefaults(const QByteArray &xml, const QStringList &elements)
+{
+    // As far as the readers that take an undeclared entity, such as one in a default, for its name.
+    Ov::XmlAnyEntity anyEntity;
+    QXmlStreamReader prolog(xml);
+    prolog.setEntityResolver(&anyEntity);
+    while (!prolog.atEnd() && prolog.readNext() != QXmlStreamReader::DTD) {
+        if (prolog.tokenType() == QXmlStreamReader::StartElement)
+            return {};
+    }
+    if (prolog.tokenType() != QXmlStreamReader::DTD)
+        return {};
+
+    const QString root = elements.first();
+    QString probe = prolog.text() + QLatin1Char('<') + root + QLatin1Char('>');
+    for (const QString &element : elements)
+        probe += QLatin1Char('<') + element + QLatin1String("/>");
+    probe += QLatin1String("</") + root + QLatin1Char('>');
+
+    QXmlStreamReader reader(probe);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityResolver(&anyEntity);
+    QHash<QString, QVector<DefaultAttribute>> defaults;
+    bool inRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (!std::exchange(inRoot, true))
+            continue;
+        QVector<DefaultAttribute> given;
+        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            if (attribute.isDefault())
+                given.append(
+                    {attribute.qualifiedName().toString(),
+                     attribute.qualifiedName().size() + attribute.value().size() + Ov::XmlDefaultAttributeVolume});
+        }
+        if (!given.isEmpty())
+            defaults.insert(reader.qualifiedName().toString(), given);
+    }
+    return defaults;
+}
+
 /// Follows the elements, attributes and declarations that QDomDocument builds while the reader reads, and stops the
 /// reader at the first that goes past a bound, before it reads any further. Everything else it takes, as the DOM's
 /// own handler does with all that the reader hands on, so that the reader goes at least as far as under the DOM.
+/// An element also counts for the attributes that its document type gives it by default: the DOM leaves them out, a
+/// QXmlStreamReader of the same bytes adds them.
 class DomLimits : public QXmlDefaultHandler
 {
 public:
-    explicit DomLimits(Budget &budget)
+    DomLimits(Budget &budget, const QByteArray &xml)
         : m_budget(budget)
+        , m_xml(xml)
     {
     }
 
     void setDocumentLocator(QXmlLocator *locator) override { m_budget.setLocator(locator); }
 
-    bool startElement(const QString &, const QString &, const QString &, const QXmlAttributes &attributes) override
+    bool startElement(const QString &, const QString &, const QString &name, const QXmlAttributes &attributes) override
     {
-        return m_budget.count(Ov::XmlExcess::Attributes, attributes.count(), Ov::MaxXmlAttributes) && m_budget.enter();
+        if (!m_budget.count(Ov::XmlExcess::Attributes, attributes.count(), Ov::MaxXmlAttributes))
+            return false;
+        // The document type is whole by the first element.
+        if (!std::exchange(m_defaultsKnown, true) && !m_attributeOwners.isEmpty())
+            m_defaults = streamedDefaults(m_xml, m_attributeOwners);
+        // A stream reader looks at every attribute that the document type declares at every start tag.
+        qint64 volume = m_attributeDeclarations;
+        int count = attributes.count();
+        if (const auto defaults = m_defaults.constFind(name); defaults != m_defaults.cend()) {
+            QSet<QString> given;
+            for (int i = 0; i < attributes.count(); ++i)
+                given.insert(attributes.qName(i));
+            for (const DefaultAttribute &attribute : *defaults) {
+                if (!given.contains(attribute.name)) {
+                    ++count;
+                    volume += attribute.volume;
+                }
+            }
+        }
+        return m_budget.count(Ov::XmlExcess::Attributes, count, Ov::MaxXmlAttributes)
+               && m_budget.charge(volume, Ov::XmlExcess::DeclaredAttributes) && m_budget.enter();
     }
 
     bool endElement(const QString &, const QString &, const QString &) override
@@ -261,8 +340,13 @@ public:
         return m_budget.declare();
     }
     bool externalEntityDecl(const QString &, const QString &, const QString &) override { return m_budget.declare(); }
-    bool attributeDecl(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    bool attributeDecl(const QString &element, const QString &, const QString &, const QString &,
+                       const QString &) override
     {
+        // The DOM's reader names the attribute, but not its default.
+        ++m_attributeDeclarations;
+        if (!m_attributeOwners.contains(element))
+            m_attributeOwners.append(element);
         return m_budget.declare();
     }
     bool notationDecl(const QString &, const QString &, const QString &) override { return m_budget.declare(); }
@@ -273,6 +357,11 @@ public:
 
 private:
     Budget &m_budget;
+    const QByteArray &m_xml;
+    int m_attributeDeclarations = 0;
+    QStringList m_attributeOwners; // the elements that the document type declares attributes of
+    bool m_defaultsKnown = false;
+    QHash<QString, QVector<DefaultAttribute>> m_defaults;
 };
 
 /// Reads \a xml as QDomDocument::setContent() reads it without namespace processing: from a buffer, with the reader
@@ -283,7 +372,7 @@ void readAsTheDomReads(const QByteArray &xml, Budget &budget)
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
     ChargedInput source(&buffer, budget);
-    DomLimits handler(budget);
+    DomLimits handler(budget, xml);
     QXmlSimpleReader reader;
     reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
     reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
@@ -330,6 +419,8 @@ QString Ov::XmlExcess::message() const
         return QStringLiteral("an element with more than %1 attributes").arg(limit);
     case Declarations:
         return QStringLiteral("a document type with more than %1 declarations").arg(limit);
+    case DeclaredAttributes:
+        return QStringLiteral("declared attributes that build past %1 characters").arg(limit);
     }
     return {};
 }

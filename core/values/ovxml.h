@@ -45,8 +45,15 @@ constexpr qint64 MinXmlBuildVolume = 4 << 20;
 /// tag and attributes.
 constexpr qint64 XmlElementVolume = 64;
 
-/// The most attributes that an element may have. Ours have a few at most; a stream reader checks each new attribute
-/// against all before it, which takes a minute on an element of a hundred thousand.
+/// The characters that an attribute which the document type gives an element by default counts for in the volume
+/// above, beside its name and value: about what a QXmlStreamReader spends on one at each start tag of the element.
+/// The DOM does not apply such defaults, a stream reader of the same bytes does; a megabyte that gives 250,000
+/// elements a thousand each would keep one busy for half a minute and more.
+constexpr qint64 XmlDefaultAttributeVolume = 32;
+
+/// The most attributes that an element may have, those that its document type gives it by default included. Ours
+/// have a few at most; a stream reader checks each new attribute against all before it, which takes a minute on an
+/// element of a hundred thousand.
 constexpr int MaxXmlAttributes = 1024;
 
 /// The most declarations that a document type may hold. Ours hold none; the DOM's parser checks each new entity
@@ -56,7 +63,8 @@ constexpr int MaxXmlDeclarations = 1024;
 /// A bound of the ones above that a document goes past, and where.
 struct OVCORE_EXPORT XmlExcess
 {
-    enum Bound { Depth, Volume, Attributes, Declarations };
+    /// DeclaredAttributes: the volume, gone past at an element by the attributes that the document type declares.
+    enum Bound { Depth, Volume, Attributes, Declarations, DeclaredAttributes };
     Bound bound = Depth;
     /// The bound that the document goes past: a depth, characters, attributes or declarations.
     qint64 limit = 0;
@@ -65,14 +73,18 @@ struct OVCORE_EXPORT XmlExcess
     int column = 0;
 
     /// "elements nested deeper than 64", "entities that expand past 4194304 characters", "an element with more than
-    /// 1024 attributes" or "a document type with more than 1024 declarations".
+    /// 1024 attributes", "a document type with more than 1024 declarations" or "declared attributes that build past
+    /// 4194304 characters".
     QString message() const;
 };
 
 /// The first bound that QDomDocument::setContent() without namespace processing would go past in reading \a xml:
 /// elements nested deeper than \a maxDepth, also behind a fault that it reads past and inside the entities that it
 /// expands, more built than \a xml may build (MaxXmlBuildRatio), an element with more than MaxXmlAttributes or a
-/// document type with more than MaxXmlDeclarations. Nothing for everything else, a document that is not
+/// document type with more than MaxXmlDeclarations. So that the bounds hold for a QXmlStreamReader of the same bytes
+/// too, an element also counts for the attributes that the document type gives it by default, as that reader gives
+/// them, and every start tag for a character per attribute that the document type declares, each of which that
+/// reader looks at there. Nothing for everything else, a document that is not
 /// well-formed included: its own parser says what is wrong with it. Reads the bytes with the DOM's own parser, and
 /// stops it before it builds what goes past the bound: before the element too deep, and before the entity whose
 /// expansion would build too much, which it charges at its reference with what its text holds, nested entities

@@ -1,15 +1,19 @@
 // Holds the bounds in front of every DOM reader against the tree that QDomDocument builds of the same bytes: a file
 // that the check lets through builds no deeper than the depth bound and no more than its volume, and one that it
-// refuses as too deep builds deeper. Each input is read as it is, and also as the recipe of a document with entities
-// used many times, nested, of elements, in attributes, with many attributes or declarations, empty tags and nesting,
-// which bytes alone seldom reach.
+// refuses as too deep builds deeper. Holds them as well against what a QXmlStreamReader of the same bytes meets, with
+// the attributes that the document type gives by default. Each input is read as it is, and also as the recipe of a
+// document with entities used many times, nested, of elements, in attributes, with many attributes or declarations,
+// empty tags and nesting, and of one whose document type declares attributes, with defaults, fixed and implied
+// values, in parameter entities, in one of several encodings, which bytes alone seldom reach.
 
 #include "core/values/ovxml.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QDomDocument>
 #include <QIODevice>
+#include <QTextCodec>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -229,6 +233,135 @@ private:
     int m_parameters = 0;
 };
 
+/// Makes a document whose type declares attributes of the elements that its body uses many times, of the bytes of an
+/// input: defaults of any length, fixed and implied values, namesakes, entities in defaults, parameter entities of
+/// attribute lists used often, tags that give some of the attributes themselves, and an encoding.
+class DeclarationRecipe
+{
+public:
+    DeclarationRecipe(const uint8_t *data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+
+    QByteArray document()
+    {
+        const uint8_t encoding = next();
+        QByteArray declarations;
+        QByteArray body;
+        while (m_at < m_size && declarations.size() + body.size() < MaxSize) {
+            switch (next() % 7) {
+            case 0:
+                declarations += attributeList('\'');
+                break;
+            case 1: {
+                const QByteArray name = "l" + QByteArray::number(m_parameters++);
+                declarations +=
+                    "<!ENTITY % " + name + " '" + attributeList('"') + "'>" + ('%' + name + ';').repeated(next());
+                break;
+            }
+            case 2:
+                declarations +=
+                    "<!ENTITY e" + QByteArray::number(m_entities++) + " '" + QByteArray(next() * next(), 'y') + "'>";
+                break;
+            case 3:
+                body += ('<' + element() + "/>").repeated(1 + next() * next());
+                break;
+            case 4: {
+                body += '<' + element();
+                for (int i = next() * 4; i > 0; --i)
+                    body += (next() % 2 ? " d" : " x") + QByteArray::number(i) + "='1'";
+                body += "/>";
+                break;
+            }
+            case 5:
+                declarations += "<!ATTLIST " + element() + QByteArray(" x CDATA #IMPLIED").repeated(next()) + '>';
+                break;
+            case 6:
+                body += QByteArray(next(), 't');
+                break;
+            }
+        }
+        return encoded("<!DOCTYPE r [" + declarations + "]><r>" + body + "</r>", encoding);
+    }
+
+private:
+    static constexpr int MaxSize = 1 << 16;
+
+    uint8_t next() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+    QByteArray element()
+    {
+        static const char *const names[] = {"a", "b", "r", "z", "p:q"};
+        return names[next() % std::size(names)];
+    }
+
+    /// An attribute list of one element, with its values between \a quote characters. Its names repeat after 64, or
+    /// not at all.
+    QByteArray attributeList(char quote)
+    {
+        const auto quoted = [quote](const QByteArray &value) { return quote + value + quote; };
+        QByteArray list = "<!ATTLIST " + element();
+        const int count = next() % 4 == 0 ? next() * 5 : next() % 16;
+        const int names = next() % 2 == 0 ? 64 : count + 1;
+        for (int i = 0; i < count; ++i) {
+            list += " d" + QByteArray::number(i % names) + " CDATA ";
+            switch (next() % 6) {
+            case 0:
+                list += "#IMPLIED";
+                break;
+            case 1:
+                list += "#REQUIRED";
+                break;
+            case 2:
+                list += "#FIXED " + quoted(QByteArray(next(), 'f'));
+                break;
+            case 3:
+                list += quoted(m_entities == 0 ? QByteArray("&undeclared;")
+                                               : "&e" + QByteArray::number(next() % m_entities) + ';');
+                break;
+            default:
+                list += quoted(QByteArray(next() % 4 == 0 ? next() * next() : next() % 8, 'v'));
+                break;
+            }
+        }
+        return list + '>';
+    }
+
+    /// \a text in one of the encodings that files come in, named in a declaration or not, with a byte-order mark or
+    /// not, or in EBCDIC behind a declaration in ASCII.
+    static QByteArray encoded(const QByteArray &text, uint8_t encoding)
+    {
+        struct Encoding
+        {
+            const char *codec;
+            const char *declared; // nothing for no declaration
+            bool byteOrderMark;
+        };
+        static const Encoding encodings[] = {
+            {"UTF-8", nullptr, false},     {"UTF-8", "UTF-8", false},         {"ISO-8859-1", "ISO-8859-1", false},
+            {"UTF-16LE", "UTF-16", true},  {"UTF-16BE", nullptr, false},      {"UTF-32LE", "UTF-32", true},
+            {"UTF-32BE", "UTF-32", false}, {"Shift_JIS", "Shift_JIS", false}, {"IBM037", "IBM037", false}};
+        const Encoding &chosen = encodings[encoding % std::size(encodings)];
+        const QByteArray declaration =
+            chosen.declared ? "<?xml version=\"1.0\" encoding=\"" + QByteArray(chosen.declared) + "\"?>" : QByteArray();
+        QTextCodec *const codec = QTextCodec::codecForName(chosen.codec);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString content = QString::fromLatin1(qstrcmp(chosen.codec, "IBM037") == 0 ? text : declaration + text);
+        const QByteArray bytes = codec->fromUnicode(content.constData(), content.size(), &state);
+        if (qstrcmp(chosen.codec, "IBM037") == 0)
+            return declaration + bytes;
+        return chosen.byteOrderMark ? codec->fromUnicode(QString(QChar(QChar::ByteOrderMark))) + bytes : bytes;
+    }
+
+    const uint8_t *const m_data;
+    const size_t m_size;
+    size_t m_at = 0;
+    int m_entities = 0;
+    int m_parameters = 0;
+};
+
 struct Built
 {
     int depth = 0;
@@ -276,7 +409,58 @@ qint64 allowedVolume(const QByteArray &xml)
     return std::max(Ov::MinXmlBuildVolume, Ov::MaxXmlBuildRatio * xml.size());
 }
 
-/// Holds the bounds against what the DOM builds of \a xml, read whole and read four bytes at a time.
+struct Streamed
+{
+    int mostAttributes = 0;
+    qint64 volume = 0;
+};
+
+/// What a QXmlStreamReader meets in reading \a xml as the readers behind the check read it, and what it would build of
+/// it, as the check counts it: with the attributes that the document type gives by default.
+Streamed readStreamed(const QByteArray &xml, bool namespaces)
+{
+    Ov::XmlAnyEntity anyEntity;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(namespaces);
+    reader.setEntityResolver(&anyEntity);
+    Streamed streamed;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            streamed.mostAttributes = std::max(streamed.mostAttributes, int(attributes.size()));
+            streamed.volume += Ov::XmlElementVolume + reader.qualifiedName().size();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                streamed.volume += attribute.qualifiedName().size() + attribute.value().size()
+                                   + (attribute.isDefault() ? Ov::XmlDefaultAttributeVolume : 0);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::EntityReference:
+            streamed.volume += reader.text().size();
+            break;
+        default:
+            break;
+        }
+    }
+    return streamed;
+}
+
+/// Holds the bounds against what a stream reader meets in \a xml, which the check lets through and the DOM reads: each
+/// reader behind the check streams a file only once the DOM has read it.
+void checkStreamed(const QByteArray &xml)
+{
+    for (const bool namespaces : {false, true}) {
+        const Streamed streamed = readStreamed(xml, namespaces);
+        require(streamed.mostAttributes <= Ov::MaxXmlAttributes,
+                "a stream reader meets no element of more attributes than the check lets through");
+        require(streamed.volume <= allowedVolume(xml), "a stream reader builds no more than the check lets it");
+    }
+}
+
+/// Holds the bounds against what the DOM builds of \a xml, read whole and read four bytes at a time, and against what
+/// a stream reader builds of it.
 void checkBytes(const QByteArray &xml)
 {
     // A small bound as well, so that short inputs reach it.
@@ -307,11 +491,13 @@ void checkBytes(const QByteArray &xml)
         require(whole.depth == braked.depth && whole.parsed == braked.parsed,
                 "the DOM reads the braked bytes as it reads them whole");
         require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
+        if (whole.parsed)
+            checkStreamed(xml);
     }
 }
 
-/// Holds the bounds against what the DOM builds of \a xml, a document of a recipe, where the check lets it through.
-/// How the DOM reads bytes the inputs themselves try.
+/// Holds the bounds against what the DOM and a stream reader build of \a xml, a document of a recipe, where the check
+/// lets it through. How the DOM reads bytes the inputs themselves try.
 void checkDocument(const QByteArray &xml)
 {
     if (Ov::findXmlExcess(xml))
@@ -319,6 +505,8 @@ void checkDocument(const QByteArray &xml)
     const Built whole = buildWhole(xml);
     require(whole.depth <= Ov::MaxXmlDepth, "the check refuses what the DOM builds too deep");
     require(whole.volume <= allowedVolume(xml), "the DOM builds no more than the check lets it");
+    if (whole.parsed)
+        checkStreamed(xml);
 }
 
 } // namespace
@@ -328,5 +516,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     OvFuzz::initialize();
     checkBytes(OvFuzz::bytesOf(data, size));
     checkDocument(Recipe(data, size).document());
+    checkDocument(DeclarationRecipe(data, size).document());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTest>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 namespace OvTest {
@@ -51,6 +52,28 @@ QList<std::pair<const char *, QByteArray>> filesThatBuildTooMuch(const QByteArra
             {"an entity of entities", built + start + QByteArray("&e;").repeated(1000) + end},
             {"87,000 attributes", attributes + "/>"},
             {"a megabyte of declarations", declarations + "]>" + start + end}};
+}
+
+QList<std::pair<const char *, QByteArray>> filesThatCostAStreamReader(const QByteArray &root)
+{
+    const auto attributeList = [](const QByteArray &element, const QByteArray &value) {
+        QByteArray list = "<!ATTLIST " + element;
+        for (int i = 0; i < 1000; ++i)
+            list += " x" + QByteArray::number(i) + " CDATA " + value;
+        return list + '>';
+    };
+    const QByteArray start = '<' + root + '>';
+    const QByteArray end = "</" + root + '>';
+    const QByteArray elements = QByteArray("<a/>").repeated(250'000);
+    QByteArray attributes = '<' + root;
+    for (int i = 0; i < 90'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "='1'";
+    const QByteArray ebcdic = QTextCodec::codecForName("IBM037")->fromUnicode(QString::fromLatin1(attributes + "/>"));
+    return {{"a thousand defaults on each of 250,000 elements",
+             "<!DOCTYPE " + root + " [" + attributeList("a", "'v'") + "]>" + start + elements + end},
+            {"a thousand defaults of another element",
+             "<!DOCTYPE " + root + " [" + attributeList("z", "'v'") + "]>" + start + elements + end},
+            {"90,000 attributes in EBCDIC", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + ebcdic}};
 }
 
 QByteArray deepBehind(const QByteArray &head, int depth)

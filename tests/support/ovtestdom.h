@@ -29,6 +29,12 @@ QByteArray deepBehind(const QByteArray &head, int depth);
 /// another, an element with 87,000 attributes and a megabyte of entity declarations.
 QList<std::pair<const char *, QByteArray>> filesThatBuildTooMuch(const QByteArray &root);
 
+/// Files of a megabyte at most, named, each with the document element \a root, that the DOM reads at once but that
+/// keep a QXmlStreamReader of the same bytes busy for seconds or minutes: a thousand attributes that the document
+/// type gives each of 250,000 elements by default, a thousand that it declares for an element that none of 250,000
+/// others is, and an element of 90,000 attributes in EBCDIC behind a declaration in ASCII.
+QList<std::pair<const char *, QByteArray>> filesThatCostAStreamReader(const QByteArray &root);
+
 /// How long a reader may take in a child process to refuse all of filesThatBuildTooMuch(), on a busy machine, and
 /// the address space that the child keeps within: each takes minutes or gigabytes without a bound.
 constexpr int HostileFilesTimeoutMs = 20'000;

@@ -457,6 +457,8 @@ private Q_SLOTS:
                                  << QByteArray("A &#xe9;&#x3a9;");
         QTest::newRow("declaration") << QByteArray(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)")
                                      << QByteArray("A \xe9&#x3a9;");
+        QTest::newRow("attribute list") << QByteArray("<!DOCTYPE calibration [<!ATTLIST object label CDATA #IMPLIED>]>")
+                                        << QByteArray("A \xc3\xa9\xce\xa9");
     }
 
     void editsFilesWhoseHeadIsNoDeclaration()
@@ -534,6 +536,12 @@ private Q_SLOTS:
             QVERIFY2(!OvCalibrationData::rewriteAll(path, {curveOf("y", {})}, OvCalibrationData::Cable, {}, &message),
                      name);
             QVERIFY2(message.contains(Ov::findXmlExcess(xml)->message()), name);
+            QVERIFY2(OvTest::readFile(path) == xml, name);
+        }
+        for (const auto &[name, xml] : OvTest::filesThatCostAStreamReader("calibration")) {
+            OvTest::writeFile(path, xml);
+            QVERIFY2(!OvCalibrationData::readAll(path, curves, OvCalibrationData::Cable), name);
+            QVERIFY2(!OvCalibrationData::rewriteAll(path, {curveOf("y", {})}, OvCalibrationData::Cable, {}), name);
             QVERIFY2(OvTest::readFile(path) == xml, name);
         }
         QCOMPARE(curves.size(), 1);

@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QTextCodec>
+
+#include <tuple>
 
 namespace {
 
@@ -25,6 +28,38 @@ QByteArray withAttributes(int count)
     for (int i = 0; i < count; ++i)
         element += " a" + QByteArray::number(i) + "='1'";
     return element + "/>";
+}
+
+/// A document whose type gives the element "a" \a count attributes "d0", "d1" ... by default, of \a value, around
+/// \a content.
+QByteArray withDefaults(int count, const QByteArray &content, const QByteArray &value = "'v'")
+{
+    QByteArray list = "<!ATTLIST a";
+    for (int i = 0; i < count; ++i)
+        list += " d" + QByteArray::number(i) + " CDATA " + value;
+    return withEntities(list + '>', content);
+}
+
+/// An element "a" with \a count attributes named \a prefix and a number.
+QByteArray elementWith(int count, const QByteArray &prefix)
+{
+    QByteArray element = "<a";
+    for (int i = 0; i < count; ++i)
+        element += ' ' + prefix + QByteArray::number(i) + "='1'";
+    return element + "/>";
+}
+
+/// \a xml in the encoding of \a codec, after a declaration that names \a declared unless it is empty, and after a
+/// byte-order mark if \a mark is set.
+QByteArray inEncoding(const QByteArray &xml, const char *codec, const char *declared, bool mark)
+{
+    QString text = QString::fromLatin1(xml);
+    if (*declared)
+        text.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(declared)));
+    if (mark)
+        text.prepend(QChar(QChar::ByteOrderMark));
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &state);
 }
 
 QByteArray withDeclarations(int count)
@@ -186,6 +221,43 @@ private Q_SLOTS:
         QTest::newRow("attributes at the bound") << withAttributes(Ov::MaxXmlAttributes) << -1;
         QTest::newRow("attributes past it")
             << withAttributes(Ov::MaxXmlAttributes + 1) << int(Ov::XmlExcess::Attributes);
+        // A stream reader gives an element the attributes that its document type gives it by default.
+        constexpr int Attributes = Ov::XmlExcess::Attributes;
+        constexpr int Declared = Ov::XmlExcess::DeclaredAttributes;
+        constexpr int Half = Ov::MaxXmlAttributes / 2;
+        QTest::newRow("defaults and attributes at the bound") << withDefaults(Half, elementWith(Half, "x")) << -1;
+        QTest::newRow("defaults and attributes past it")
+            << withDefaults(Half, elementWith(Half + 1, "x")) << Attributes;
+        QTest::newRow("defaults of an undeclared entity and attributes past it")
+            << withDefaults(Half, elementWith(Half + 1, "x"), "'&nbsp;'") << Attributes;
+        QTest::newRow("defaults given in the tag") << withDefaults(Half, elementWith(Ov::MaxXmlAttributes, "d")) << -1;
+        // Counted as a stream reader decodes the file, also where it names no encoding or has no byte-order mark.
+        for (const auto &[codec, declared, mark] :
+             {std::tuple("UTF-16LE", "UTF-16", true), std::tuple("UTF-16BE", "", false),
+              std::tuple("UTF-32LE", "UTF-32", true), std::tuple("UTF-32BE", "", false),
+              std::tuple("ISO-8859-1", "ISO-8859-1", false)}) {
+            const auto encoded = [&](const QByteArray &xml) { return inEncoding(xml, codec, declared, mark); };
+            QTest::addRow("defaults and attributes at the bound, %s", codec)
+                << encoded(withDefaults(Half, elementWith(Half, "x"))) << -1;
+            QTest::addRow("defaults and attributes past it, %s", codec)
+                << encoded(withDefaults(Half, elementWith(Half + 1, "x"))) << Attributes;
+        }
+        QTest::newRow("an implied attribute") << QByteArray("<!DOCTYPE r [<!ATTLIST object label CDATA #IMPLIED>]><r>")
+                                                     + QByteArray("<object/>").repeated(100'000) + "</r>"
+                                              << -1;
+        QTest::newRow("a megabyte of elements with a default")
+            << withDefaults(1, QByteArray("<a/>").repeated(1 << 18)) << -1;
+        QTest::newRow("a long default on many elements")
+            << withDefaults(1, QByteArray("<a/>").repeated(1100), "'" + QByteArray(4000, 'x') + "'") << Declared;
+        QTest::newRow("an entity in a default on many elements")
+            << withDefaults(1, QByteArray("<a/>").repeated(1100), "'&e;'").replace("<!ATTLIST", text + "<!ATTLIST")
+            << Declared;
+        QTest::newRow("many defaults on many elements")
+            << withDefaults(100, QByteArray("<a/>").repeated(20'000)) << Declared;
+        // A stream reader looks at each declared attribute at every start tag.
+        QTest::newRow("many declared attributes, many elements") << withEntities(
+            "<!ATTLIST z" + QByteArray(" x CDATA #IMPLIED").repeated(1000) + '>', QByteArray("<a/>").repeated(250'000))
+                                                                 << Declared;
         QTest::newRow("declarations at the bound") << withDeclarations(Ov::MaxXmlDeclarations) << -1;
         QTest::newRow("declarations past it")
             << withDeclarations(Ov::MaxXmlDeclarations + 1) << int(Ov::XmlExcess::Declarations);
@@ -220,6 +292,8 @@ private Q_SLOTS:
         QCOMPARE(message(Ov::XmlExcess::Attributes, 1024), QStringLiteral("an element with more than 1024 attributes"));
         QCOMPARE(message(Ov::XmlExcess::Declarations, 1024),
                  QStringLiteral("a document type with more than 1024 declarations"));
+        QCOMPARE(message(Ov::XmlExcess::DeclaredAttributes, Ov::MinXmlBuildVolume),
+                 QStringLiteral("declared attributes that build past 4194304 characters"));
         const QByteArray file =
             withEntities("<!ENTITY e '" + QByteArray(4000, 'x') + "'>", QByteArray("&e;").repeated(300'000));
         QCOMPARE(Ov::findXmlExcess(file)->limit, Ov::MaxXmlBuildRatio * file.size());
@@ -237,6 +311,10 @@ private Q_SLOTS:
             QString message;
             QVERIFY2(!Ov::setXmlContent(document, xml, &message), name);
             QVERIFY2(message == Ov::findXmlExcess(xml)->message(), name);
+        }
+        for (const auto &[name, xml] : OvTest::filesThatCostAStreamReader("r")) {
+            QDomDocument document;
+            QVERIFY2(!Ov::setXmlContent(document, xml), name);
         }
     }
 

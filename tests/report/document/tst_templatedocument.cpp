@@ -531,7 +531,12 @@ void TemplateDocumentTest::refusesTemplatesThatBuildTooMuch()
         QVERIFY2(!load(xml), name);
         QVERIFY2(m_errors.last().contains(Ov::findXmlExcess(xml)->message()), name);
     }
+    // The attribute order is learnt with a stream reader, which gives elements their defaults.
+    for (const auto &[name, xml] : OvTest::filesThatCostAStreamReader("zrt"))
+        QVERIFY2(!load(xml), name);
     QCOMPARE(outline(parseXml(save())), before);
+    QVERIFY(load("<!DOCTYPE zrt [<!ATTLIST title size CDATA '12'>]><zrt><titlepage>"
+                 + QByteArray("<title>Kept</title>").repeated(10'000) + "</titlepage></zrt>"));
 }
 
 void TemplateDocumentTest::loadsAndSavesManyAttributeSetsAtOnce()

@@ -1,5 +1,7 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/values/calibration/ovlevelcalibrationdata.h"
+#include "tests/support/ovtestchild.h"
+#include "tests/support/ovtestdom.h"
 #include "tests/support/ovtestmain.h"
 
 #include <QFile>
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void refusesBadMatrixFiles_data();
     void refusesBadMatrixFiles();
     void storesComponents();
+    void refusesFilesThatCostAStreamReader();
 
 private:
     QTemporaryDir m_folder;
@@ -263,6 +266,20 @@ void LevelCalibrationTest::storesComponents()
     QTest::ignoreMessage(QtDebugMsg, "wrong number of sweeps found: 3");
     QVERIFY(!loaded.loadComponents(OvTest::writeFile(path, "<a><Sweep/><Sweep/><Sweep/></a>"), false, false));
     QCOMPARE(loaded.referenceData().size(), 2);
+}
+
+void LevelCalibrationTest::refusesFilesThatCostAStreamReader()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("refusesFilesThatCostAStreamReader", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    const QString path = m_folder.filePath("costly.xml");
+    Calibration loaded;
+    // The parameters are read with a stream reader, which gives elements their defaults.
+    for (const auto &[name, xml] : OvTest::filesThatCostAStreamReader("LevelCalibration"))
+        QVERIFY2(!loaded.loadComponents(OvTest::writeFile(path, xml), false, false), name);
 }
 
 OV_TEST_MAIN(LevelCalibrationTest)
