@@ -1,5 +1,6 @@
 #include "benchmarks/support/ratios.h"
 #include "core/recording/zdr/ovzdrdocument.h"
+#include "core/recording/zdr/ovzdrinputfence_p.h"
 #include "tests/support/ovtestrecording.h"
 
 #include <QBuffer>
@@ -14,6 +15,11 @@ namespace {
 
 constexpr int SweepCount = 200;
 constexpr int PointCount = 1001;
+/// A day's recording: ten hours of sweeps, one a second, of a few hundred points, made of a few noisy ones.
+constexpr int DaySweeps = 10 * 3600;
+constexpr int DayPoints = 200;
+constexpr int DayPatterns = 8;
+constexpr double FenceBound = 1.1;
 
 QList<OvSweep> makeNoisySweeps(int sweepCount, int pointCount)
 {
@@ -150,6 +156,62 @@ void fromCharsRead(benchmark::State &state)
     }
 }
 
+const QByteArray &dayRecording()
+{
+    static const QByteArray recording = [] {
+        const QByteArray text = OvTest::zdrRecording(makeNoisySweeps(DayPatterns + 1, DayPoints));
+        // The first sweep carries the lists; the others repeat.
+        const QByteArray sweepTag = "<Sweep>";
+        const int second = text.indexOf(sweepTag, text.indexOf(sweepTag) + 1);
+        const int end = text.lastIndexOf("</Sweep>") + int(qstrlen("</Sweep>"));
+        QList<QByteArray> patterns;
+        for (int at = second; at < end;) {
+            const int next = text.indexOf(sweepTag, at + 1);
+            const int stop = next < 0 || next > end ? end : next;
+            patterns.append(text.mid(at, stop - at));
+            at = stop;
+        }
+        QByteArray day = text.left(second);
+        for (int i = 1; i < DaySweeps; ++i)
+            day += patterns.at(i % patterns.size());
+        return day + text.mid(end);
+    }();
+    return recording;
+}
+
+/// Reads every token of \a input with the XML reader.
+void readTokens(QIODevice *input)
+{
+    QXmlStreamReader reader(input);
+    while (!reader.atEnd())
+        benchmark::DoNotOptimize(reader.readNext());
+}
+
+/// One pass of the XML reader over a day's recording, through the fence that bounds what the readers of recordings
+/// take, as they read.
+void fencedDayPass(benchmark::State &state)
+{
+    QByteArray text = dayRecording();
+    for (auto _ : state) {
+        QBuffer source(&text);
+        source.open(QIODevice::ReadOnly);
+        OvZdr::InputFence fence(&source);
+        readTokens(&fence);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void bareDayPass(benchmark::State &state)
+{
+    QByteArray text = dayRecording();
+    for (auto _ : state) {
+        QBuffer source(&text);
+        source.open(QIODevice::ReadOnly);
+        readTokens(&source);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
 BENCHMARK(zdrWrite)->Unit(benchmark::kMillisecond);
@@ -158,10 +220,14 @@ BENCHMARK(streamRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(streamReadSweeps)->Arg(PointCount)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(fromCharsRead)->Arg(PointCount)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(fencedDayPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareDayPass)->Unit(benchmark::kMillisecond);
 
 OV_BENCHMARK_MAIN(OvBench::costAtMost("writing zdr / bare XML writer", "zdrWrite", "bareWrite", 1.5),
                   OvBench::costAtMost("stream-reading zdr / bare XML reader", "streamRead", "bareRead", 1.5),
                   OvBench::costAtMost("stream-reading zdr / XML pass with from_chars, 1,001 points",
                                       "streamReadSweeps/1001", "fromCharsRead/1001", 1.3),
                   OvBench::costAtMost("stream-reading zdr / XML pass with from_chars, 200 points",
-                                      "streamReadSweeps/200", "fromCharsRead/200", 1.3))
+                                      "streamReadSweeps/200", "fromCharsRead/200", 1.3),
+                  OvBench::costAtMost("XML pass over ten hours of recording through the fence / bare", "fencedDayPass",
+                                      "bareDayPass", FenceBound))

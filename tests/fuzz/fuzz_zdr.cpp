@@ -1,7 +1,10 @@
 // Reads a recording in memory, as a stream from a pipe and as a stream from a buffer that it can seek in, which must
 // agree sweep for sweep, then writes what was read and reads it again, which must keep every text and, once written,
 // every number. A recording that they refuse for an element of too many attributes must be one in which the XML
-// reader itself meets such an element, and none that they read may hold one.
+// reader itself meets such an element, and none that they read may hold one, nor an attribute that its document type
+// gives it by default. Each input is read as it is, and also as the plan of a recording that the harness writes
+// itself, with document types of attribute lists, defaults, notations and entities, wide elements and a declared
+// encoding, EBCDIC and UTF-32 among them, which bytes alone seldom reach.
 
 #include "core/recording/zdr/ovzdrdocument.h"
 #include "core/sweep/ovsweep.h"
@@ -9,6 +12,7 @@
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QBuffer>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -125,7 +129,7 @@ void requireSamePoints(const Reading &a, const Reading &b, Sameness sameness)
 }
 
 /// What the XML reader, on its own, meets first in the recording \a bytes, before the end of its root.
-enum class Met { Nothing, WideElement, Error };
+enum class Met { Nothing, WideElement, DefaultAttribute, Error };
 
 Met firstMet(const QByteArray &bytes)
 {
@@ -136,6 +140,10 @@ Met firstMet(const QByteArray &bytes)
         case QXmlStreamReader::StartElement:
             if (reader.attributes().size() > Ov::MaxXmlAttributes)
                 return Met::WideElement;
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                if (attribute.isDefault())
+                    return Met::DefaultAttribute;
+            }
             if (++depth > Ov::MaxXmlDepth)
                 return Met::Error;
             break;
@@ -154,13 +162,95 @@ Met firstMet(const QByteArray &bytes)
     return reader.hasError() ? Met::Error : Met::Nothing;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+/// Reads the plan of a recording from the bytes of an input, a choice at a time; 0 for every choice once they end.
+class Plan
 {
-    OvFuzz::initialize();
-    QByteArray bytes = OvFuzz::bytesOf(data, size);
+public:
+    explicit Plan(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
 
+    /// A choice from 0 to \a count - 1.
+    int next(int count) { return m_at < m_bytes.size() ? uchar(m_bytes.at(m_at++)) % count : 0; }
+
+    /// The recording of the plan, a few kilobytes or less than a hundred: a document type of up to eight pieces, a
+    /// head of elements with up to some 1,500 attributes, two sweeps, in one of the encodings, declared as it is or
+    /// as another.
+    QByteArray recording()
+    {
+        static const char *const encodings[] = {"UTF-8",    "ISO-8859-1", "IBM037", "IBM500",   "Shift_JIS", "UTF-16",
+                                                "UTF-16LE", "UTF-16BE",   "UTF-32", "UTF-32BE", "X-UNKNOWN"};
+        constexpr int encodingCount = int(std::size(encodings));
+        const char *const written = encodings[next(encodingCount - 1)];
+        const char *const declared = next(4) == 0 ? encodings[next(encodingCount)] : written;
+
+        QByteArray subset;
+        for (int pieces = next(9); pieces > 0; --pieces)
+            subset += declaration();
+        QByteArray head;
+        for (int elements = next(4); elements > 0; --elements) {
+            head += "<x";
+            for (int i = 0, count = next(4) * 500 + next(16); i < count; ++i)
+                head += " b" + QByteArray::number(i) + "='1'";
+            head += "/>";
+        }
+        const QByteArray sweep =
+            "<Sweep><StartDate>2024-01-01T00:00:00.000</StartDate><StopDate>2024-01-01T00:00:01.000"
+            "</StopDate><Frequencies count='2'>1000; 2000; </Frequencies><Values count='2' "
+            "unit='1'>-50; -51; </Values></Sweep>";
+        const QByteArray declaration = QByteArray("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>";
+        const QByteArray type = next(2) ? "<!DOCTYPE ZynDataRecording [" + subset + "]>" : QByteArray();
+        const QString body = QString::fromUtf8(type + "<ZynDataRecording><DocumentSettings/>" + head + sweep + sweep
+                                               + "</ZynDataRecording>");
+        QTextCodec *const codec = QTextCodec::codecForName(written);
+        if (!codec)
+            return declaration + body.toUtf8();
+        // The parser reads a declaration in ASCII before it knows the encoding, unless the document begins as UTF-16
+        // or UTF-32 does.
+        if (QByteArray(written).startsWith("UTF-16") || QByteArray(written).startsWith("UTF-32"))
+            return codec->fromUnicode(QString::fromLatin1(declaration) + body);
+        return declaration + codec->fromUnicode(body);
+    }
+
+private:
+    /// One piece of a document type.
+    QByteArray declaration()
+    {
+        static const char *const elements[] = {"Sweep", "Values", "x", "ZynDataRecording"};
+        const QByteArray element = elements[next(int(std::size(elements)))];
+        const int count = next(3) == 0 ? next(4) * 400 + next(8) : next(8);
+        QByteArray piece;
+        switch (next(6)) {
+        case 0:
+            return "<!ELEMENT " + element + " ANY>";
+        case 1:
+        case 2: {
+            static const char *const defaults[] = {"#IMPLIED", "#REQUIRED", "'v'", "#FIXED \"v\""};
+            const char *const kind = defaults[next(int(std::size(defaults)))];
+            piece = "<!ATTLIST " + element;
+            for (int i = 0; i < count; ++i)
+                piece += " a" + QByteArray::number(i) + " CDATA " + kind;
+            return piece + '>';
+        }
+        case 3:
+            for (int i = 0; i < count; ++i)
+                piece += "<!NOTATION n" + QByteArray::number(i) + " SYSTEM 'n=\"'>";
+            return piece;
+        case 4:
+            return "<!-- ' = \" <!ATTLIST x a CDATA 'v'> --><?pi ' ?>";
+        default:
+            return "<!ENTITY e '" + element + "'>";
+        }
+    }
+
+    const QByteArray m_bytes;
+    int m_at = 0;
+};
+
+/// Reads \a bytes every way and holds the readers to what must hold of them.
+void checkRecording(QByteArray bytes)
+{
     const Reading inMemory = readAll(OvZdrDocument::fromXml(&bytes));
     const QString memoryError = OvZdrDocument::lastError();
     Pipe pipe(bytes);
@@ -169,16 +259,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString tooMany = Ov::XmlExcess{Ov::XmlExcess::Attributes, Ov::MaxXmlAttributes}.message();
     require(memoryError.contains(tooMany) == streamError.contains(tooMany), "both readers refuse the same elements");
-    if (bytes.count('=') > Ov::MaxXmlAttributes) {
+    const bool refused = memoryError.contains(tooMany);
+    if (refused || bytes.count('=') > Ov::MaxXmlAttributes) {
         const Met met = firstMet(bytes);
-        const bool refused = memoryError.contains(tooMany);
-        require(met != Met::WideElement || refused, "an element of too many attributes is refused");
+        // Unless a bound of the document type, which comes before, refuses it first.
+        require(met != Met::WideElement || !memoryError.isEmpty(), "an element of too many attributes is refused");
         require(!refused || met != Met::Nothing, "a well-formed recording with many attributes reads");
     }
     require(!inMemory.document == !streamed.document, "both readers open the same recordings");
     if (!inMemory.document)
-        return 0;
+        return;
     require(memoryError.isEmpty() == streamError.isEmpty(), "both readers find the same fault");
+    if (memoryError.isEmpty()) {
+        const Met met = firstMet(bytes);
+        require(met != Met::WideElement, "a recording that reads whole has no element of too many attributes");
+        require(met != Met::DefaultAttribute, "a recording that reads whole has no attribute by default");
+    }
     requireSameText(inMemory, streamed);
     requireSamePoints(inMemory, streamed, Sameness::Bits);
 
@@ -202,5 +298,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(third.document != nullptr, "a recording written twice reads");
     requireSameText(again, third);
     requireSamePoints(again, third, Sameness::Number);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    OvFuzz::initialize();
+    const QByteArray bytes = OvFuzz::bytesOf(data, size);
+    checkRecording(bytes);
+    checkRecording(Plan(bytes).recording());
     return 0;
 }

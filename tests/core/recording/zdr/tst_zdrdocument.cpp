@@ -200,13 +200,56 @@ QStringList readInChildProcess(const QString &path, const QByteArray &content, c
     return QString::fromUtf8(child.readAllStandardOutput()).split('\n');
 }
 
-/// An element of 87,000 attributes, a megabyte.
-QByteArray wideElement()
+/// An element of \a attributes attributes; of a megabyte by default.
+QByteArray wideElement(int attributes = 87'000)
 {
     QByteArray element = "<a";
-    for (int i = 0; i < 87'000; ++i)
+    for (int i = 0; i < attributes; ++i)
         element += " a" + QByteArray::number(i) + "='1'";
     return element + "/>";
+}
+
+/// \a recording, a text in UTF-8, with the document type \a subset before its root ("" for a bare one) and \a head
+/// at the start of the root.
+QByteArray withDocumentType(QByteArray recording, const QByteArray &subset, const QByteArray &head = {})
+{
+    recording.insert(recording.indexOf("<DocumentSettings>"), head);
+    const QByteArray type =
+        "<!DOCTYPE ZynDataRecording" + (subset.isEmpty() ? QByteArray() : " [" + subset + ']') + '>';
+    return recording.insert(recording.indexOf("<ZynDataRecording"), type);
+}
+
+/// A list of \a count attributes of the element \a element, each declared with \a declaration: a default value,
+/// "#IMPLIED" or the like.
+QByteArray attributeList(const QByteArray &element, int count, const QByteArray &declaration)
+{
+    QByteArray list = "<!ATTLIST " + element;
+    for (int i = 0; i < count; ++i)
+        list += " a" + QByteArray::number(i) + " CDATA " + declaration;
+    return list + '>';
+}
+
+/// Declarations made from \a pattern, in which "%1" becomes a number, to a megabyte.
+QByteArray megabyteOf(const QByteArray &pattern)
+{
+    QByteArray declarations;
+    for (int i = 0; declarations.size() < (1 << 20); ++i)
+        declarations += QByteArray(pattern).replace("%1", QByteArray::number(i));
+    return declarations;
+}
+
+/// \a recording, a text in UTF-8, written in \a encoding and declaring it; in an encoding that does not write ASCII
+/// as ASCII, such as EBCDIC, the declaration stays in ASCII, as the reader reads it. \a declared, if given, is the
+/// name that the declaration gives instead.
+QByteArray inEncoding(const QByteArray &recording, const QByteArray &encoding, const QByteArray &declared = {})
+{
+    const QByteArray utf8Declaration = "encoding=\"UTF-8\"?>";
+    const int end = recording.indexOf(utf8Declaration) + utf8Declaration.size();
+    const QByteArray declaration = recording.left(end).replace("UTF-8", declared.isEmpty() ? encoding : declared);
+    QTextCodec *const codec = QTextCodec::codecForName(encoding);
+    if (encoding.startsWith("UTF-16") || encoding.startsWith("UTF-32"))
+        return codec->fromUnicode(QString::fromUtf8(declaration + recording.mid(end)));
+    return declaration + codec->fromUnicode(QString::fromUtf8(recording.mid(end)));
 }
 
 void addReaderRows()
@@ -242,6 +285,7 @@ private Q_SLOTS:
     void refusesWhatIsNoRecording_data();
     void refusesWhatIsNoRecording();
     void refusesFilesThatBuildTooMuch();
+    void boundsTheDocumentTypeInEveryEncoding();
     void toleratesABareSweep();
     void largeByteArrayOutlivesTheCall();
     void opensACutRecording_data();
@@ -567,6 +611,118 @@ void ZdrDocumentTest::refusesFilesThatBuildTooMuch()
     QVERIFY(Input("<!DOCTYPE ZynDataRecording><ZynDataRecording/>", Reader::Tree).read());
 }
 
+void ZdrDocumentTest::boundsTheDocumentTypeInEveryEncoding()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("boundsTheDocumentTypeInEveryEncoding", OvTest::HostileFilesTimeoutMs));
+        return;
+    }
+    OvTest::limitAddressSpace(OvTest::HostileFilesMemoryMiB);
+    const QByteArray recording = manySweeps(Sweeps, 4);
+    const QByteArray defaults = "a document type that declares default values of attributes";
+    const QByteArray declarations = "a document type with more than 64 declarations";
+    const QByteArray wide = "an element with more than 1024 attributes";
+    const QByteArray wrongEncoding = "the declared encoding ";
+    QByteArray elements = "<x/>";
+    elements = elements.repeated(250'000);
+    // The stream reader gives every start tag of an element the defaults that a document type lists for it, and
+    // checks each attribute of a list against all before it; nor does the byte of '<' or '=' tell a start tag or an
+    // attribute in EBCDIC.
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        QByteArray refusal; ///< empty for a file that reads whole
+    };
+    const Case cases[] = {
+        {"a bare document type", withDocumentType(recording, {}), {}},
+        {"element declarations",
+         withDocumentType(recording, "<!ELEMENT ZynDataRecording ANY><!ELEMENT Sweep ANY>"),
+         {}},
+        {"a megabyte of element declarations", withDocumentType(recording, megabyteOf("<!ELEMENT x%1 ANY>")), {}},
+        {"a list of attributes without defaults",
+         withDocumentType(recording, "<!ATTLIST Sweep id CDATA #IMPLIED kind (a|b) #IMPLIED>"),
+         {}},
+        {"30,000 defaults on every sweep", withDocumentType(recording, attributeList("Sweep", 30'000, "'v'")),
+         defaults},
+        {"1,100 defaults on every sweep", withDocumentType(recording, attributeList("Sweep", 1100, "#FIXED 'v'")),
+         defaults},
+        {"1,000 defaults on each of 250,000 elements",
+         withDocumentType(recording, attributeList("x", 1000, "\"v\""), elements), defaults},
+        {"a megabyte of lists with defaults", withDocumentType(recording, megabyteOf("<!ATTLIST x%1 a CDATA 'v'>")),
+         defaults},
+        {"a megabyte of lists without defaults",
+         withDocumentType(recording, megabyteOf("<!ATTLIST x%1 a CDATA #IMPLIED>")), declarations},
+        {"30,000 attributes in one list", withDocumentType(recording, attributeList("Sweep", 30'000, "#IMPLIED")),
+         declarations},
+        {"1,000 attributes without defaults listed for each of 250,000 elements",
+         withDocumentType(recording, attributeList("x", 1000, "#IMPLIED"), elements), declarations},
+        {"as many attributes without defaults as a document type may list",
+         withDocumentType(recording, attributeList("Sweep", 63, "#IMPLIED") + "<!NOTATION n SYSTEM 'n'>"),
+         {}},
+        {"one more", withDocumentType(recording, attributeList("Sweep", 64, "#IMPLIED") + "<!NOTATION n SYSTEM 'n'>"),
+         declarations},
+        {"a megabyte of notations", withDocumentType(recording, megabyteOf("<!NOTATION n%1 SYSTEM 'n'>")),
+         declarations},
+        {"an entity that stands for lists",
+         withDocumentType(recording, "<!ENTITY % list \"" + attributeList("Sweep", 1000, "#IMPLIED") + "\">"
+                                         + QByteArray("%list;").repeated(1000)),
+         "a document type that declares entities"},
+        {"ISO-8859-1", inEncoding(recording, "ISO-8859-1"), {}},
+        {"Shift_JIS", inEncoding(recording, "Shift_JIS"), {}},
+        {"IBM037", inEncoding(recording, "IBM037"), {}},
+        {"IBM500", inEncoding(recording, "IBM500"), {}},
+        {"UTF-16 with a byte order mark", inEncoding(recording, "UTF-16"), {}},
+        {"UTF-16BE without", inEncoding(recording, "UTF-16BE"), {}},
+        {"UTF-16LE without, declared UTF-16", inEncoding(recording, "UTF-16LE", "UTF-16"), {}},
+        {"UTF-32 with a byte order mark", inEncoding(recording, "UTF-32"), {}},
+        {"UTF-32LE without", inEncoding(recording, "UTF-32LE"), {}},
+        {"IBM037, 2,000 attributes on each of 20 elements",
+         inEncoding(withDocumentType(recording, {}, wideElement(2000).repeated(20)), "IBM037"), wide},
+        {"IBM037, an element of 87,000 attributes",
+         inEncoding(withDocumentType(recording, {}, wideElement()), "IBM037"), wide},
+        {"IBM500, defaults", inEncoding(withDocumentType(recording, attributeList("Sweep", 30'000, "'v'")), "IBM500"),
+         defaults},
+        {"UTF-16, an element of 87,000 attributes",
+         inEncoding(withDocumentType(recording, {}, wideElement()), "UTF-16"), wide},
+        {"UTF-16 declared ISO-8859-1", inEncoding(recording, "UTF-16", "ISO-8859-1"), wrongEncoding},
+        {"UTF-16LE declared UTF-16BE", inEncoding(recording, "UTF-16LE", "UTF-16BE"), wrongEncoding},
+        {"UTF-8 declared UTF-16", inEncoding(recording, "UTF-8", "UTF-16"), wrongEncoding},
+        // A pipe that gives a few bytes at a time would give the encoding after the sweeps that it hides.
+        {"IBM037 behind a declaration of 5,000 bytes",
+         inEncoding(recording, "IBM037").replace("?>", QByteArray(5000, ' ') + "?>"),
+         "an XML declaration longer than 4096 bytes"},
+    };
+    // Pieces that cut characters of UTF-8 and the other encodings, but no code unit of UTF-32, which the parser's
+    // decoder loses across reads.
+    constexpr int PieceBytes = 8;
+    QTemporaryDir folder;
+    for (const Case &row : cases) {
+        const QString path = OvTest::writeFile(folder.filePath("recording.zdr"), row.content);
+        for (const char *way : {"bytes", "file", "stream", "pipe", "pipe in pieces"}) {
+            const QString what = QString("%1, %2").arg(row.name, way);
+            QFile file(path);
+            QByteArray bytes = row.content;
+            Input pipe(row.content, Reader::Sequential);
+            pipe.pieceSize = std::strcmp(way, "pipe in pieces") == 0 ? PieceBytes : pipe.pieceSize;
+            const bool stream = std::strcmp(way, "stream") == 0;
+            const Document document(std::strcmp(way, "bytes") == 0  ? OvZdrDocument::fromXml(&bytes)
+                                    : std::strcmp(way, "file") == 0 ? OvZdrDocument::fromXml(&file)
+                                    : stream                        ? new OvZdrDocument(&file)
+                                                                    : OvZdrDocument::fromXml(&pipe));
+            const QString error = OvZdrDocument::lastError();
+            if (!row.refusal.isEmpty()) {
+                QVERIFY2(stream ? document->sweepCount() == 0 : !document, qPrintable(what));
+                QVERIFY2(stream || error.contains(row.refusal), qPrintable(what + ": " + error));
+                continue;
+            }
+            QVERIFY2(document && error.isEmpty(), qPrintable(what + ": " + error));
+            QVERIFY2(document->sweepCount() == Sweeps, qPrintable(what));
+            QCOMPARE(document->sweepAt(Sweeps - 1).constLast().value, -50.0 - (Sweeps - 1));
+        }
+    }
+}
+
 void ZdrDocumentTest::toleratesABareSweep()
 {
     QBuffer output;
@@ -851,8 +1007,8 @@ void ZdrDocumentTest::countsTheAttributesOfStartTagsOnly_data()
                                      << utf8;
     QTest::newRow("a processing instruction") << QByteArray() << "<?note ? > " + many + "?>" << false << utf8;
     QTest::newRow("a document type")
-        << "<!DOCTYPE ZynDataRecording SYSTEM \"a=b\" [<!-- ' ] > --><!ATTLIST Note b CDATA \""
-               + QByteArray("=' >]").repeated(1500) + "\"><?note ' ] > ?>]>"
+        << "<!DOCTYPE ZynDataRecording SYSTEM \"" + QByteArray("=' >]").repeated(1500)
+               + "\" [<!-- ' ] > --><!ATTLIST Note b CDATA #IMPLIED><!NOTATION n SYSTEM '=\" >]'><?note ' ] > ?>]>"
         << QByteArray() << false << utf8;
     QTest::newRow("an end tag") << QByteArray() << "<Note></Note >" + QByteArray(3000, '=') << false << utf8;
     QTest::newRow("as many attributes as an element may have") << QByteArray() << widest + "/>" << false << utf8;
