@@ -19,9 +19,10 @@ constexpr int AutoDynamic = -1;
 constexpr int DefaultImageWidth = 1024;
 constexpr double LandscapeAspect = 0.7;
 constexpr double PortraitAspect = 1.3;
-constexpr double LandscapeRotation = 90.0;
 /// While the recording plays the scene is a square of at least this size.
 constexpr int LeastSetupSide = 1000;
+/// A landscape picture is turned in squares of this side, which stay in the cache while they are copied.
+constexpr int TurningTile = 64;
 
 const QLatin1String ImageNameKey("name");
 
@@ -59,6 +60,34 @@ void writeNumber(QDomElement &element, const QString &name, const std::optional<
 {
     if (number)
         element.setAttribute(name, QString::number(*number));
+}
+
+/// \a picture, of 32 bits a pixel, turned a quarter clockwise so that a landscape page reads upright on
+/// portrait paper. Null when there is no memory for it: QImage::transformed() would then write into
+/// the picture that it could not have.
+QImage turnedClockwise(const QImage &picture)
+{
+    QImage turned(picture.height(), picture.width(), picture.format());
+    if (turned.isNull())
+        return turned;
+    turned.setDotsPerMeterX(picture.dotsPerMeterX());
+    turned.setDotsPerMeterY(picture.dotsPerMeterY());
+    turned.setDevicePixelRatio(picture.devicePixelRatio());
+    uchar *const turnedPixels = turned.bits();
+    const size_t turnedLine = size_t(turned.bytesPerLine());
+    const int lastRow = picture.height() - 1;
+    for (int top = 0; top < picture.height(); top += TurningTile) {
+        const int bottom = std::min(top + TurningTile, picture.height());
+        for (int left = 0; left < picture.width(); left += TurningTile) {
+            const int right = std::min(left + TurningTile, picture.width());
+            for (int y = top; y < bottom; ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+                for (int x = left; x < right; ++x)
+                    reinterpret_cast<QRgb *>(turnedPixels + size_t(x) * turnedLine)[lastRow - y] = row[x];
+            }
+        }
+    }
+    return turned;
 }
 
 } // namespace
@@ -244,8 +273,8 @@ void OvZrtScenePage::updateContent()
     // Painting may have lacked memory as well.
     if (sceneLacksMemory())
         m_image = QImage();
-    if (m_settings.landscape)
-        m_image = m_image.transformed(QTransform().rotate(LandscapeRotation));
+    if (m_settings.landscape && !m_image.isNull())
+        m_image = turnedClockwise(m_image);
 
     QDomDocument document;
     QDomElement div = document.createElement(QStringLiteral("div"));

@@ -205,11 +205,13 @@ void ScenePagesTest::survivesPagesOfAnySize_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QSize>("size"); ///< invalid for a page that lacks the memory
-    const auto addRow = [](const char *tag, const QSize &page, const QSize &size, const char *options = "") {
-        QTest::addRow("%s %d x %d%s%s", tag, page.width(), page.height(), *options ? ", " : "", options)
-            << QString("<%1page width='%2' height='%3'><title>Wide</title><options %4/></%1page>")
+    const auto addRow = [](const char *tag, const QSize &page, const QSize &size, const char *options = "",
+                           const char *landscape = "0") {
+        QTest::addRow("%s %d x %d%s%s%s", tag, page.width(), page.height(), *options ? ", " : "", options,
+                      *landscape == '1' ? ", landscape" : "")
+            << QString("<%1page width='%2' height='%3' landscape='%4'><title>Wide</title><options %5/></%1page>")
                    .arg(QLatin1String(tag), QString::number(page.width()), QString::number(page.height()),
-                        QLatin1String(options))
+                        QLatin1String(landscape), QLatin1String(options))
             << size;
     };
     for (const char *tag : {"spectrum", "waterfall", "histogram", "channelpower", "daylog"}) {
@@ -220,6 +222,10 @@ void ScenePagesTest::survivesPagesOfAnySize_data()
     // The cells, and then the blur, lack the memory.
     addRow("histogram", {MaxSide, MaxSide}, QSize());
     addRow("histogram", {16000, 16000}, QSize(), "mode='points' gauss='3'");
+    // Turned, the picture needs its memory twice over.
+    addRow("spectrum", {MaxSide, 16000}, {16000, MaxSide}, "", "1");
+    for (const char *tag : {"spectrum", "waterfall", "channelpower", "daylog"})
+        addRow(tag, {MaxSide, MaxSide}, QSize(), "", "1");
 }
 
 void ScenePagesTest::survivesPagesOfAnySize()
