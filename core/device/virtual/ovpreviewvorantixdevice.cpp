@@ -21,8 +21,9 @@ namespace {
 constexpr int DefaultSweepTimeMs = 100;
 constexpr int MinimumSweepTimeMs = 20;
 constexpr int MinimumSteps = 50;
-/// A larger sweep would take gigabytes at every tick.
-constexpr qint64 MaximumPoints = 1 << 25;
+constexpr qint64 MaximumPoints = OvPreviewVorantixDevice::MaximumPoints;
+/// A sweep has a point more than it has steps.
+constexpr qint64 MaximumSteps = MaximumPoints - 1;
 constexpr double DefaultNoiseSpread = 5.0;
 
 /// The frequencies that the analyser can tune to, in device units.
@@ -43,14 +44,18 @@ struct Grid
     qint64 count = 0;
 };
 
-/// One point every half bandwidth, but at least \a steps steps.
+/// One point every half bandwidth, but at least \a steps steps and at most MaximumPoints points.
 Grid sweepGrid(const OvFrequency &span, const OvFrequency &bandwidth, qint64 steps)
 {
+    steps = qMin(steps, MaximumSteps);
     const OvFrequency pitch = qMax(bandwidth / 2.0, OvFrequency(1, OvFrequency::Hz));
     const qint64 pitches = span.intValue() / pitch.intValue();
     if (pitches <= steps + 1)
         return {span / double(steps), steps + 1};
-    return {pitch, Ov::saturatingAdd<qint64>(pitches, 1)};
+    // A narrow bandwidth over a wide span: the range is swept all the same, with the points that a sweep can have.
+    if (pitches > MaximumSteps)
+        return {span / double(MaximumSteps), MaximumPoints};
+    return {pitch, pitches + 1};
 }
 
 } // namespace
@@ -60,6 +65,7 @@ class OvPreviewVorantixDevicePrivate
 public:
     float variable(vid_t vid) const { return variables.value(vid, OvVar::NoValue); }
     float tuneRange(vid_t vid, float value, const Band &band);
+    float sweepPoints(float value) const;
     void applyVariable(vid_t vid, float value);
     void deriveCenterAndSpan();
     void deriveStartAndStop();
@@ -124,6 +130,15 @@ float OvPreviewVorantixDevicePrivate::tuneRange(vid_t vid, float value, const Ba
     default:
         return value;
     }
+}
+
+/// Returns the number of sweep points that the analyser makes of a write of \a value: no more than a sweep can have.
+float OvPreviewVorantixDevicePrivate::sweepPoints(float value) const
+{
+    // A value that is no number leaves the setting as it is.
+    if (std::isnan(value))
+        return variable(OvVar::SweepFrequencyPoints);
+    return qMin(value, float(MaximumSteps));
 }
 
 void OvPreviewVorantixDevicePrivate::applyVariable(vid_t vid, float value)
@@ -256,8 +271,6 @@ void OvPreviewVorantixDevice::generateData()
     const OvFrequency span = cache()->frequency(OvVar::SpanFrequency);
     const OvFrequency stop = cache()->frequency(OvVar::StopFrequency);
     const Grid grid = sweepGrid(span, bandwidth, steps);
-    if (grid.count > MaximumPoints)
-        return;
 
     OvFrequency first = cache()->frequency(OvVar::StartFrequency);
     if (d->queue.size() > grid.count) {
@@ -382,6 +395,8 @@ void OvPreviewVorantixDevice::setVariable(quint16 vid, float value)
 {
     if (OvVar::isRange(vid))
         value = d->tuneRange(vid, value, {hzToDevice(minimumDeviceFrequency()), hzToDevice(maximumDeviceFrequency())});
+    else if (vid == OvVar::SweepFrequencyPoints)
+        value = d->sweepPoints(value);
     d->variables.insert(vid, value);
     d->applyVariable(vid, value);
     emitVariableWritten(vid, value);

@@ -5,12 +5,19 @@
 class OvPreviewVorantixDevicePrivate;
 
 /// A simulated analyser. It keeps its variables and files in memory and, while it is sweeping, delivers one sweep of
-/// noise with an optional triangular peak every OvVar::SweepTime (at first 100 ms).
+/// noise with an optional triangular peak every OvVar::SweepTime (at first 100 ms). A sweep has a point every half
+/// bandwidth, but at least OvVar::SweepFrequencyPoints steps and at most MaximumPoints points.
 class OVCORE_EXPORT OvPreviewVorantixDevice : public OvVorantixDevice
 {
     Q_OBJECT
 
 public:
+    /// The most points of a sweep. It covers the whole band of the low-frequency line at its finest pitch, 1 Hz. A
+    /// sweep of this size takes some 40 MB and a fifth of a second to make at every tick, so that a host that serves
+    /// the simulation goes on answering; the sweeps of a wide span at a narrow bandwidth would take gigabytes and
+    /// seconds.
+    static constexpr qint64 MaximumPoints = 1 << 20;
+
     /// Starts idle, set to 900 to 1000 device units and bandwidth 1. \a type is a device line.
     explicit OvPreviewVorantixDevice(VorantixDeviceType type, QObject *parent = nullptr);
     ~OvPreviewVorantixDevice() override;
@@ -46,7 +53,8 @@ public:
     void getVariable(quint16 vid) override;
     float getVariable(quint16 vid, int msecs) override;
     /// Holds the start, stop, centre and span within minimumDeviceFrequency() and maximumDeviceFrequency(), with the
-    /// start at or below the stop, and confirms what it holds through variableWritten().
+    /// start at or below the stop, and the sweep points below MaximumPoints, and confirms what it holds through
+    /// variableWritten().
     void setVariable(quint16 vid, float value) override;
 
     void setSweeping(bool enabled) override;

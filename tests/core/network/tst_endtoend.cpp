@@ -12,21 +12,31 @@
 #include "core/sweep/processor/ovsweepprocessor.h"
 #include "core/sweep/profiles/ovprofile.h"
 #include "tests/support/fakeftdidriver.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestserver.h"
 #include "tests/support/scriptedanalyser.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace OvTest;
 
 namespace {
 
 const OvFrequency SignalFrequency(960, OvFrequency::MHz);
+/// Room for a server whose analyser makes the largest sweeps that it holds, but not for sweeps of gigabytes.
+constexpr int ServerMemoryMiB = 1024;
+/// Far longer than an answer waits for the largest sweep that the analyser makes, which takes seconds only under the
+/// sanitizers.
+constexpr qint64 MostAnswerMs = 10000;
+constexpr qint64 PatienceMs = 20000;
 
 void attachSimulation(OvTcpServer &server, VorantixDeviceType line = VorantixZUK4)
 {
@@ -194,6 +204,55 @@ private Q_SLOTS:
         QCOMPARE(announced.value(QStringLiteral("2")), stop);
         QCOMPARE(announced.value(QStringLiteral("31")), stop - start);
         QCOMPARE(announced.value(QStringLiteral("30")), (start + stop) / 2);
+    }
+
+    void largeSweepsKeepTheServerAnswering_data()
+    {
+        QTest::addColumn<QByteArray>("commands");
+        QTest::addColumn<float>("points");
+        // The ZUK4 line tunes from 10 to 6000 MHz; its narrowest bandwidth, 200 Hz, is the analyser's number 102.
+        const auto mostPoints = float(OvPreviewVorantixDevice::MaximumPoints - 1);
+        QTest::newRow("sane points") << QByteArray("SWP 1001") << 1001.0f;
+        QTest::newRow("points beyond the bound") << QByteArray("SWP 33554432") << mostPoints;
+        QTest::newRow("a billion points") << QByteArray("SWP 1e9") << mostPoints;
+        QTest::newRow("half the band at 200 Hz") << QByteArray("STARTFRQ 10\nSTOPFRQ 3010\nRBW 102") << OvVar::NoValue;
+        QTest::newRow("the whole band at 200 Hz") << QByteArray("STARTFRQ 10\nSTOPFRQ 6000\nRBW 102") << OvVar::NoValue;
+    }
+
+    void largeSweepsKeepTheServerAnswering()
+    {
+        QFETCH(QByteArray, commands);
+        QFETCH(float, points);
+        if (!isChild()) {
+            QVERIFY(passesInChild(QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag()));
+            return;
+        }
+        limitAddressSpace(ServerMemoryMiB);
+        ServerSite site;
+        attachSimulation(*site.server);
+        const auto client = site.connect("admin");
+        client->exchange("VORA:CTRL:" + commands.replace('\n', "\nVORA:CTRL:"));
+
+        // The analyser goes on making sweeps, and the server answers between any two of them.
+        constexpr int SweepsToSee = 5;
+        QSignalSpy sweeps(site.server->device(), &OvVorantixDevice::measurementData);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 slowest = 0;
+        while (sweeps.count() < SweepsToSee && clock.elapsed() < PatienceMs) {
+            QElapsedTimer answer;
+            answer.start();
+            QCOMPARE(client->ask("*IDN?"), "AINFO:VORANTIX:INFO:IDN:Emulated Vorantix Device,00000");
+            slowest = qMax(slowest, answer.elapsed());
+        }
+        QVERIFY2(sweeps.count() >= SweepsToSee, qPrintable(QStringLiteral("%1 sweeps").arg(sweeps.count())));
+        QVERIFY2(slowest < MostAnswerMs, qPrintable(QStringLiteral("an answer took %1 ms").arg(slowest)));
+
+        const QByteArrayList answers = client->exchange("VORA:CTRL:SWP ?");
+        const auto held = std::find_if(answers.begin(), answers.end(),
+                                       [](const QByteArray &line) { return line.contains(":SweepFrequencyPoints:"); });
+        QVERIFY(held != answers.end());
+        QCOMPARE(held->mid(held->lastIndexOf(':') + 1).toFloat(), points);
     }
 
     void feedsRemoteProcessor()

@@ -63,22 +63,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<float>("bandwidth");
+        QTest::addColumn<float>("sweepPoints");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("unit");
-        QTest::newRow("ZL") << int(VorantixZL) << 1.0f << 51 << int(EMU_TESLA);
-        QTest::newRow("ZL, row 9") << int(VorantixZL) << 9.0f << 667 << int(EMU_TESLA);
-        QTest::newRow("ZL, below 1 Hz") << int(VorantixZL) << 15.0f << 100001 << int(EMU_TESLA);
-        QTest::newRow("ZU") << int(VorantixZU) << 1.0f << 67 << int(EMU_DBM);
-        QTest::newRow("ZUK4, special filter") << int(VorantixZUK4) << 13.0f << 1001 << int(EMU_DBM);
-        QTest::newRow("K5, the analyser's number") << int(VorantixK5) << 104.0f << 1001 << int(EMU_DBM);
+        const float unset = OvVar::NoValue;
+        const int most = int(OvPreviewVorantixDevice::MaximumPoints);
+        QTest::newRow("ZL") << int(VorantixZL) << 1.0f << unset << 51 << int(EMU_TESLA);
+        QTest::newRow("ZL, row 9") << int(VorantixZL) << 9.0f << unset << 667 << int(EMU_TESLA);
+        QTest::newRow("ZL, below 1 Hz") << int(VorantixZL) << 15.0f << unset << 100001 << int(EMU_TESLA);
+        QTest::newRow("ZU") << int(VorantixZU) << 1.0f << unset << 67 << int(EMU_DBM);
+        QTest::newRow("ZUK4, special filter") << int(VorantixZUK4) << 13.0f << unset << 1001 << int(EMU_DBM);
+        QTest::newRow("ZUK4, sweep points") << int(VorantixZUK4) << 1.0f << 1001.0f << 1002 << int(EMU_DBM);
+        QTest::newRow("ZUK4, more sweep points than a sweep has")
+            << int(VorantixZUK4) << 1.0f << 1e9f << most << int(EMU_DBM);
+        QTest::newRow("K5, the analyser's number") << int(VorantixK5) << 104.0f << unset << 1001 << int(EMU_DBM);
     }
 
     void previewSweeps()
     {
         QFETCH(int, line);
         QFETCH(float, bandwidth);
+        QFETCH(float, sweepPoints);
         OvPreviewVorantixDevice device{VorantixDeviceType(line)};
         device.setVariable(OvVar::ResolutionBandwidth, bandwidth);
+        if (sweepPoints != OvVar::NoValue)
+            device.setVariable(OvVar::SweepFrequencyPoints, sweepPoints);
         device.setVariable(OvVar::SweepTime, 0.0f);
         QVector<OvMeasurementValue> points;
         connect(&device, &OvVorantixDevice::measurementData, this, [&] { points = takePoints(device); });
