@@ -21,6 +21,7 @@ OvGraphicsScene::OvGraphicsScene(QObject *parent)
         registerSessionProperty(d->sessionClassName(), QLatin1String(key));
 
     scenes.append(this);
+    OvGraphicsScenePrivate::outdateLockMenus();
 }
 
 OvGraphicsScene::~OvGraphicsScene()
@@ -58,6 +59,8 @@ void OvGraphicsScene::setBackgroundColor(const QColor &color)
 
 QMenu *OvGraphicsScene::contextMenu() const
 {
+    // What a caller reads of the lock menu must be as current as what a user is shown.
+    const_cast<OvGraphicsScene *>(this)->refreshLockMenu();
     return &d->contextMenu;
 }
 

@@ -79,7 +79,8 @@ public:
     bool mouseHandlingEnabled() const;
     void setMouseHandlingEnabled(bool enabled);
 
-    /// The context menu, to which the following operations append.
+    /// The context menu, to which the following operations append. Its lock menu lists the scenes
+    /// as they are when it is shown or when this is called.
     QMenu *contextMenu() const;
     QAction *addAction(const QString &text);
     QAction *addAction(const QIcon &icon, const QString &text);
@@ -143,7 +144,8 @@ public Q_SLOTS:
     /// Has the next finished sweep fit the levels.
     void setAutoAdjustOnce(bool enabled);
     virtual void sweepFinished(OvSweep &sweep);
-    /// Rebuilds the lock menu; without a \a caller those of all other scenes too.
+    /// Adds the lock menu to the context menu, if it has none yet, and has it list the scenes anew
+    /// when it is next shown or read; without a \a caller all other scenes get theirs too.
     void updateMasterSceneMenu(OvGraphicsScene *caller = nullptr);
     void actionMasterSceneTriggered();
 
@@ -173,6 +175,9 @@ protected:
 
 private:
     bool follows(const OvGraphicsScene *scene) const;
+    void makeLockMenu();
+    /// Makes the lock menu's entries again when a scene has changed since they were made.
+    void refreshLockMenu();
     void lockTo(OvGraphicsScene *master);
     void lockFreeScenes();
     void lockToSceneNamed(const QString &name);

@@ -64,6 +64,7 @@ void OvGraphicsScene::setMasterScene(OvGraphicsScene *master)
         setSceneTitle(d->master->sceneTitle());
     // Free while it takes over the new state, so that none of it reaches either master.
     d->master = nullptr;
+    OvGraphicsScenePrivate::outdateLockMenus();
     if (master)
         lockTo(master);
 }
@@ -87,6 +88,7 @@ void OvGraphicsScene::lockTo(OvGraphicsScene *master)
 
     using Self = OvGraphicsScene;
     d->master = master;
+    OvGraphicsScenePrivate::outdateLockMenus();
     d->masterConnections = {
         connect(master, &Self::dynamicChanged, this, &Self::setDynamic),
         connect(master, &Self::measureUnitChanged, this, &Self::setMeasureUnit),
@@ -100,11 +102,31 @@ void OvGraphicsScene::lockTo(OvGraphicsScene *master)
 
 void OvGraphicsScene::updateMasterSceneMenu(OvGraphicsScene *caller)
 {
-    if (!d->lockMenu) {
-        if (!d->contextMenu.actions().isEmpty())
-            addSeparator();
-        d->lockMenu = addMenu(tr("lock to scene"));
+    makeLockMenu();
+    if (!caller) {
+        for (OvGraphicsScene *scene : qAsConst(scenes))
+            scene->makeLockMenu();
     }
+    OvGraphicsScenePrivate::outdateLockMenus();
+}
+
+void OvGraphicsScene::makeLockMenu()
+{
+    if (d->lockMenu)
+        return;
+    if (!d->contextMenu.actions().isEmpty())
+        addSeparator();
+    d->lockMenu = addMenu(tr("lock to scene"));
+    connect(d->lockMenu, &QMenu::aboutToShow, this, &OvGraphicsScene::refreshLockMenu);
+}
+
+void OvGraphicsScene::refreshLockMenu()
+{
+    // Every scene lists every other, so that making the entries on each change would cost the
+    // square of the number of scenes each time; they are made when someone looks instead.
+    if (!d->lockMenu || d->lockMenuMadeAt == OvGraphicsScenePrivate::lockMenuChanges)
+        return;
+    d->lockMenuMadeAt = OvGraphicsScenePrivate::lockMenuChanges;
 
     // One of the entries may be the one that has just been triggered.
     const QList<QAction *> oldEntries = d->lockMenu->actions();
@@ -126,11 +148,8 @@ void OvGraphicsScene::updateMasterSceneMenu(OvGraphicsScene *caller)
     d->lockMenu->addSeparator();
 
     for (OvGraphicsScene *scene : qAsConst(scenes)) {
-        if (scene == this)
-            continue;
-        if (!caller)
-            scene->updateMasterSceneMenu(this);
-        addEntry(scene->name(), scene->name())->setEnabled(!scene->follows(this));
+        if (scene != this)
+            addEntry(scene->name(), scene->name())->setEnabled(!scene->follows(this));
     }
 }
 

@@ -34,8 +34,15 @@ public:
     OvGraphicsScene *master = nullptr;
     QVector<QMetaObject::Connection> masterConnections;
 
+    /// Has every lock menu make its entries again before it is next shown or read. Scenes that are
+    /// made, destroyed, renamed, locked or freed call this, which costs nothing however many there are.
+    static void outdateLockMenus() { ++lockMenuChanges; }
+    static inline quint64 lockMenuChanges = 0;
+
     QMenu contextMenu;
     QMenu *lockMenu = nullptr;
+    /// The value of lockMenuChanges when the lock menu's entries were made; -1 before that.
+    quint64 lockMenuMadeAt = quint64(-1);
     QMap<QString, QStringList> sessionProperties;
 
     QPointer<OvMouseStrategy> mouseStrategy; ///< owned, though it may have a parent that deletes it first

@@ -1,6 +1,7 @@
 #include "core/device/base/ovvorantixvariablescache.h"
 #include "graphics/scenes/base/ovgraphicslayoutscene.h"
 #include "graphics/scenes/mouse/ovmousestrategy.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestplot.h"
 #include "tests/support/ovtestrig.h"
@@ -16,9 +17,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 Q_DECLARE_METATYPE(VorantixDeviceType)
 
 namespace {
+
+// As many scenes as a long report template makes, and a bound that only a hang exceeds.
+constexpr int ManyScenes = 300;
+constexpr int PatienceMs = 60000;
 
 class Scene : public OvGraphicsLayoutScene
 {
@@ -42,6 +51,50 @@ public:
 
     OvTest::Plot *const plot = new OvTest::Plot;
 };
+
+/// The entries of \a menu: the text, in parentheses when disabled, followed by the data where that
+/// is not the text itself ('text' or #number); "|" for a separator.
+QStringList entriesOf(const QMenu *menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator()) {
+            entries << "|";
+            continue;
+        }
+        QString entry = action->isEnabled() ? action->text() : '(' + action->text() + ')';
+        const QVariant data = action->data();
+        if (data.userType() == QMetaType::Int)
+            entry += QString(" [#%1]").arg(data.toInt());
+        else if (data.isValid() && data.toString() != action->text())
+            entry += QString(" ['%1']").arg(data.toString());
+        entries << entry;
+    }
+    return entries;
+}
+
+/// The lock menu of \a scene as a user sees it when opening the context menu and then its lock menu.
+QStringList lockMenuShownBy(Scene &scene)
+{
+    QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+    QCoreApplication::sendEvent(&scene, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return {"no context menu"};
+    QMenu *lockMenu = menu->actions().constLast()->menu();
+    if (!lockMenu)
+        return {"no lock menu"};
+    lockMenu->popup(QPoint());
+    const QStringList entries = entriesOf(lockMenu);
+    lockMenu->hide();
+    menu->hide();
+    return entries;
+}
+
+QStringList lockMenuReadFrom(const Scene &scene)
+{
+    return entriesOf(scene.contextMenu()->actions().constLast()->menu());
+}
 
 class RecordingStrategy : public OvMouseStrategy
 {
@@ -78,6 +131,9 @@ private Q_SLOTS:
     void lockedScenesShareLevels();
     void changingMasterLeavesTheOldOneAlone();
     void lockMenuMakesNoCircle();
+    void lockMenuListsTheScenesAsTheyAre_data();
+    void lockMenuListsTheScenesAsTheyAre();
+    void manyScenesComeAndGo();
     void sessionComesBack();
     void appliesClassGroups();
     void routesMouseToStrategy();
@@ -311,6 +367,100 @@ void SceneTest::lockMenuMakesNoCircle()
     a.setMasterScene(&c);
     a.setMasterScene(&a);
     QVERIFY(!a.masterScene());
+}
+
+void SceneTest::lockMenuListsTheScenesAsTheyAre_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QStringList>("entries");
+
+    const QString lockAll = "lock all free scenes to this";
+    const QString free = lockAll + " ['*']";
+    const struct
+    {
+        const char *name;
+        QStringList steps;
+        QString scene;
+        QStringList entries;
+    } rows[] = {
+        {"others in order", {"new A", "new B", "new C"}, "B", {free, "|", "A", "C"}},
+        {"renamed", {"new A", "new B", "new C", "name A Roof"}, "C", {free, "|", "Roof", "B"}},
+        {"made after a look", {"new A", "new B", "look B", "new C"}, "B", {free, "|", "A", "C"}},
+        {"locked", {"new A", "new B", "new C", "B picks A"}, "B", {"unlock scene from A [#0]", "|", "A", "C"}},
+        {"locked, from the master", {"new A", "new B", "new C", "look A", "B picks A"}, "A", {free, "|", "(B)", "C"}},
+        {"chain", {"new A", "new B", "new C", "B picks A", "C picks B"}, "A", {free, "|", "(B)", "(C)"}},
+        {"master renamed",
+         {"new A", "new B", "B picks A", "look B", "name A Roof"},
+         "B",
+         {"unlock scene from Roof [#0]", "|", "Roof"}},
+        {"unlocked", {"new A", "new B", "B picks A", "B picks unlock scene from A"}, "A", {free, "|", "B"}},
+        {"all free ones locked",
+         {"new A", "new B", "new C", "C picks B", "A picks " + lockAll},
+         "C",
+         {"unlock scene from B [#0]", "|", "A", "B"}},
+        {"master destroyed", {"new A", "new B", "new C", "B picks A", "look B", "drop A"}, "B", {free, "|", "C"}},
+        {"destroyed", {"new A", "new B", "new C", "look A", "drop B", "new D"}, "A", {free, "|", "C", "D"}},
+        {"locked directly", {"new A", "new B", "look B", "B follows A"}, "B", {"unlock scene from A [#0]", "|", "A"}},
+    };
+    for (const auto &row : rows) {
+        for (const bool shown : {true, false}) {
+            QTest::addRow("%s, %s", row.name, shown ? "shown" : "read")
+                << shown << row.steps << row.scene << row.entries;
+        }
+    }
+}
+
+void SceneTest::lockMenuListsTheScenesAsTheyAre()
+{
+    QFETCH(bool, shown);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, scene);
+
+    std::map<QString, std::unique_ptr<Scene>> scenes;
+    const auto lockMenuOf = [&](const QString &key) {
+        return shown ? lockMenuShownBy(*scenes.at(key)) : lockMenuReadFrom(*scenes.at(key));
+    };
+    // "new A", "drop A", "name A Roof", "look A", "A picks <entry>", "A follows B"
+    for (const QString &step : qAsConst(steps)) {
+        const QStringList words = step.split(' ');
+        const QString rest = words.mid(2).join(' ');
+        if (words[0] == "new")
+            scenes[words[1]] = std::make_unique<Scene>(words[1]);
+        else if (words[0] == "drop")
+            scenes.erase(words[1]);
+        else if (words[0] == "name")
+            scenes.at(words[1])->setName(rest);
+        else if (words[0] == "look")
+            lockMenuOf(words[1]);
+        else if (words[1] == "picks")
+            scenes.at(words[0])->lockEntry(rest)->trigger();
+        else if (words[1] == "follows")
+            scenes.at(words[0])->setMasterScene(scenes.at(rest).get());
+    }
+
+    QTEST(lockMenuOf(scene), "entries");
+    QCOMPARE(entriesOf(scenes.at(scene)->contextMenu()),
+             QStringList({"Auto-Adjust", "Save Image", "Print", "|", "lock to scene"}));
+}
+
+void SceneTest::manyScenesComeAndGo()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild(QTest::currentTestFunction(), PatienceMs));
+        return;
+    }
+    std::vector<std::unique_ptr<Scene>> scenes;
+    QStringList expected = {"lock all free scenes to this ['*']", "|"};
+    for (int i = 0; i < ManyScenes; ++i) {
+        scenes.push_back(std::make_unique<Scene>(QString::number(i)));
+        if (i >= ManyScenes / 2 && i < ManyScenes - 1)
+            expected << QString::number(i);
+    }
+    scenes.erase(scenes.begin(), scenes.begin() + ManyScenes / 2);
+    QCOMPARE(lockMenuReadFrom(*scenes.back()), expected);
+    scenes.clear();
 }
 
 void SceneTest::sessionComesBack()
