@@ -14,6 +14,14 @@ public:
     OvSpectrumMarker::DisplayOptions displayOptions =
         OvSpectrumMarker::ShowSymbol | OvSpectrumMarker::LegendSymbol | OvSpectrumMarker::ShowValue;
     bool enabled = true;
+    /// Raised when what the holding list sorts by changes; null while no list holds the marker.
+    bool *orderFlag = nullptr;
+
+    void orderChanged()
+    {
+        if (orderFlag)
+            *orderFlag = true;
+    }
 };
 
 namespace {
@@ -81,6 +89,7 @@ OvSpectrumMarker::Type OvSpectrumMarker::type() const
 void OvSpectrumMarker::setType(Type type)
 {
     d->type = type;
+    d->orderChanged();
 }
 
 const OvMeasurementValue &OvSpectrumMarker::value() const
@@ -101,6 +110,7 @@ int OvSpectrumMarker::trace() const
 void OvSpectrumMarker::setTrace(int trace)
 {
     d->trace = trace;
+    d->orderChanged();
 }
 
 int OvSpectrumMarker::index() const
@@ -111,6 +121,12 @@ int OvSpectrumMarker::index() const
 void OvSpectrumMarker::setIndex(int index)
 {
     d->index = index;
+    d->orderChanged();
+}
+
+void OvSpectrumMarker::watchOrder(bool *flag)
+{
+    d->orderFlag = flag;
 }
 
 OvFrequency OvSpectrumMarker::targetFrequency() const

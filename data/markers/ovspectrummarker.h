@@ -112,6 +112,11 @@ public:
     QString deltaAsString(const emu_entry *unit, const emsi_unit *scale, bool withUnit = true) const;
 
 private:
+    friend class OvSpectrumMarkerList;
+    /// Makes setType(), setTrace() and setIndex() raise \a flag, by which the list that holds the marker learns
+    /// that its order may no longer be the one that it left.
+    void watchOrder(bool *flag);
+
     Q_DISABLE_COPY(OvSpectrumMarker)
     const std::unique_ptr<OvSpectrumMarkerPrivate> d;
 };

@@ -61,6 +61,17 @@ void sortBy(Markers &markers, KeyOf key)
                      [key](const OvSpectrumMarker *a, const OvSpectrumMarker *b) { return key(a) < key(b); });
 }
 
+/// The markers of \a type in \a markers, which are ordered by type.
+std::pair<Markers::iterator, Markers::iterator> typeRange(Markers &markers, OvSpectrumMarker::Type type)
+{
+    struct ByType
+    {
+        bool operator()(const OvSpectrumMarker *marker, OvSpectrumMarker::Type t) const { return marker->type() < t; }
+        bool operator()(OvSpectrumMarker::Type t, const OvSpectrumMarker *marker) const { return t < marker->type(); }
+    };
+    return std::equal_range(markers.begin(), markers.end(), type, ByType());
+}
+
 bool followsPeak(const OvSpectrumMarker *marker)
 {
     return marker->type() == OvSpectrumMarker::Max || marker->type() == OvSpectrumMarker::Min;
@@ -129,6 +140,11 @@ class OvSpectrumMarkerListPrivate
 public:
     bool takeFromTrace(OvSpectrumMarker *marker);
     void appendAsLast(OvSpectrumMarker *marker);
+    bool insertInOrder(OvSpectrumMarker *marker);
+    void renumber(OvSpectrumMarker::Type type);
+    void makeRoomForPeaks(OvSpectrumMarker::Type type, int count);
+    Markers sortedForDisplay() const;
+    bool isInOrder() const;
     void searchPeaks(const QList<OvMeasurementValue> &values, int unit, const OvFrequency &minimumDistance);
     bool isShown(const OvFrequency &frequency) const { return frequency >= start && frequency <= stop; }
 
@@ -141,7 +157,32 @@ public:
     QHash<int, QList<OvMeasurementValue>> lastValues;
     OvFrequency start;
     OvFrequency stop;
+    /// Raised by the held markers whenever their type, trace or index changes, by the list's own hand as well.
+    bool orderMayBeOff = false;
 };
+
+namespace {
+
+/// Tells at the end of one change of the list whether the order is still the one that the list keeps. It is if it
+/// was before, since every change of the list keeps it; after a marker was changed from outside, only a look at all
+/// of them can tell.
+class OrderCheck
+{
+public:
+    explicit OrderCheck(OvSpectrumMarkerListPrivate *d)
+        : d(d)
+        , m_wasInOrder(!d->orderMayBeOff)
+    {
+    }
+    ~OrderCheck() { d->orderMayBeOff = !m_wasInOrder && !d->isInOrder(); }
+
+private:
+    Q_DISABLE_COPY(OrderCheck)
+    OvSpectrumMarkerListPrivate *const d;
+    const bool m_wasInOrder;
+};
+
+} // namespace
 
 /// Compares addresses only: an undo command may pass a marker that has been deleted.
 bool OvSpectrumMarkerListPrivate::takeFromTrace(OvSpectrumMarker *marker)
@@ -164,6 +205,116 @@ void OvSpectrumMarkerListPrivate::appendAsLast(OvSpectrumMarker *marker)
     };
     marker->setIndex(int(std::count_if(displayOrder.cbegin(), displayOrder.cend(), inGroup)) + 1);
     traces[marker->trace()].append(marker);
+}
+
+/// Puts a new \a marker where numbering its type anew would put it: behind the markers of its type on its trace,
+/// while those on later traces count one further. This needs the order to be the one that the list keeps. Returns
+/// false, and changes nothing, when the marker's group holds markers of other types, whose places among the others
+/// the numbering would change as well.
+bool OvSpectrumMarkerListPrivate::insertInOrder(OvSpectrumMarker *marker)
+{
+    const OvSpectrumMarker::Type type = marker->type();
+    const int group = groupOf(type);
+    const auto groupBegin =
+        std::lower_bound(displayOrder.begin(), displayOrder.end(), group,
+                         [](const OvSpectrumMarker *other, int wanted) { return groupOf(other->type()) < wanted; });
+    const auto groupEnd =
+        std::upper_bound(groupBegin, displayOrder.end(), group,
+                         [](int wanted, const OvSpectrumMarker *other) { return wanted < groupOf(other->type()); });
+
+    int ofType = 0;
+    int onLaterTraces = 0;
+    for (auto &entry : traces) {
+        const auto range = typeRange(entry.second, type);
+        ofType += int(range.second - range.first);
+        if (entry.first > marker->trace())
+            onLaterTraces += int(range.second - range.first);
+    }
+    if (groupEnd - groupBegin != ofType)
+        return false;
+    const int groupStart = int(groupBegin - displayOrder.begin());
+
+    for (auto &entry : traces) {
+        if (entry.first <= marker->trace())
+            continue;
+        const auto range = typeRange(entry.second, type);
+        for (auto it = range.first; it != range.second; ++it)
+            (*it)->setIndex((*it)->index() + 1);
+    }
+    Markers &own = traces[marker->trace()];
+    own.insert(typeRange(own, type).second, marker);
+    marker->setIndex(ofType - onLaterTraces);
+    // The group holds this type alone, so its display order is by index.
+    displayOrder.insert(groupStart + marker->index(), marker);
+    makeRoomForPeaks(type, ofType + 1);
+    return true;
+}
+
+/// Numbers the markers of \a type by trace and present index, sorting every trace and the display order anew.
+void OvSpectrumMarkerListPrivate::renumber(OvSpectrumMarker::Type type)
+{
+    int count = 0;
+    for (auto &entry : traces) {
+        Markers &markers = entry.second;
+        sortBy(markers, [type](const OvSpectrumMarker *marker) {
+            return std::make_pair(marker->type(), marker->type() == type ? marker->index() : 0);
+        });
+        for (OvSpectrumMarker *marker : qAsConst(markers)) {
+            if (marker->type() == type)
+                marker->setIndex(count++);
+        }
+    }
+    makeRoomForPeaks(type, count);
+    displayOrder = sortedForDisplay();
+}
+
+/// Grows the buffer of the peaks that \a type follows when it is smaller than the \a count of such markers. Its
+/// contents do not matter, since every search empties it first; resizing keeps the room of earlier growth, so that
+/// adding markers one by one does not build a new buffer for every second one.
+void OvSpectrumMarkerListPrivate::makeRoomForPeaks(OvSpectrumMarker::Type type, int count)
+{
+    if ((type == OvSpectrumMarker::Max || type == OvSpectrumMarker::pMax) && maxima.count() < count)
+        maxima.resize(maxima.count() + PeakBufferStep);
+    if ((type == OvSpectrumMarker::Min || type == OvSpectrumMarker::pMin) && minima.count() < count)
+        minima.resize(minima.count() + PeakBufferStep);
+}
+
+Markers OvSpectrumMarkerListPrivate::sortedForDisplay() const
+{
+    Markers markers;
+    for (const auto &entry : traces)
+        markers += entry.second;
+    sortBy(markers, [](const OvSpectrumMarker *marker) {
+        return std::make_tuple(groupOf(marker->type()), marker->trace(), marker->index());
+    });
+    return markers;
+}
+
+/// Whether each trace is ordered by type and index, the markers of each type are numbered from 0 over the traces in
+/// that order, and the display order runs by group, trace, index and type, as sorting everything anew would leave it.
+bool OvSpectrumMarkerListPrivate::isInOrder() const
+{
+    QHash<int, int> nextIndex;
+    int held = 0;
+    for (const auto &entry : traces) {
+        const Markers &markers = entry.second;
+        for (int i = 0; i < markers.count(); ++i) {
+            const OvSpectrumMarker *marker = markers.at(i);
+            if (marker->trace() != entry.first || marker->index() != nextIndex[marker->type()]++)
+                return false;
+            if (i > 0 && markers.at(i - 1)->type() > marker->type())
+                return false;
+        }
+        held += markers.count();
+    }
+    const auto displayKey = [](const OvSpectrumMarker *marker) {
+        return std::make_tuple(groupOf(marker->type()), marker->trace(), marker->index(), marker->type());
+    };
+    const auto outOfOrder = [displayKey](const OvSpectrumMarker *a, const OvSpectrumMarker *b) {
+        return !(displayKey(a) < displayKey(b));
+    };
+    return held == displayOrder.count()
+           && std::adjacent_find(displayOrder.cbegin(), displayOrder.cend(), outOfOrder) == displayOrder.cend();
 }
 
 void OvSpectrumMarkerListPrivate::searchPeaks(const QList<OvMeasurementValue> &values, int unit,
@@ -204,43 +355,51 @@ OvSpectrumMarker *OvSpectrumMarkerList::addMarker(OvSpectrumMarker::Type type, i
     if (!marker->scope() && !frequency.isNull())
         qCDebug(lcOvData, "setting frequency on non-frequency markers is undefined");
 
+    const OrderCheck check(d.get());
     marker->setTrace(trace);
     marker->setTargetFrequency(frequency);
-    d->appendAsLast(marker.get());
-    rebuildMarkerIndices(type);
+    marker->watchOrder(&d->orderMayBeOff);
+    // Sorting everything for each new marker would make a template of many markers take minutes.
+    if (d->orderMayBeOff || !d->insertInOrder(marker.get())) {
+        d->appendAsLast(marker.get());
+        d->renumber(type);
+    }
     return marker.release();
 }
 
 int OvSpectrumMarkerList::removeMarker(OvSpectrumMarker *marker)
 {
+    const OrderCheck check(d.get());
     if (!d->takeFromTrace(marker))
         return -1;
     for (OvSpectrumMarker *other : qAsConst(d->displayOrder)) {
         if (other->referenceMarker() == marker)
             other->setReferenceMarker(nullptr);
     }
-    rebuildMarkerIndices(marker->type());
+    d->renumber(marker->type());
     delete marker;
     return 0;
 }
 
 void OvSpectrumMarkerList::changeMarkerTrace(OvSpectrumMarker *marker, int trace)
 {
+    const OrderCheck check(d.get());
     if (!d->takeFromTrace(marker))
         return;
     marker->setTrace(trace);
     d->traces[trace].append(marker);
-    rebuildMarkerIndices(marker->type());
+    d->renumber(marker->type());
 }
 
 void OvSpectrumMarkerList::changeMarkerType(OvSpectrumMarker *marker, OvSpectrumMarker::Type type)
 {
+    const OrderCheck check(d.get());
     if (groupOf(type) == NoGroup || !d->takeFromTrace(marker))
         return;
-    rebuildMarkerIndices(marker->type());
+    d->renumber(marker->type());
     marker->setType(type);
     d->appendAsLast(marker);
-    rebuildMarkerIndices(type);
+    d->renumber(type);
 }
 
 void OvSpectrumMarkerList::clear()
@@ -248,6 +407,7 @@ void OvSpectrumMarkerList::clear()
     qDeleteAll(d->displayOrder);
     d->displayOrder.clear();
     d->traces.clear();
+    d->orderMayBeOff = false;
     d->setupName.clear();
     updateBufferSizes(PeakBufferStep, PeakBufferStep);
 }
@@ -274,13 +434,7 @@ bool OvSpectrumMarkerList::containsMarker(OvSpectrumMarker *marker) const
 
 QList<OvSpectrumMarker *> OvSpectrumMarkerList::all() const
 {
-    Markers markers;
-    for (const auto &entry : d->traces)
-        markers += entry.second;
-    sortBy(markers, [](const OvSpectrumMarker *marker) {
-        return std::make_tuple(groupOf(marker->type()), marker->trace(), marker->index());
-    });
-    return markers;
+    return d->sortedForDisplay();
 }
 
 bool OvSpectrumMarkerList::isEmpty() const
@@ -458,23 +612,8 @@ int OvSpectrumMarkerList::counterIndex(OvSpectrumMarker *marker) const
 
 void OvSpectrumMarkerList::rebuildMarkerIndices(OvSpectrumMarker::Type type)
 {
-    int count = 0;
-    for (auto &entry : d->traces) {
-        Markers &markers = entry.second;
-        sortBy(markers, [type](const OvSpectrumMarker *marker) {
-            return std::make_pair(marker->type(), marker->type() == type ? marker->index() : 0);
-        });
-        for (OvSpectrumMarker *marker : qAsConst(markers)) {
-            if (marker->type() == type)
-                marker->setIndex(count++);
-        }
-    }
-
-    if ((type == OvSpectrumMarker::Max || type == OvSpectrumMarker::pMax) && d->maxima.count() < count)
-        updateBufferSizes(d->maxima.count() + PeakBufferStep, -1);
-    if ((type == OvSpectrumMarker::Min || type == OvSpectrumMarker::pMin) && d->minima.count() < count)
-        updateBufferSizes(-1, d->minima.count() + PeakBufferStep);
-    d->displayOrder = all();
+    const OrderCheck check(d.get());
+    d->renumber(type);
 }
 
 void OvSpectrumMarkerList::updateBufferSizes(int maxima, int minima)

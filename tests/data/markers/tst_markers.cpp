@@ -1,7 +1,15 @@
+#include "core/sweep/processor/ovsweepprocessor.h"
 #include "data/markers/ovspectrummarkerlist.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 
+#include <QHash>
+#include <QRandomGenerator>
 #include <QSettings>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 using Marker = OvSpectrumMarker;
 
@@ -31,6 +39,132 @@ QStringList describe(const OvSpectrumMarkerList &list)
 
 const QVector<double> threePeaks = {-80, -80, -40, -70, -20, -90, -30, -80};
 
+/// Long enough for a slow machine under the sanitizers; numbering anew on every change takes many times longer.
+constexpr int ManyMarkersTimeoutMs = 60'000;
+
+/// The numbering that the list promises, worked out the plain way: each change sorts every trace and the display
+/// order anew. It keeps type, trace and index apart from the markers, which only serve as names.
+class PlainNumbering
+{
+public:
+    void add(Marker *marker, int type, int trace)
+    {
+        m_fields.insert(marker, {type, trace, inGroup(type) + 1});
+        m_traces[trace].append(marker);
+        renumber(type);
+    }
+    void remove(Marker *marker)
+    {
+        take(marker);
+        renumber(m_fields.take(marker).type);
+    }
+    void move(Marker *marker, int trace)
+    {
+        take(marker);
+        m_fields[marker].trace = trace;
+        m_traces[trace].append(marker);
+        renumber(m_fields[marker].type);
+    }
+    void retype(Marker *marker, int type)
+    {
+        take(marker);
+        renumber(m_fields[marker].type);
+        m_fields[marker] = {type, m_fields[marker].trace, inGroup(type) + 1};
+        m_traces[m_fields[marker].trace].append(marker);
+        renumber(type);
+    }
+    void setIndex(Marker *marker, int index) { m_fields[marker].index = index; }
+    QList<Marker *> markers() const { return m_display; }
+
+    /// The display order and then each trace: name, type, trace and index of every marker, a trace led by -1.
+    QList<int> describe(const QHash<Marker *, int> &names) const
+    {
+        QList<int> numbers;
+        const auto add = [&](Marker *marker) {
+            const Fields &f = m_fields[marker];
+            numbers << names.value(marker) << f.type << f.trace << f.index;
+        };
+        for (Marker *marker : m_display)
+            add(marker);
+        for (const auto &[trace, markers] : m_traces) {
+            numbers << -1 << trace;
+            for (Marker *marker : markers)
+                add(marker);
+        }
+        return numbers;
+    }
+
+private:
+    struct Fields
+    {
+        int type;
+        int trace;
+        int index;
+    };
+
+    static int group(int type) { return type < 6 ? 1 + type % 2 : type - 3; }
+    int inGroup(int type) const
+    {
+        return int(std::count_if(m_display.cbegin(), m_display.cend(),
+                                 [&](Marker *marker) { return group(m_fields[marker].type) == group(type); }));
+    }
+    void take(Marker *marker)
+    {
+        QList<Marker *> &markers = m_traces[m_fields[marker].trace];
+        markers.removeOne(marker);
+        if (markers.isEmpty())
+            m_traces.erase(m_fields[marker].trace);
+    }
+    void renumber(int type)
+    {
+        m_display.clear();
+        int count = 0;
+        for (auto &[trace, markers] : m_traces) {
+            std::stable_sort(markers.begin(), markers.end(), [&](Marker *a, Marker *b) {
+                const Fields &fa = m_fields[a];
+                const Fields &fb = m_fields[b];
+                return std::make_pair(fa.type, fa.type == type ? fa.index : 0)
+                       < std::make_pair(fb.type, fb.type == type ? fb.index : 0);
+            });
+            for (Marker *marker : markers) {
+                if (m_fields[marker].type == type)
+                    m_fields[marker].index = count++;
+            }
+            m_display += markers;
+        }
+        std::stable_sort(m_display.begin(), m_display.end(), [&](Marker *a, Marker *b) {
+            const Fields &fa = m_fields[a];
+            const Fields &fb = m_fields[b];
+            return std::make_tuple(group(fa.type), fa.trace, fa.index)
+                   < std::make_tuple(group(fb.type), fb.trace, fb.index);
+        });
+    }
+
+    QHash<Marker *, Fields> m_fields;
+    std::map<int, QList<Marker *>> m_traces;
+    QList<Marker *> m_display;
+};
+
+/// What PlainNumbering::describe() tells, of \a list.
+QList<int> describeNumbering(const OvSpectrumMarkerList &list, const QHash<Marker *, int> &names)
+{
+    QList<int> numbers;
+    const auto add = [&](const Marker *marker) {
+        numbers << names.value(const_cast<Marker *>(marker)) << int(marker->type()) << marker->trace()
+                << marker->index();
+    };
+    for (int i = 0; i < list.listcount(); ++i)
+        add(list.at(i));
+    for (int trace = 0; trace < OvSweepProcessor::TraceCount; ++trace) {
+        if (!list.hasTrace(trace))
+            continue;
+        numbers << -1 << trace;
+        for (const Marker *marker : *list.trace(trace))
+            add(marker);
+    }
+    return numbers;
+}
+
 } // namespace
 
 class MarkersTest : public QObject
@@ -41,6 +175,9 @@ private Q_SLOTS:
     void valueTexts();
     void deltaTexts();
     void numbersByTypeAndTrace();
+    void numbersAsSortingAnew_data();
+    void numbersAsSortingAnew();
+    void numbersManyMarkersQuickly();
     void refusesUnusableMarkers();
     void followsPeaksAndDips();
     void interpolatesAtTheTarget();
@@ -107,6 +244,88 @@ void MarkersTest::numbersByTypeAndTrace()
     QCOMPARE(describe(list), QStringList({"Max 1/0", "Min 1/0", "Std 1/0", "Std 2/0"}));
     QCOMPARE(list.trace(0)->last(), second);
     QVERIFY(!list.hasTrace(1));
+}
+
+void MarkersTest::numbersAsSortingAnew_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("numberingFromOutside");
+    QTest::newRow("adds and removes") << 1u << false << false;
+    QTest::newRow("moves to other traces and types") << 2u << true << false;
+    QTest::newRow("numbers set from outside") << 3u << true << true;
+}
+
+void MarkersTest::numbersAsSortingAnew()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, moving);
+    QFETCH(bool, numberingFromOutside);
+    constexpr int steps = 1500;
+    constexpr int traces = 4;
+    const Marker::Type creatable[] = {Marker::Max, Marker::Min, Marker::Std, Marker::Cal};
+
+    QRandomGenerator random(seed);
+    OvSpectrumMarkerList list;
+    PlainNumbering expected;
+    QHash<Marker *, int> names;
+    for (int step = 0; step < steps; ++step) {
+        const QList<Marker *> held = expected.markers();
+        Marker *some = held.isEmpty() ? nullptr : held.at(random.bounded(held.count()));
+        const int choice = random.bounded(100);
+        if (choice < 55 || !some) {
+            const Marker::Type type = creatable[random.bounded(4)];
+            const int trace = random.bounded(traces);
+            Marker *marker = list.addMarker(type, trace, type >= Marker::Std ? mhz(1) : OvFrequency());
+            QVERIFY(marker);
+            names.insert(marker, step);
+            expected.add(marker, type, trace);
+        } else if (choice < 75 || !moving) {
+            QCOMPARE(list.removeMarker(some), 0);
+            expected.remove(some);
+        } else if (choice < 85) {
+            const int trace = random.bounded(traces);
+            list.changeMarkerTrace(some, trace);
+            expected.move(some, trace);
+        } else if (choice < 95 || !numberingFromOutside) {
+            // The obsolete types share their groups with the others.
+            const auto type = Marker::Type(random.bounded(Marker::Cal + 1));
+            list.changeMarkerType(some, type);
+            expected.retype(some, type);
+        } else {
+            // As a report's marker table does with the numbers of its rows.
+            const int index = random.bounded(held.count() + 2);
+            some->setIndex(index);
+            expected.setIndex(some, index);
+        }
+        const QList<int> actual = describeNumbering(list, names);
+        const QList<int> plain = expected.describe(names);
+        if (actual != plain)
+            qWarning("after step %d", step);
+        QCOMPARE(actual, plain);
+    }
+}
+
+void MarkersTest::numbersManyMarkersQuickly()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild("numbersManyMarkersQuickly", ManyMarkersTimeoutMs));
+        return;
+    }
+    // As a report template creates them whose rows list every kind of marker, trace by trace.
+    constexpr int count = 50'000;
+    constexpr int traces = 4;
+    const Marker::Type types[] = {Marker::Max, Marker::Min, Marker::Std, Marker::Cal};
+    OvSpectrumMarkerList list;
+    for (int i = 0; i < count; ++i)
+        QVERIFY(list.addMarker(types[i % 4], i * traces / count, mhz(1)));
+
+    constexpr int perType = count / 4;
+    QCOMPARE(list.listcount(), count);
+    QCOMPARE(list.at(perType)->name(), "Min 1");
+    QCOMPARE(list.at(perType)->trace(), 0);
+    QCOMPARE(list.at(count - 1)->name(), QStringLiteral("Cal %1").arg(perType));
+    QCOMPARE(list.at(count - 1)->trace(), traces - 1);
 }
 
 void MarkersTest::refusesUnusableMarkers()
