@@ -2,6 +2,7 @@
 
 #include "core/values/ovsettings.h"
 #include "graphics/widgets/base/ovgraphicsrasterwidget.h"
+#include "graphics/widgets/traces/ovlabelplacement_p.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,15 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <optional>
 
 namespace {
 
 constexpr int LegendBackgroundAlpha = 100;
 constexpr int FillAlpha = 80;
-/// Keeps labels side by side from reading as one.
-constexpr double LabelSpacing = 4.0;
 
 /// The height of the control point at the end \a y of a segment whose other end is at \a opposite.
 /// Where the curve keeps its direction through \a y, coming from \a beyond, it keeps some of its slope.
@@ -76,46 +73,6 @@ bool drawsInto(const QRectF &graph, const QVector<QLineF> &lines, const QTransfo
         }
         return top < graph.bottom() - edgeTolerance && (filled || bottom > graph.top() + edgeTolerance);
     });
-}
-
-/// The place nearest to \a wanted, within \a graph, where a label covers none of \a taken; \a wanted
-/// itself when there is none. It looks just below and just above each label taken, and only where
-/// the label cannot stay in its column, beside them as well.
-QRectF clearOf(const QRectF &wanted, const QVector<QRectF> &taken, const QRectF &graph)
-{
-    const auto isFree = [&](const QRectF &place) {
-        return place.top() >= graph.top() && place.bottom() <= graph.bottom() && place.left() >= graph.left()
-               && place.right() <= graph.right()
-               && std::none_of(taken.cbegin(), taken.cend(),
-                               [&](const QRectF &other) { return other.intersects(place); });
-    };
-    if (isFree(wanted))
-        return wanted;
-
-    QVector<double> tops = {wanted.top()};
-    QVector<double> lefts = {wanted.left()};
-    for (const QRectF &other : taken) {
-        tops << other.bottom() << other.top() - wanted.height();
-        lefts << other.right() + LabelSpacing << other.left() - LabelSpacing - wanted.width();
-    }
-    const auto nearestFree = [&](const QVector<double> &columns) -> std::optional<QRectF> {
-        std::optional<QRectF> best;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (const double left : columns) {
-            for (const double top : tops) {
-                const QRectF place(QPointF(left, top), wanted.size());
-                const double distance = std::hypot(left - wanted.left(), top - wanted.top());
-                if (distance < bestDistance && isFree(place)) {
-                    best = place;
-                    bestDistance = distance;
-                }
-            }
-        }
-        return best;
-    };
-    if (const std::optional<QRectF> inColumn = nearestFree({wanted.left()}))
-        return *inColumn;
-    return nearestFree(lefts).value_or(wanted);
 }
 
 void fillBelow(QPainter *painter, QPainterPath curve, double bottom, QColor color)
@@ -315,7 +272,7 @@ QRectF OvTraceInterface::paintLabel(QPainter *painter, const OvGraphicsRasterWid
     const QSizeF size = m_labelText.size();
     const QPointF wanted(qBound(graph.left(), start.x(), graph.right() - size.width()),
                          qBound(graph.top(), start.y() - size.height(), graph.bottom()));
-    const QRectF place = clearOf(QRectF(wanted, size), labels, graph);
+    const QRectF place = ovLabelPlace(QRectF(wanted, size), labels, graph);
     labels.append(place);
     if (m_labelColor.isValid())
         painter->setPen(m_labelColor);

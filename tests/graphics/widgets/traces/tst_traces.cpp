@@ -1,20 +1,31 @@
 #include "core/sweep/limits/ovlimituserdefined.h"
 #include "core/values/ovsettings.h"
 #include "data/manager/ovdatamanager.h"
+#include "graphics/widgets/traces/ovlabelplacement_p.h"
 #include "graphics/widgets/traces/ovspectrumlimittrace.h"
 #include "graphics/widgets/traces/ovspectrumprocessortrace.h"
 #include "graphics/widgets/traces/ovspectrumreferencetrace.h"
 #include "graphics/widgets/traces/ovspectrumtriggertrace.h"
+#include "tests/support/ovtestchild.h"
 #include "tests/support/ovtestmain.h"
 #include "tests/support/ovtestplot.h"
 #include "tests/support/ovtestrig.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
 using Curve = QVector<QPointF>;
+
+/// Far more than a test needs, under the sanitizers too, and far less than a search that tries every
+/// place against every label takes for a thousand of them.
+constexpr int PatienceMs = 60'000;
 
 OvFrequency megahertz(double value)
 {
@@ -57,6 +68,71 @@ OvLimit *flatLimit(double level)
     return limit;
 }
 
+/// The plain search that the placement of labels must agree with: every place below, above and
+/// beside every label taken, each tried against every label taken.
+QRectF plainLabelPlace(const QRectF &wanted, const QVector<QRectF> &taken, const QRectF &graph)
+{
+    const auto isFree = [&](const QRectF &place) {
+        return place.top() >= graph.top() && place.bottom() <= graph.bottom() && place.left() >= graph.left()
+               && place.right() <= graph.right()
+               && std::none_of(taken.cbegin(), taken.cend(),
+                               [&](const QRectF &other) { return other.intersects(place); });
+    };
+    if (isFree(wanted))
+        return wanted;
+
+    QVector<double> tops = {wanted.top()};
+    QVector<double> lefts = {wanted.left()};
+    for (const QRectF &other : taken) {
+        tops << other.bottom() << other.top() - wanted.height();
+        lefts << other.right() + OvLabelSpacing << other.left() - OvLabelSpacing - wanted.width();
+    }
+    const auto nearestFree = [&](const QVector<double> &columns) -> std::optional<QRectF> {
+        std::optional<QRectF> best;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const double left : columns) {
+            for (const double top : tops) {
+                const QRectF place(QPointF(left, top), wanted.size());
+                const double distance = std::hypot(left - wanted.left(), top - wanted.top());
+                if (distance < bestDistance && isFree(place)) {
+                    best = place;
+                    bestDistance = distance;
+                }
+            }
+        }
+        return best;
+    };
+    if (const std::optional<QRectF> inColumn = nearestFree({wanted.left()}))
+        return *inColumn;
+    return nearestFree(lefts).value_or(wanted);
+}
+
+/// Random label geometry, on a grid of \a step pixels or, for a step of 0, anywhere.
+struct LabelDice
+{
+    double number(double low, double high)
+    {
+        const double value = low + random.generateDouble() * (high - low);
+        return step > 0 ? std::round(value / step) * step : value;
+    }
+    bool chance(double share) { return random.generateDouble() < share; }
+    QSizeF labelSize()
+    {
+        if (alike.isValid())
+            return alike;
+        return {chance(0.03) ? 0.0 : number(10, 120), chance(0.03) ? 0.0 : number(8, 20)};
+    }
+
+    QRandomGenerator random;
+    double step;
+    QSizeF alike; ///< the size of every label, where valid
+};
+
+bool samePlace(const QRectF &a, const QRectF &b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
 } // namespace
 
 class TracesTest : public QObject
@@ -80,6 +156,9 @@ private Q_SLOTS:
     void followsReloadedLimit();
     void labelsOnlyCurvesInView_data();
     void labelsOnlyCurvesInView();
+    void placesLabelsAsThePlainSearch_data();
+    void placesLabelsAsThePlainSearch();
+    void placesTheLabelsOfAThousandLimits();
     void showsTriggerState();
 };
 
@@ -316,6 +395,106 @@ void TracesTest::labelsOnlyCurvesInView()
         if (labelled)
             QCOMPARE(place.topLeft() - graph.topLeft(), QPointF(start.x(), std::max(0.0, start.y() - place.height())));
     }
+}
+
+void TracesTest::placesLabelsAsThePlainSearch_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("step");  ///< of the grid of coordinates, 0 for none
+    QTest::addColumn<bool>("stacked"); ///< each label taken where the one before was placed, as a plot does
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("labels"); ///< at most, per round
+    QTest::addColumn<QSizeF>("alike");
+    QTest::newRow("scattered, whole pixels") << 1u << 1.0 << false << 600 << 30 << QSizeF();
+    QTest::newRow("scattered, quarter pixels") << 2u << 0.25 << false << 300 << 30 << QSizeF();
+    QTest::newRow("scattered, anywhere") << 3u << 0.0 << false << 300 << 30 << QSizeF();
+    // Places as near on either side, to be told apart by their order.
+    QTest::newRow("scattered, alike on a coarse grid") << 6u << 8.0 << false << 600 << 30 << QSizeF(32, 16);
+    QTest::newRow("stacked, whole pixels") << 4u << 1.0 << true << 12 << 60 << QSizeF();
+    QTest::newRow("stacked, anywhere") << 5u << 0.0 << true << 6 << 60 << QSizeF();
+    QTest::newRow("stacked, alike on a coarse grid") << 7u << 8.0 << true << 12 << 60 << QSizeF(32, 16);
+}
+
+void TracesTest::placesLabelsAsThePlainSearch()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, step);
+    QFETCH(bool, stacked);
+    QFETCH(int, rounds);
+    QFETCH(int, labels);
+    QFETCH(QSizeF, alike);
+    LabelDice dice{QRandomGenerator(seed), step, alike};
+
+    for (int round = 0; round < rounds; ++round) {
+        const QRectF graph(dice.number(0, 50), dice.number(0, 50), dice.number(60, 400), dice.number(30, 200));
+        // Curves that start at a few places crowd their labels there.
+        QVector<QPointF> starts(1 + dice.random.bounded(4));
+        for (QPointF &start : starts)
+            start = {dice.number(graph.left() - 20, graph.right()), dice.number(graph.top(), graph.bottom() + 20)};
+
+        QVector<QRectF> taken;
+        const int count = stacked ? labels : dice.random.bounded(labels + 1);
+        if (!stacked) {
+            for (int i = 0; i < count; ++i) {
+                const QPointF near = starts[dice.random.bounded(starts.size())];
+                QSizeF size = dice.labelSize();
+                if (dice.chance(0.03))
+                    size.rwidth() = -size.width();
+                taken.append(
+                    {QPointF(dice.number(near.x() - 100, near.x() + 60), dice.number(near.y() - 40, near.y() + 20)),
+                     size});
+            }
+        }
+        for (int i = 0; i < (stacked ? count : 1); ++i) {
+            const QSizeF size = dice.labelSize();
+            const QPointF start = starts[dice.random.bounded(starts.size())];
+            const QPointF at = dice.chance(0.05)
+                                   ? QPointF(dice.number(-100, 500), dice.number(-100, 300))
+                                   : QPointF(qBound(graph.left(), start.x(), graph.right() - size.width()),
+                                             qBound(graph.top(), start.y() - size.height(), graph.bottom()));
+            const QRectF wanted(at, size);
+            const QRectF expected = plainLabelPlace(wanted, taken, graph);
+            const QRectF place = ovLabelPlace(wanted, taken, graph);
+            QVERIFY2(samePlace(place, expected),
+                     qPrintable(QString("round %1, label %2 of %3 taken: placed at (%4, %5) instead of (%6, %7)")
+                                    .arg(round)
+                                    .arg(i)
+                                    .arg(taken.size())
+                                    .arg(place.x(), 0, 'g', 17)
+                                    .arg(place.y(), 0, 'g', 17)
+                                    .arg(expected.x(), 0, 'g', 17)
+                                    .arg(expected.y(), 0, 'g', 17)));
+            taken.append(place);
+        }
+    }
+}
+
+void TracesTest::placesTheLabelsOfAThousandLimits()
+{
+    if (!OvTest::isChild()) {
+        QVERIFY(OvTest::passesInChild(QTest::currentTestFunction(), PatienceMs));
+        return;
+    }
+    Bench bench;
+    bench.plot.resizeGraph(1200, 600);
+    std::vector<std::unique_ptr<OvLimit>> limits;
+    std::vector<std::unique_ptr<OvSpectrumLimitTrace>> traces;
+    for (int i = 0; i < 1000; ++i) {
+        limits.push_back(std::unique_ptr<OvLimit>(flatLimit(-10 - i % 4 * 20)));
+        traces.push_back(std::make_unique<OvSpectrumLimitTrace>(limits.back().get()));
+        traces.back()->setLabel(QString("limit %1").arg(i));
+        traces.back()->updateLines(&bench.plot);
+    }
+
+    QImage image(bench.plot.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setTransform(bench.plot.traceTransform());
+    QVector<QRectF> labels;
+    for (const auto &trace : traces)
+        trace->paint(&painter, &bench.plot, false, false, labels);
+    QCOMPARE(labels.size(), 1000);
+    for (const QRectF &label : qAsConst(labels))
+        QVERIFY(bench.plot.graphRect().contains(label));
 }
 
 void TracesTest::showsTriggerState()
